@@ -1,0 +1,13 @@
+// The host's file service as the library uses it: program addresses, existence queries and
+// wildcard listings into the ListingFile.
+#pragma once
+
+#include "platform/com.h"
+
+// Replaces the address (a directory in UTF-16) by its "RX://domain/..." form; an empty NC name
+// stands for the local drive. On an allocation failure the address is released and left null.
+void BuildProgramAddress(platform::UniqueBstr& address, BSTR ncName);
+
+// True when the service reports the program in the directory (local drive), or when there is no
+// service. False when a string for the call cannot be allocated.
+bool ProgramExists(HostFileService* service, const char* directory, const char* name);

@@ -1,0 +1,33 @@
+// Grammar of one job-list line: cuts at "(", ";" and "#", up to four tokens, the command word.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kJobLineBufferSize = 500;  // one read: at most 499 characters
+constexpr int kTokenFieldSize = 500;
+
+struct JobLine {
+    char commandWord[kTokenFieldSize];
+    char programArgument[kTokenFieldSize];
+    char channelArgument[kTokenFieldSize];
+    char extraArgument[kTokenFieldSize];
+    const char* comment;  // text after the first "#", inside the line's buffer; null when absent
+};
+
+enum CommandKind : int16_t {
+    kNotACommand = -1,
+    kLoadCommand = 1,
+    kCopyCommand = 2,
+    kSelectCommand = 3,
+};
+
+// Splits the line in place (the first "(", ";" and "#" are overwritten with terminators) into the
+// JobLine, whose four fields the caller provides empty. Returns the number of tokens, 0 to 4.
+int16_t SplitJobLine(char* line, JobLine* out);
+
+// Moves the cursor past spaces and tabs; 1 when it then stands on a token, 0 at a line feed or
+// the end of the text.
+int16_t SkipBlanks(const char** cursor);
+
+// LOAD 1, COPY 2, SELECT 3 (ASCII case ignored), anything else -1.
+int16_t ClassifyCommand(const char* commandWord);

@@ -1,0 +1,130 @@
+// The interpretation session: open, step and close calls of InterpretJob and the line dispatcher.
+#include "joblist/job_session.h"
+
+#include "common/text.h"
+#include "joblist/command_generators.h"
+#include "joblist/job_line.h"
+
+JobSession gJobSession;
+
+namespace {
+
+constexpr int kLinesPerStep = 5;
+
+void CloseSessionFiles() {
+    gJobSession.jobList.Close();
+    gJobSession.commandFile.Close();
+}
+
+// The end of the job list: the result tells whether the CommandFile holds anything. A CommandFile
+// that could not be written completely is reported as not writable rather than as done.
+int16_t FinishSession() {
+    bool written = gJobSession.commandFile.Flush() && !gJobSession.commandFile.HasError();
+    int64_t length = gJobSession.commandFile.Length();
+    gJobSession.jobList.Close();
+    written = gJobSession.commandFile.Close() && written;
+    if (!written)
+        return JOB_COMMANDFILE_UNOPENABLE;
+    return length != 0 ? JOB_END : JOB_END_EMPTY;
+}
+
+int16_t OpenSession(int16_t callType, const char* jobListPath, const char* commandFileName) {
+    CloseSessionFiles();  // an open call during a session starts over; nothing leaks
+    if (!gJobSession.jobList.Open(jobListPath, platform::StreamMode::ReadText)) {
+        return JOB_JOBLIST_UNOPENABLE;
+    }
+    bool newPath = callType <= JOB_CALL_OPEN_WRITE_MAX || callType == JOB_CALL_APPEND_NEW;
+    if (newPath && !BuildCommandFilePath(commandFileName, gJobSession.commandFilePath)) {
+        gJobSession.jobList.Close();
+        return JOB_COMMANDFILE_UNOPENABLE;
+    }
+    platform::StreamMode mode = callType <= JOB_CALL_OPEN_WRITE_MAX
+                                    ? platform::StreamMode::WriteText
+                                    : platform::StreamMode::AppendText;
+    if (!gJobSession.commandFile.Open(gJobSession.commandFilePath, mode)) {
+        gJobSession.jobList.Close();
+        return JOB_COMMANDFILE_UNOPENABLE;
+    }
+    gJobSession.lineCounter = 0;
+    return JOB_DONE;
+}
+
+int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirectory) {
+    if (!gJobSession.jobList.IsOpen())
+        return JOB_CLOSED;
+    int16_t result = JOB_DONE;
+    for (int handled = 0; handled < kLinesPerStep; ++handled) {
+        char line[kJobLineBufferSize];
+        if (!gJobSession.jobList.ReadLine(line, sizeof line))
+            return FinishSession();
+        ++gJobSession.lineCounter;
+        result = DispatchJobLine(line, service, mode, defaultDirectory);
+        if (result >= 0 && gJobSession.commandFile.HasError())
+            result = JOB_COMMANDFILE_UNOPENABLE;
+        if (result < 0) {
+            CloseSessionFiles();
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+bool BuildCommandFilePath(const char* commandFileName, char* path) {
+    char built[kPathFieldSize];
+    if (!text::FormatBounded(built, sizeof built, "%s\\%s.in", gModuleSettings.TempDirectory,
+                             commandFileName)) {
+        return false;
+    }
+    text::CopyBounded(path, kPathFieldSize, built);
+    return true;
+}
+
+int16_t DispatchJobLine(char* line, HostFileService* service, int16_t mode,
+                        char* defaultDirectory) {
+    JobLine jobLine;
+    jobLine.commandWord[0] = jobLine.programArgument[0] = '\0';
+    jobLine.channelArgument[0] = jobLine.extraArgument[0] = '\0';
+    int16_t tokens = SplitJobLine(line, &jobLine);
+    if (tokens == 0)
+        return JOB_DONE;
+    if (tokens == 1)
+        return JOB_BAD_ARGUMENT;
+    int16_t kind = ClassifyCommand(jobLine.commandWord);
+    if (kind == kNotACommand)
+        return JOB_NOT_A_COMMAND;
+    if (kind == kSelectCommand && mode != JOB_MODE_SELECT)
+        return JOB_DONE;
+
+    text::UpperCaseAscii(jobLine.programArgument);
+    text::UpperCaseAscii(jobLine.channelArgument);
+    platform::Stream& out = gJobSession.commandFile;
+    if (kind == kSelectCommand) {
+        return WriteSelectCommand(out, service, jobLine.programArgument, jobLine.channelArgument,
+                                  defaultDirectory, jobLine.extraArgument, jobLine.comment);
+    }
+    if (mode == JOB_MODE_UNLOAD) {
+        return WriteUnloadCommands(out, service, kind, jobLine.programArgument,
+                                   jobLine.channelArgument, defaultDirectory, jobLine.comment);
+    }
+    return WriteLoadCopyCommands(out, service, kind, jobLine.programArgument,
+                                 jobLine.channelArgument, defaultDirectory, jobLine.comment);
+}
+
+int16_t RunInterpretJob(HostFileService* service, int16_t callType, int16_t mode,
+                        const char* jobListPath, char* defaultDirectory,
+                        const char* commandFileName, int16_t* lineNumber) {
+    int16_t result;
+    if (callType <= JOB_CALL_OPEN_MAX) {
+        result = OpenSession(callType, jobListPath, commandFileName);
+    } else if (callType == JOB_CALL_STEP) {
+        result = StepSession(service, mode, defaultDirectory);
+    } else {
+        CloseSessionFiles();
+        result = JOB_CLOSED;
+    }
+    if (lineNumber != nullptr)
+        *lineNumber = gJobSession.lineCounter;
+    return result;
+}

@@ -1,0 +1,39 @@
+// The one interpretation session of the module and the select scan that shares its CommandFile.
+#pragma once
+
+#include <cstdint>
+
+#include "module/module_settings.h"
+#include "platform/com.h"
+#include "platform/stream.h"
+
+struct JobSession {
+    platform::Stream jobList;
+    platform::Stream commandFile;  // also the scan's output
+    char commandFilePath[kPathFieldSize];
+    int16_t lineCounter;
+};
+
+struct SelectScanState {
+    platform::Stream jobList;
+    int16_t lineCounter;
+};
+
+extern JobSession gJobSession;
+extern SelectScanState gSelectScan;
+
+// Builds "<TempDirectory>\<name>.in"; false (path untouched) when it would exceed 127 characters.
+bool BuildCommandFilePath(const char* commandFileName, char* path);
+
+int16_t RunInterpretJob(HostFileService* service, int16_t callType, int16_t mode,
+                        const char* jobListPath, char* defaultDirectory,
+                        const char* commandFileName, int16_t* lineNumber);
+
+// Handles one line read from the job list (in its own writable buffer).
+int16_t DispatchJobLine(char* line, HostFileService* service, int16_t mode, char* defaultDirectory);
+
+int16_t RunSelectScan(const char* jobListPath, char* workpieceDirectory,
+                      const char* commandFileName, int16_t* lineNumber);
+
+// Handles one line of the scan.
+int16_t ScanJobLine(char* line, char* workpieceDirectory);

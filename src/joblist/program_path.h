@@ -1,0 +1,17 @@
+// Program arguments resolved into the canonical directory part and the file part.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kDirectoryPartSize = 128;
+constexpr int kFilePartSize = 500;
+
+struct ProgramPath {
+    char directoryPart[kDirectoryPartSize];
+    char filePart[kFilePartSize];
+};
+
+// 1 when the ProgramPath was built; -5 when the argument breaks a rule (the output is then not
+// to be used). For a bare name the default directory is upper-cased in place and copied; a
+// default directory longer than 127 characters is refused with -5.
+int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out);

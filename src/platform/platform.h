@@ -1,0 +1,50 @@
+// The one door to the operating system: profile reading, library loading, the message box,
+// ANSI <-> UTF-16 conversion and raw files. win32/ and posix/ implement it; the build picks one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/com.h"
+
+namespace platform {
+
+// The contract of GetPrivateProfileStringA / GetPrivateProfileIntA, stdcall on Win32.
+using ProfileStringFunction = DWORD(WINAPI*)(const char* section, const char* key,
+                                             const char* defaultValue, char* buffer, DWORD size,
+                                             const char* file);
+using ProfileIntFunction = UINT(WINAPI*)(const char* section, const char* key, INT defaultValue,
+                                         const char* file);
+
+ProfileStringFunction SystemProfileString();
+ProfileIntFunction SystemProfileInt();
+
+// Dynamic libraries. A null handle means "not loaded".
+using LibraryHandle = void*;
+LibraryHandle OpenLibrary(const char* path);
+void* LibrarySymbol(LibraryHandle library, const char* name);
+void CloseLibrary(LibraryHandle library);
+
+// A modal message with an OK button and no owner window.
+void ShowMessageBox(const char* caption, const char* text);
+
+// ANSI code page <-> UTF-16. Each returns the units written without the terminator, or -1 when
+// the output does not fit (the output is then an empty terminated text). Capacities count units
+// and include the terminator.
+int AnsiToWide(const char* ansi, OLECHAR* wide, size_t capacity);
+int WideToAnsi(const OLECHAR* wide, size_t length, char* ansi, size_t capacity);
+// Units needed for the UTF-16 form of an ANSI text, without the terminator.
+size_t WideLength(const char* ansi);
+
+// Raw files in binary mode; the stream layer (platform/stream.h) sits on these.
+std::FILE* OpenFile(const char* path, const char* binaryMode);
+bool TruncateFile(std::FILE* file, int64_t length);
+bool SeekFile(std::FILE* file, int64_t offset, int origin);
+int64_t TellFile(std::FILE* file);  // -1 when unknown
+bool RemoveFile(const char* path);
+
+// Executes the processor's breakpoint instruction.
+void Breakpoint();
+
+}  // namespace platform

@@ -1,0 +1,261 @@
+// Stream layer over the platform's raw binary files. Text translation is done here, not by the C
+// runtime, so the native and Win32 builds read and write exactly the same bytes.
+#include "platform/stream.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+struct FaultPlan {
+    int countdown[static_cast<int>(StreamOperation::Count)];
+    bool permanent[static_cast<int>(StreamOperation::Count)];
+    int performed[static_cast<int>(StreamOperation::Count)];
+    int openStreams;
+};
+FaultPlan gFaults;
+
+// Counts the operation and tells whether the seam makes it fail.
+bool Fails(StreamOperation operation) {
+    int index = static_cast<int>(operation);
+    ++gFaults.performed[index];
+    int& countdown = gFaults.countdown[index];
+    if (countdown == 0)
+        return false;
+    if (countdown == 1) {
+        if (!gFaults.permanent[index])
+            countdown = 0;
+        return true;
+    }
+    --countdown;
+    return false;
+}
+
+const char* BinaryModeOf(StreamMode mode) {
+    switch (mode) {
+        case StreamMode::ReadText:
+        case StreamMode::ReadBinary:
+            return "rb";
+        case StreamMode::WriteText:
+            return "wb";
+        case StreamMode::AppendText:
+            return "ab";
+        case StreamMode::UpdateBinary:
+            return "r+b";
+    }
+    return "rb";
+}
+
+}  // namespace
+
+Stream::Stream(Stream&& other) noexcept {
+    *this = std::move(other);
+}
+
+Stream& Stream::operator=(Stream&& other) noexcept {
+    if (this == &other)
+        return *this;
+    Close();
+    file_ = std::exchange(other.file_, nullptr);
+    text_ = other.text_;
+    error_ = other.error_;
+    atEnd_ = other.atEnd_;
+    readPosition_ = other.readPosition_;
+    readLimit_ = other.readLimit_;
+    memcpy(readBuffer_, other.readBuffer_, sizeof readBuffer_);
+    return *this;
+}
+
+bool Stream::Open(const char* path, StreamMode mode) {
+    Close();
+    if (Fails(StreamOperation::Open))
+        return false;
+    file_ = OpenFile(path, BinaryModeOf(mode));
+    if (file_ == nullptr)
+        return false;
+    ++gFaults.openStreams;
+    text_ = mode == StreamMode::ReadText || mode == StreamMode::WriteText ||
+            mode == StreamMode::AppendText;
+    error_ = false;
+    atEnd_ = false;
+    readPosition_ = 0;
+    readLimit_ = 0;
+    return true;
+}
+
+bool Stream::FillReadBuffer() {
+    if (atEnd_ || error_)
+        return false;
+    if (Fails(StreamOperation::Read)) {
+        error_ = true;
+        return false;
+    }
+    readLimit_ = fread(readBuffer_, 1, sizeof readBuffer_, file_);
+    readPosition_ = 0;
+    if (readLimit_ == 0) {
+        if (ferror(file_))
+            error_ = true;
+        atEnd_ = true;
+        return false;
+    }
+    return true;
+}
+
+int Stream::NextTextChar() {
+    if (readPosition_ == readLimit_ && !FillReadBuffer())
+        return EOF;
+    char c = readBuffer_[readPosition_++];
+    if (c != '\r')
+        return static_cast<unsigned char>(c);
+    if (readPosition_ == readLimit_ && !FillReadBuffer())
+        return '\r';
+    if (readBuffer_[readPosition_] != '\n')
+        return '\r';
+    ++readPosition_;
+    return '\n';
+}
+
+bool Stream::ReadLine(char* buffer, size_t capacity) {
+    if (capacity == 0)
+        return false;
+    buffer[0] = '\0';
+    if (file_ == nullptr || capacity < 2)
+        return false;
+    size_t length = 0;
+    while (length < capacity - 1) {
+        int c = NextTextChar();
+        if (c == EOF)
+            break;
+        buffer[length++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    buffer[length] = '\0';
+    return length > 0;
+}
+
+bool Stream::Write(const void* data, size_t size) {
+    if (file_ == nullptr)
+        return false;
+    if (size == 0)
+        return true;
+    if (Fails(StreamOperation::Write) || fwrite(data, 1, size, file_) != size) {
+        error_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Stream::WriteText(const char* text) {
+    return WriteText(text, strlen(text));
+}
+
+bool Stream::WriteText(const char* text, size_t length) {
+    if (!text_)
+        return Write(text, length);
+    const char* end = text + length;
+    while (text < end) {
+        const char* lineFeed = static_cast<const char*>(memchr(text, '\n', size_t(end - text)));
+        if (lineFeed == nullptr)
+            return Write(text, size_t(end - text));
+        if (!Write(text, size_t(lineFeed - text)) || !Write("\r\n", 2))
+            return false;
+        text = lineFeed + 1;
+    }
+    return true;
+}
+
+size_t Stream::Read(void* data, size_t size) {
+    if (file_ == nullptr || size == 0)
+        return 0;
+    if (Fails(StreamOperation::Read)) {
+        error_ = true;
+        return 0;
+    }
+    size_t read = fread(data, 1, size, file_);
+    if (read < size && ferror(file_))
+        error_ = true;
+    return read;
+}
+
+bool Stream::Seek(int64_t offset, int origin) {
+    if (file_ == nullptr || Fails(StreamOperation::Seek))
+        return false;
+    readPosition_ = readLimit_ = 0;
+    atEnd_ = false;
+    return SeekFile(file_, offset, origin);
+}
+
+bool Stream::Truncate(int64_t length) {
+    if (file_ == nullptr || Fails(StreamOperation::Truncate))
+        return false;
+    if (fflush(file_) != 0)
+        return false;
+    return TruncateFile(file_, length);
+}
+
+int64_t Stream::Length() {
+    if (file_ == nullptr || Fails(StreamOperation::Length))
+        return -1;
+    int64_t position = TellFile(file_);
+    if (position < 0 || !SeekFile(file_, 0, SEEK_END))
+        return -1;
+    int64_t length = TellFile(file_);
+    if (!SeekFile(file_, position, SEEK_SET))
+        return -1;
+    return length;
+}
+
+bool Stream::Flush() {
+    if (file_ == nullptr)
+        return false;
+    if (Fails(StreamOperation::Flush) || fflush(file_) != 0) {
+        error_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Stream::Close() {
+    if (file_ == nullptr)
+        return true;
+    bool injected = Fails(StreamOperation::Close);
+    // The file is closed in any case: a failed close must not leak the handle.
+    bool closed = fclose(std::exchange(file_, nullptr)) == 0;
+    --gFaults.openStreams;
+    return closed && !injected;
+}
+
+bool RemoveStreamFile(const char* path) {
+    if (Fails(StreamOperation::Remove))
+        return false;
+    return RemoveFile(path);
+}
+
+namespace stream_faults {
+
+void FailNth(StreamOperation operation, int nth, bool permanent) {
+    int index = static_cast<int>(operation);
+    gFaults.countdown[index] = nth;
+    gFaults.permanent[index] = permanent;
+}
+
+void Reset() {
+    int open = gFaults.openStreams;
+    gFaults = FaultPlan{};
+    gFaults.openStreams = open;
+}
+
+int OperationCount(StreamOperation operation) {
+    return gFaults.performed[static_cast<int>(operation)];
+}
+
+int OpenStreamCount() {
+    return gFaults.openStreams;
+}
+
+}  // namespace stream_faults
+}  // namespace platform

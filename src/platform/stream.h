@@ -1,0 +1,95 @@
+// The one stream layer: buffered files with Windows text-mode semantics (LF written as CR LF, a CR
+// before a LF dropped on reading) so both builds write the same bytes, plus a fault seam for tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+enum class StreamMode {
+    ReadText,     // "r" in text mode
+    WriteText,    // "w": created or emptied
+    AppendText,   // "a": created when missing
+    ReadBinary,   // "rb"
+    UpdateBinary  // "r+b": must exist
+};
+
+// Operations that the fault seam can make fail.
+enum class StreamOperation {
+    Open,
+    Read,
+    Write,
+    Flush,
+    Length,
+    Seek,
+    Truncate,
+    Close,
+    Remove,
+    Count
+};
+
+class Stream {
+  public:
+    constexpr Stream() = default;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    Stream(Stream&& other) noexcept;
+    Stream& operator=(Stream&& other) noexcept;
+    ~Stream() { Close(); }
+
+    // Opens the file, closing whatever this stream held first. False when it cannot be opened.
+    bool Open(const char* path, StreamMode mode);
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Text reading: one line of at most capacity - 1 characters, up to and including its line feed,
+    // always terminated. False at the end of the file or on a read error (nothing was read).
+    bool ReadLine(char* buffer, size_t capacity);
+
+    // Writes text; in text modes every line feed becomes CR LF. False on any write error.
+    bool WriteText(const char* text);
+    bool WriteText(const char* text, size_t length);
+
+    // Binary access.
+    size_t Read(void* data, size_t size);  // bytes read; short on end of file or error
+    bool Write(const void* data, size_t size);
+    bool Seek(int64_t offset, int origin);
+    bool Truncate(int64_t length);
+
+    // Length of the whole file in bytes, or -1 when it cannot be determined. Keeps the position.
+    int64_t Length();
+    bool Flush();
+    // Closes the file; true when it was not open or closed without error.
+    bool Close();
+    // True once a read or write on this stream has failed.
+    bool HasError() const { return error_; }
+
+  private:
+    int NextTextChar();
+    bool FillReadBuffer();
+
+    std::FILE* file_ = nullptr;
+    bool text_ = false;
+    bool error_ = false;
+    bool atEnd_ = false;
+    size_t readPosition_ = 0;
+    size_t readLimit_ = 0;
+    char readBuffer_[4096] = {};
+};
+
+// Deletes a file; false when it could not be deleted.
+bool RemoveStreamFile(const char* path);
+
+// Test seam: the nth call of an operation from now on fails (1 is the next one). "Permanent" makes
+// every call from the nth on fail. Reset restores normal behaviour.
+namespace stream_faults {
+void FailNth(StreamOperation operation, int nth, bool permanent = false);
+void Reset();
+// Number of operations of this kind performed since the last Reset.
+int OperationCount(StreamOperation operation);
+// Streams currently open, to prove that nothing leaks.
+int OpenStreamCount();
+}  // namespace stream_faults
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// Job-line grammar: the documented examples and edge cases, one table.
+#include "joblist/job_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct SplitCase {
+    const char* line;
+    int count;
+    const char* command;
+    const char* program;
+    const char* channel;
+    const char* extra;
+    const char* comment;  // null: absent
+};
+
+const SplitCase kSplitCases[] = {
+    {"LOAD /MPF/PART1.MPF NC=NC1\n", 3, "LOAD", "/MPF/PART1.MPF", "NC=NC1", "", nullptr},
+    {"select PART1.MPF CH = 1 DISK #first\n", 4, "select", "PART1.MPF", "CH=1", "DISK", "first\n"},
+    {"COPY PART1.MPF * DISK\n", 3, "COPY", "PART1.MPF", "*DISK", "", nullptr},
+    {"LOAD PART1.MPF ; old target NC=NC2\n", 2, "LOAD", "PART1.MPF", "", "", nullptr},
+    {"LOAD PART1.MPF #to NC1 (tested)\n", 2, "LOAD", "PART1.MPF", "", "", "to NC1 "},
+    {"(whole line is a remark\n", 0, "", "", "", "", nullptr},
+    {"#only a comment\n", 0, "", "", "", "", "only a comment\n"},
+    {"LOAD\n", 1, "LOAD", "", "", "", nullptr},
+    {"\n", 0, "", "", "", "", nullptr},
+    {"", 0, "", "", "", "", nullptr},
+    {" \t \n", 0, "", "", "", "", nullptr},
+    {";LOAD A\n", 0, "", "", "", "", nullptr},
+    {"LOAD A#B\n", 2, "LOAD", "A", "", "", "B\n"},
+    {"LOAD A (x #y\n", 2, "LOAD", "A", "", "", nullptr},
+    {"LOAD A ; x #y\n", 2, "LOAD", "A", "", "", nullptr},
+    {"LOAD A #", 2, "LOAD", "A", "", "", ""},
+    {"LOAD A NC=NC1 NC2\n", 4, "LOAD", "A", "NC=NC1", "NC2", nullptr},
+    {"COPY A * AB CD\n", 3, "COPY", "A", "*ABCD", "", nullptr},
+    {"  \tLOAD\t A \t CH=1\t DISK  X Y\n", 4, "LOAD", "A", "CH=1", "DISK", nullptr},
+    {"LOAD A\rB C\n", 3, "LOAD", "A\rB", "C", "", nullptr},
+    {"LOAD A\x01 B\n", 3, "LOAD", "A\x01", "B", "", nullptr},
+};
+
+TEST(SplitJobLine, DocumentedExamplesAndEdgeCases) {
+    for (const SplitCase& c : kSplitCases) {
+        SCOPED_TRACE(std::string("line: ") + c.line);
+        char buffer[kJobLineBufferSize];
+        strcpy(buffer, c.line);
+        JobLine out{};
+        EXPECT_EQ(SplitJobLine(buffer, &out), c.count);
+        EXPECT_STREQ(out.commandWord, c.command);
+        EXPECT_STREQ(out.programArgument, c.program);
+        EXPECT_STREQ(out.channelArgument, c.channel);
+        EXPECT_STREQ(out.extraArgument, c.extra);
+        if (c.comment == nullptr) {
+            EXPECT_EQ(out.comment, nullptr);
+        } else {
+            ASSERT_NE(out.comment, nullptr);
+            EXPECT_STREQ(out.comment, c.comment);
+        }
+    }
+}
+
+TEST(SplitJobLine, TokensNeverHoldBlanksAndFitTheirFields) {
+    char buffer[kJobLineBufferSize];
+    std::string line = "LOAD " + std::string(480, 'P') + " C\n";
+    strcpy(buffer, line.c_str());
+    JobLine out{};
+    EXPECT_EQ(SplitJobLine(buffer, &out), 3);
+    EXPECT_EQ(strlen(out.programArgument), 480u);
+    EXPECT_STREQ(out.channelArgument, "C");
+}
+
+TEST(SkipBlanks, StopsOnTokenLineFeedOrEnd) {
+    const char* cursor = " \t x";
+    EXPECT_EQ(SkipBlanks(&cursor), 1);
+    EXPECT_EQ(*cursor, 'x');
+    cursor = "  \n";
+    EXPECT_EQ(SkipBlanks(&cursor), 0);
+    EXPECT_EQ(*cursor, '\n');
+    cursor = "\t";
+    EXPECT_EQ(SkipBlanks(&cursor), 0);
+    EXPECT_EQ(*cursor, '\0');
+}
+
+TEST(ClassifyCommand, WholeWordIgnoringAsciiCase) {
+    const struct {
+        const char* word;
+        int kind;
+    } cases[] = {{"LOAD", 1},   {"load", 1},   {"Load", 1},   {"COPY", 2},
+                 {"copy", 2},   {"SELECT", 3}, {"sElEcT", 3}, {"LOADS", -1},
+                 {"LOAD1", -1}, {"", -1},      {"MOVE", -1},  {"SELEC", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(ClassifyCommand(c.word), c.kind);
+    }
+}
+
+}  // namespace
