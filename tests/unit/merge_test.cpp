@@ -4,20 +4,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/stream.h"
+#include "test_support.h"
 
 namespace {
 
@@ -42,45 +41,32 @@ const std::string kUnchanged = "(unchanged)";
 
 class MergeTest : public testing::Test {
   protected:
-    void SetUp() override {
-        // No dot anywhere in the directory: the extension rule looks at the whole path.
-        char pattern[] = "/tmp/merge-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr) << strerror(errno);
-        directory_ = pattern;
-        faults::Reset();
-    }
-    void TearDown() override {
-        faults::Reset();
-        std::filesystem::remove_all(directory_);
-    }
+    void SetUp() override { faults::Reset(); }
+    void TearDown() override { faults::Reset(); }
 
-    // Files are named as the panel names them, with backslashes, relative to the directory.
-    std::string WindowsPath(const std::string& name) const { return directory_ + "\\" + name; }
+    // Files are named as the panel names them, with backslashes, relative to the folder, whose
+    // path has no dot: the extension rule looks at the whole path.
+    std::string WindowsPath(const std::string& name) const { return folder_.path() + "\\" + name; }
     std::string NativePath(const std::string& name) const {
-        std::string native = directory_ + "/" + name;
-        for (char& c : native) {
-            if (c == '\\')
-                c = '/';
-        }
+        std::string native = folder_.File(name);
+        std::replace(native.begin(), native.end(), '\\', '/');
         return native;
     }
 
     void Write(const std::string& name, const std::string& content) const {
-        std::filesystem::path path = NativePath(name);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), std::streamsize(content.size()));
-        ASSERT_TRUE(out.good()) << path;
+        std::string path = NativePath(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        testing_support::WriteFile(path, content);
     }
     std::optional<std::string> Read(const std::string& name) const {
-        std::ifstream in(NativePath(name), std::ios::binary);
-        if (!in)
+        std::string content;
+        if (!testing_support::ReadFile(NativePath(name), &content))
             return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return content;
     }
     int Merge(const std::string& name) const { return MergeSubprogram(WindowsPath(name).c_str()); }
 
-    std::string directory_;
+    testing_support::TemporaryFolder folder_;
 };
 
 struct MergeCase {
@@ -171,7 +157,7 @@ TEST_F(MergeTest, UnusablePathsTouchNothing) {
     const std::string saved = kPrefix + "M17\n";
     std::filesystem::create_directories(NativePath("SUB.SPF"));
     const Case cases[] = {
-        {"no backslash", directory_ + "/PART1.SPF", "PART1.SPF"},
+        {"no backslash", folder_.path() + "/PART1.SPF", "PART1.SPF"},
         {"no dot", WindowsPath("PART1"), "PART1"},
         {"its own temporary file", WindowsPath("TMP.SPF"), nullptr},
         {"missing target", WindowsPath("NONE.SPF"), nullptr},
@@ -213,7 +199,7 @@ TEST_F(MergeTest, FieldLimits) {
         SCOPED_TRACE(c.name);
         std::string directory;
         if (c.pathLength > 0) {
-            size_t fixed = directory_.size() + 2 + strlen(c.fileName);
+            size_t fixed = folder_.path().size() + 2 + strlen(c.fileName);
             ASSERT_GT(c.pathLength, fixed);
             directory = std::string(c.pathLength - fixed, 'D') + "\\";
         }
@@ -346,13 +332,13 @@ class MergeDiskFullTest : public MergeTest {
   protected:
     void SetUp() override {
         MergeTest::SetUp();
-        if (mount("tmpfs", directory_.c_str(), "tmpfs", 0, "size=64k") != 0)
+        if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, "size=64k") != 0)
             GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
         mounted_ = true;
     }
     void TearDown() override {
         if (mounted_)
-            umount2(directory_.c_str(), MNT_DETACH);
+            umount2(folder_.path().c_str(), MNT_DETACH);
         MergeTest::TearDown();
     }
 
