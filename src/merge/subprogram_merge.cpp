@@ -91,11 +91,10 @@ int64_t CopyBlocks(Stream& temporary, Stream& target, BlockBuffer& block) {
 // content.
 void RestoreSavedFile(const char* path, const MergePoint& point) {
     Stream target;
-    if (!target.Open(path, StreamMode::UpdateBinary) || !target.Seek(point.position, SEEK_SET) ||
-        !target.Write(point.oldTail, point.oldTailLength) || !target.Truncate(point.fileLength) ||
-        !target.Flush())
+    if (!target.Open(path, StreamMode::UpdateBinary) || !target.Seek(point.position, SEEK_SET))
         return;
-    target.Close();
+    if (target.Write(point.oldTail, point.oldTailLength))
+        target.Truncate(point.fileLength);
 }
 
 // Copies, cuts the target where the copy ends and makes sure it all reached the file. An empty
