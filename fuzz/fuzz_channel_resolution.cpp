@@ -91,7 +91,7 @@ void CheckListTokens(const std::string& list) {
         FUZZ_CHECK(name >= copy.get() && name < end);
         FUZZ_CHECK(name[0] != '\0');
         FUZZ_CHECK(strpbrk(name, " \t,;") == nullptr);
-        FUZZ_CHECK(++names <= 128);
+        FUZZ_CHECK(++names <= (end - copy.get() + 1) / 2);  // one character and a separator each
     }
 }
 
