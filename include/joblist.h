@@ -7,8 +7,10 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-#include <oleauto.h>
+/* <windows.h> first: <oleauto.h> needs its types. */
 #include <windows.h>
+
+#include <oleauto.h>
 #define JOBLIST_CALL __stdcall
 #define JOBLIST_EXPORT /* exports are listed in joblist.def */
 #else
