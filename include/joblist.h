@@ -7,9 +7,8 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-/* <windows.h> first: <oleauto.h> needs its types. */
 #include <windows.h>
-
+/* oleauto.h needs windows.h first. */
 #include <oleauto.h>
 #define JOBLIST_CALL __stdcall
 #define JOBLIST_EXPORT /* exports are listed in joblist.def */
