@@ -2,10 +2,6 @@
 // the CommandFile bytes, the final result and line number, and the file-service calls.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,11 +11,14 @@
 #include "fake_host_file_service.h"
 #include "joblist/job_session.h"
 #include "module/module_settings.h"
+#include "test_support.h"
 
 namespace {
 
 using testing_support::FakeHostFileService;
+using testing_support::FileContent;
 using testing_support::ServiceCall;
+using testing_support::TemporaryFolder;
 
 constexpr const char* kLocalMpf = "RX://domain/HD-NC/MPF.DIR";
 
@@ -90,26 +89,22 @@ class InterpretJobFixture : public ::testing::Test {
     void SetUp() override {
         savedSettings_ = gModuleSettings;
         savedConnections_ = gConnectionList;
-        char pattern[] = "/tmp/joblist_interpret_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        text::CopyBounded(gModuleSettings.TempDirectory, directory_.c_str());
+        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
         text::FormatBounded(gModuleSettings.ListingFilePath, kPathFieldSize, "%s\\job_tmp.in",
-                            directory_.c_str());
+                            folder_.path().c_str());
         gModuleSettings.ChannelTablePointer = nullptr;
     }
     void TearDown() override {
         RunInterpretJob(nullptr, JOB_CALL_CLOSE_MIN, 0, nullptr, nullptr, nullptr, nullptr);
         gModuleSettings = savedSettings_;
         gConnectionList = savedConnections_;
-        std::filesystem::remove_all(directory_);
     }
 
     // Opens, steps until the session ends, and hands back the last result.
     int16_t Interpret(HostFileService* service, int16_t mode, const char* jobList,
                       char* defaultDirectory, int16_t* lineNumber) {
-        std::string jobListPath = directory_ + "/job.lst";
-        std::ofstream(jobListPath, std::ios::binary) << jobList;
+        std::string jobListPath = folder_.File("job.lst");
+        testing_support::WriteFile(jobListPath, jobList);
         int16_t result = RunInterpretJob(service, 0, mode, jobListPath.c_str(), defaultDirectory,
                                          "JOB1", lineNumber);
         for (int calls = 0; result == JOB_DONE && calls < 100; ++calls) {
@@ -118,12 +113,9 @@ class InterpretJobFixture : public ::testing::Test {
         }
         return result;
     }
-    std::string CommandFileBytes() const {
-        std::ifstream in(directory_ + "/JOB1.in", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string CommandFileBytes() const { return FileContent(folder_.File("JOB1.in")); }
 
-    std::string directory_;
+    TemporaryFolder folder_;
 
   private:
     ModuleSettings savedSettings_;

@@ -2,10 +2,6 @@
 // and the service calls in order, in single-NC and machine-switch mode.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,11 +11,15 @@
 #include "joblist/command_generators.h"
 #include "module/module_settings.h"
 #include "platform/posix/posix_seams.h"
+#include "test_support.h"
 
 namespace {
 
 using testing_support::FakeHostFileService;
+using testing_support::FileContent;
 using testing_support::ServiceCall;
+using testing_support::TemporaryFolder;
+using testing_support::WriteFile;
 
 enum class Generator { LoadCopy, Unload };
 
@@ -90,27 +90,15 @@ constexpr const char* kFindSingle = "FindProgramsSingleNc";
 constexpr long kLoadFlags = 0x4201;
 constexpr long kUnloadFlags = 0x4101;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A temp directory as TempDir, the ListingFile in it, an open CommandFile; settings restored.
 class GeneratorFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         savedSettings_ = gModuleSettings;
         savedConnections_ = gConnectionList;
-        char pattern[] = "/tmp/joblist_generators_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        text::CopyBounded(gModuleSettings.TempDirectory, directory_.c_str());
+        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
         text::FormatBounded(gModuleSettings.ListingFilePath, kPathFieldSize, "%s\\job_tmp.in",
-                            directory_.c_str());
+                            folder_.path().c_str());
         gModuleSettings.ChannelTablePointer = nullptr;
         gConnectionList = ConnectionList{};
         ASSERT_TRUE(commandFile_.Open(CommandFilePath().c_str(), platform::StreamMode::WriteText));
@@ -121,14 +109,13 @@ class GeneratorFixture : public ::testing::Test {
         EXPECT_EQ(platform::bstr_faults::LiveCount(), 0);
         gModuleSettings = savedSettings_;
         gConnectionList = savedConnections_;
-        std::filesystem::remove_all(directory_);
     }
 
-    std::string CommandFilePath() const { return directory_ + "/cmd.in"; }
-    std::string ListingPath() const { return directory_ + "/job_tmp.in"; }
+    std::string CommandFilePath() const { return folder_.File("cmd.in"); }
+    std::string ListingPath() const { return folder_.File("job_tmp.in"); }
     std::string CommandFileBytes() {
         commandFile_.Close();
-        return ReadFile(CommandFilePath());
+        return FileContent(CommandFilePath());
     }
     void SetConnections(const std::vector<const char*>& names) {
         gConnectionList = ConnectionList{};
@@ -163,7 +150,7 @@ class GeneratorFixture : public ::testing::Test {
 
     void RunCase(const GeneratorCase& c);
 
-    std::string directory_;
+    TemporaryFolder folder_;
     platform::Stream commandFile_;
 
   private:
@@ -173,7 +160,7 @@ class GeneratorFixture : public ::testing::Test {
 
 void GeneratorFixture::RunCase(const GeneratorCase& c) {
     ASSERT_TRUE(commandFile_.Open(CommandFilePath().c_str(), platform::StreamMode::WriteText));
-    std::filesystem::remove(ListingPath());
+    remove(ListingPath().c_str());
     if (c.scene.staleListing != nullptr)
         WriteFile(ListingPath(), c.scene.staleListing);
     gModuleSettings.MachineSwitchMode = c.setup.machineSwitch;
