@@ -7,8 +7,9 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-#include <oleauto.h>
 #include <windows.h>
+/* oleauto.h needs windows.h first. */
+#include <oleauto.h>
 #define JOBLIST_CALL __stdcall
 #define JOBLIST_EXPORT /* exports are listed in joblist.def */
 #else
