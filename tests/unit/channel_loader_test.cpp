@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -593,3 +595,35 @@ TEST_F(ChannelLoaderTest, SecondLoadStartsFromNothing) {
 }
 
 }  // namespace
+
+// --- Fixture files ------------------------------------------------------------------------
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+const std::string kFixtureFolder = std::string(JOBLIST_TEST_DATA) + "/channels/basic";
+
+// A panel's own files: comments, blanks around values and separators, keys in mixed case.
+TEST_F(ChannelLoaderTest, FixtureFilesLoadAsRecorded) {
+    fake_.Clear();
+    ASSERT_TRUE(fake_.AddProfileFile(kNetNames, kFixtureFolder + "/NetNames.ini"));
+    ASSERT_TRUE(fake_.AddProfileFile(kLanguage, kFixtureFolder + "/chan_gr.txt"));
+    ExpectPublished(Load());
+    EXPECT_EQ(channel_test::DumpChannelConfiguration(),
+              ReadWholeFile(kFixtureFolder + "/table.txt"));
+
+    // The resolvers see what was loaded.
+    char argument[] = "CG=MILL";
+    NcTargetList targets;
+    int16_t count = 0;
+    EXPECT_EQ(ResolveNcTargets(argument, 1, &targets, &count), 1);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(targets.entries[0], "NC1");
+    EXPECT_STREQ(targets.entries[1], "NC2");
+    char ncArgument[] = "NC=NC9";
+    EXPECT_EQ(ResolveNcTargets(ncArgument, 1, &targets, &count), 1) << "connected only";
+}
