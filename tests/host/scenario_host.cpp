@@ -13,7 +13,13 @@
 #include "joblist.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 using LibraryHandle = HMODULE;
+// The output is compared byte for byte with the native run: no CR LF translation.
+static void UseBinaryOutput() {
+    _setmode(_fileno(stdout), _O_BINARY);
+}
 static LibraryHandle OpenLibrary(const char* path) {
     return LoadLibraryA(path);
 }
@@ -26,8 +32,26 @@ static void CloseLibrary(LibraryHandle library) {
 static std::string HostPath(std::string path) {
     return path;
 }
+static const char* kBreakpointExport = "?DO_INT3@@YGXXZ";
+static volatile LONG gBreakpointsCaught = 0;
+// Steps over the breakpoint instruction, as a debugger resuming would.
+static LONG CALLBACK CatchBreakpoint(EXCEPTION_POINTERS* exception) {
+    if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    ++gBreakpointsCaught;
+    exception->ContextRecord->Eip += 1;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+static void WatchBreakpoints() {
+    AddVectoredExceptionHandler(1, CatchBreakpoint);
+}
+static long BreakpointsCaught() {
+    return gBreakpointsCaught;
+}
 #else
 #include <dlfcn.h>
+#include <signal.h>
 using LibraryHandle = void*;
 static LibraryHandle OpenLibrary(const char* path) {
     return dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -37,6 +61,19 @@ static void* Symbol(LibraryHandle library, const char* name) {
 }
 static void CloseLibrary(LibraryHandle library) {
     dlclose(library);
+}
+static void UseBinaryOutput() {}
+static const char* kBreakpointExport = "DO_INT3";
+static volatile sig_atomic_t gBreakpointsCaught = 0;
+// After the trap the instruction pointer already stands behind the breakpoint: just go on.
+static void CatchBreakpoint(int) {
+    ++gBreakpointsCaught;
+}
+static void WatchBreakpoints() {
+    signal(SIGTRAP, CatchBreakpoint);
+}
+static long BreakpointsCaught() {
+    return gBreakpointsCaught;
 }
 // The library maps Windows separators the same way.
 static std::string HostPath(std::string path) {
@@ -54,6 +91,7 @@ using InterpretJobFunction = int16_t(JOBLIST_CALL*)(HostFileService*, int16_t, i
                                                     char*, const char*, int16_t*);
 using ScanFunction = int16_t(JOBLIST_CALL*)(const char*, char*, const char*, int16_t*);
 using MergeFunction = int16_t(JOBLIST_CALL*)(const char*);
+using BreakpointFunction = void(JOBLIST_CALL*)();
 
 std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -261,6 +299,7 @@ struct Library {
     InterpretJobFunction interpretJob = nullptr;
     ScanFunction scan = nullptr;
     MergeFunction merge = nullptr;
+    BreakpointFunction breakpoint = nullptr;
 };
 
 // Copies a writable directory argument into a buffer of the panel's size plus room, so that a
@@ -343,6 +382,10 @@ int RunScript(const Library& library, const std::string& script, ScriptedFileSer
                    directory.text[0] ? directory.text : "-");
         } else if (verb == "merge" && words.size() >= 2) {
             printf("merge -> %d\n", library.merge(Unescape(words[1]).c_str()));
+        } else if (verb == "breakpoint") {
+            WatchBreakpoints();
+            library.breakpoint();
+            printf("breakpoint -> returned, %ld caught\n", BreakpointsCaught());
         } else if (verb == "show" && words.size() >= 2) {
             PrintFile(Unescape(words[1]));
         } else {
@@ -361,6 +404,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: scenario_host LIBRARY SCRIPT [SERVICE]\n");
         return 2;
     }
+    UseBinaryOutput();
     ScriptedFileService service;
     if (argc > 3 && !service.Load(argv[3])) {
         printf("cannot read service data %s\n", argv[3]);
@@ -376,7 +420,10 @@ int main(int argc, char** argv) {
         reinterpret_cast<InterpretJobFunction>(Symbol(library.handle, "InterpretJob"));
     library.scan = reinterpret_cast<ScanFunction>(Symbol(library.handle, "ScanJobForSelects"));
     library.merge = reinterpret_cast<MergeFunction>(Symbol(library.handle, "WpSavMergeFiles"));
-    if (library.interpretJob == nullptr || library.scan == nullptr || library.merge == nullptr) {
+    library.breakpoint =
+        reinterpret_cast<BreakpointFunction>(Symbol(library.handle, kBreakpointExport));
+    if (library.interpretJob == nullptr || library.scan == nullptr || library.merge == nullptr ||
+        library.breakpoint == nullptr) {
         printf("exports missing\n");
         return 2;
     }
