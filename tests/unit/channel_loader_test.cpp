@@ -2,6 +2,7 @@
 // connection list, the limits of the table, and reloading.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "channel_test_support.h"
 #include "channels/channel_table.h"
 #include "module/module_settings.h"
+#include "platform/posix/posix_seams.h"
 
 namespace {
 
@@ -626,4 +628,26 @@ TEST_F(ChannelLoaderTest, FixtureFilesLoadAsRecorded) {
     EXPECT_STREQ(targets.entries[1], "NC2");
     char ncArgument[] = "NC=NC9";
     EXPECT_EQ(ResolveNcTargets(ncArgument, 1, &targets, &count), 1) << "connected only";
+}
+
+// The same files through the platform's own reader, which finds bare names in JOBLIST_WINDIR.
+// Disabled until the native profile reader is on main: the placeholder answers only defaults.
+TEST(ChannelFixtureTest, DISABLED_FixtureFilesLoadThroughThePlatformReader) {
+    ScopedChannelState state;
+    const char* savedFolder = getenv(platform::kProfileDirectoryVariable);
+    std::string saved = savedFolder != nullptr ? savedFolder : "";
+    setenv(platform::kProfileDirectoryVariable, kFixtureFolder.c_str(), 1);
+    {
+        ScopedProfileReader reader;
+        MessageCapture messages;
+        EXPECT_NE(LoadChannelTable(kNetNames, kLanguage, &gModuleSettings.ChannelTablePointer), 0);
+        EXPECT_TRUE(messages.messages().empty());
+        EXPECT_EQ(gModuleSettings.ChannelTablePointer, &gChannelTable);
+        EXPECT_EQ(channel_test::DumpChannelConfiguration(),
+                  ReadWholeFile(kFixtureFolder + "/table.txt"));
+    }
+    if (savedFolder != nullptr)
+        setenv(platform::kProfileDirectoryVariable, saved.c_str(), 1);
+    else
+        unsetenv(platform::kProfileDirectoryVariable);
 }
