@@ -631,8 +631,7 @@ TEST_F(ChannelLoaderTest, FixtureFilesLoadAsRecorded) {
 }
 
 // The same files through the platform's own reader, which finds bare names in JOBLIST_WINDIR.
-// Disabled until the native profile reader is on main: the placeholder answers only defaults.
-TEST(ChannelFixtureTest, DISABLED_FixtureFilesLoadThroughThePlatformReader) {
+TEST(ChannelFixtureTest, FixtureFilesLoadThroughThePlatformReader) {
     ScopedChannelState state;
     const char* savedFolder = getenv(platform::kProfileDirectoryVariable);
     std::string saved = savedFolder != nullptr ? savedFolder : "";
