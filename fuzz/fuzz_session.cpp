@@ -137,14 +137,18 @@ bool IsStepResult(int16_t result) {
            (result <= JOB_COMMANDFILE_UNOPENABLE && result >= JOB_END_EMPTY);
 }
 
-// Every line that the library writes is a "JOBLIST: " command ended by CR LF.
+// Every line that the library writes is a "JOBLIST: " command ended by CR LF, or the empty line
+// that follows a command whose comment ran to the end of its job line (with its line feed).
 void CheckCommandFile(const std::string& path) {
     std::string content = fuzzing::ReadWholeFile(path);
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find("\r\n", start);
-        FUZZ_CHECK(end != std::string::npos);
-        FUZZ_CHECK(content.compare(start, 9, "JOBLIST: ") == 0);
+        bool wellFormed = end != std::string::npos &&
+                          (end == start || content.compare(start, 9, "JOBLIST: ") == 0);
+        if (!wellFormed)
+            fprintf(stderr, "CommandFile:\n%s\n", content.c_str());
+        FUZZ_CHECK(wellFormed);
         start = end + 2;
     }
 }
