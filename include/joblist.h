@@ -7,8 +7,9 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-#include <oleauto.h>
 #include <windows.h>
+/* oleauto.h needs windows.h first. */
+#include <oleauto.h>
 #define JOBLIST_CALL __stdcall
 #define JOBLIST_EXPORT /* exports are listed in joblist.def */
 #else
@@ -122,7 +123,12 @@ struct NcVariableService : public IDispatch {
  *   - an open call while a session is open closes the old files first, then opens as usual;
  *   - a step call with no open session returns JOB_CLOSED (-1) and changes nothing;
  *   - a CommandFile path longer than 127 characters fails the open call with -3 (never cut);
- *   - a defaultDirectory longer than 127 characters makes a line with a bare program name -5. */
+ *   - a defaultDirectory longer than 127 characters makes a line with a bare program name -5;
+ *   - a TempDir too long for "<TempDir>\job_tmp.in" (over 116 characters): wildcard lines are
+ *     accepted and write nothing, and the service is not asked;
+ *   - a string for a service call that cannot be allocated: the call is not made; an explicit
+ *     program then counts as missing, a wildcard listing as empty (that NC's, for UNLOAD);
+ *   - a listed line that leaves no program path (a blank line) writes no command. */
 JOBLIST_EXPORT int16_t JOBLIST_CALL InterpretJob(HostFileService* service, int16_t callType,
                                                  int16_t mode, const char* jobListPath,
                                                  char* defaultDirectory,
@@ -139,9 +145,12 @@ JOBLIST_EXPORT int16_t JOBLIST_CALL ScanJobForSelects(const char* jobListPath,
                                                       int16_t* lineNumber);
 
 /* WpSavMergeFiles: merges "TMP.<ext>" of the saved file's directory into the saved file from the
- * first "M17" of its last 512 bytes on, then deletes the temporary file. 1: merged, or no "M17";
- * 0: failure (the temporary file is kept). Paths over 127 characters and extensions over 11 give 0
- * and touch nothing. After a merge the saved file ends where the copied bytes end. */
+ * first "M17" of its last 512 bytes on, then deletes the temporary file. After a merge the saved
+ * file ends where the copied bytes end; an empty temporary file leaves it unchanged. 1: merged, or
+ * no "M17" in the tail; 0: failure, the temporary file is kept and the saved file is as before
+ * (a failed write is undone by writing the old tail back). Paths or temporary paths over 127
+ * characters, extensions over 11, and a saved file that is its own "TMP." file give 0 and touch
+ * nothing. */
 JOBLIST_EXPORT int16_t JOBLIST_CALL WpSavMergeFiles(const char* path);
 
 /* DO_INT3: a breakpoint for debugging. On Win32 it is exported as "?DO_INT3@@YGXXZ" (ordinal 1). */
