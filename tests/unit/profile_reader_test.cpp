@@ -152,8 +152,8 @@ TEST(ProfileOracle, EveryRecordedRowIsAnsweredAsByWin32) {
 class ProfileFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/profile-reader-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = ::testing::TempDir() + "profile-reader-test-XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
         folder_ = pattern;
         surroundings_.reset(new ProfileSurroundings(folder_, folder_.c_str()));
     }
