@@ -7,7 +7,6 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-#include <oleauto.h>
 #include <windows.h>
 #define JOBLIST_CALL __stdcall
 #define JOBLIST_EXPORT /* exports are listed in joblist.def */

@@ -1,9 +1,9 @@
 // BSTR natively, with the Win32 layout: a 32-bit byte length, then NUL-terminated UTF-16.
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "joblist_com.h"
+#include "platform/posix/com_memory.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
     if (length > (UINT32_MAX - kPrefixBytes - sizeof(OLECHAR)) / sizeof(OLECHAR))
         return nullptr;
     size_t bytes = size_t(length) * sizeof(OLECHAR);
-    auto* block = static_cast<unsigned char*>(malloc(kPrefixBytes + bytes + sizeof(OLECHAR)));
+    auto* block = static_cast<unsigned char*>(
+        platform::com_memory::Allocate(kPrefixBytes + bytes + sizeof(OLECHAR)));
     if (block == nullptr)
         return nullptr;
     uint32_t byteLength = static_cast<uint32_t>(bytes);
@@ -47,7 +48,7 @@ BSTR SysAllocString(const OLECHAR* text) {
 
 void SysFreeString(BSTR text) {
     if (text != nullptr)
-        free(PrefixOf(text));
+        platform::com_memory::Free(PrefixOf(text));
 }
 
 UINT SysStringByteLen(BSTR text) {

@@ -31,6 +31,10 @@ char AnsiOf(char16_t unit) {
 
 }  // namespace
 
+bool IsAnsiLeadByte(char) {
+    return false;  // 1252 is a single-byte code page
+}
+
 size_t WideLength(const char* ansi) {
     return strlen(ansi);
 }
