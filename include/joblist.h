@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+/* oleauto.h needs windows.h first. */
+#include <oleauto.h>
 #define JOBLIST_CALL __stdcall
 #define JOBLIST_EXPORT /* exports are listed in joblist.def */
 #else
