@@ -44,13 +44,18 @@ class ScratchFolder {
     std::string path_;
 };
 
-// Console output as usual, plus the real time per iteration of every run for the ratio table.
+// Console output as usual, plus the real time per iteration of every benchmark for the ratio
+// table.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With --benchmark_repetitions the median, which follows the repetitions, stands.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * Scale(run.time_unit);
+            if (run.error_occurred)
+                continue;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median)
+                seconds_[run.run_name.str()] = run.GetAdjustedRealTime() * Scale(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
