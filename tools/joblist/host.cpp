@@ -45,8 +45,8 @@ int SetUpServices(Host& host) {
     }
     host.ncVariables = std::make_unique<NcVariableServices>(host.library.com, host.diagnostics);
     if (!host.ncVariables->Register(*ncs)) {
-        host.diagnostics.Error("the library cannot bind an NC variable service (" +
-                               options.library + " lacks JoblistRegisterObject or its helpers)");
+        host.diagnostics.Error("the library cannot bind an NC variable service: it lacks "
+                               "JoblistRegisterObject or the SAFEARRAY functions");
         return kExitSetup;
     }
     return kExitSuccess;
