@@ -7,8 +7,9 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-#include <oleauto.h>
 #include <windows.h>
+/* oleauto.h needs windows.h first. */
+#include <oleauto.h>
 #define JOBLIST_CALL __stdcall
 #define JOBLIST_EXPORT /* exports are listed in joblist.def */
 #else
@@ -139,9 +140,12 @@ JOBLIST_EXPORT int16_t JOBLIST_CALL ScanJobForSelects(const char* jobListPath,
                                                       int16_t* lineNumber);
 
 /* WpSavMergeFiles: merges "TMP.<ext>" of the saved file's directory into the saved file from the
- * first "M17" of its last 512 bytes on, then deletes the temporary file. 1: merged, or no "M17";
- * 0: failure (the temporary file is kept). Paths over 127 characters and extensions over 11 give 0
- * and touch nothing. After a merge the saved file ends where the copied bytes end. */
+ * first "M17" of its last 512 bytes on, then deletes the temporary file. After a merge the saved
+ * file ends where the copied bytes end; an empty temporary file leaves it unchanged. 1: merged, or
+ * no "M17" in the tail; 0: failure, the temporary file is kept and the saved file is as before
+ * (a failed write is undone by writing the old tail back). Paths or temporary paths over 127
+ * characters, extensions over 11, and a saved file that is its own "TMP." file give 0 and touch
+ * nothing. */
 JOBLIST_EXPORT int16_t JOBLIST_CALL WpSavMergeFiles(const char* path);
 
 /* DO_INT3: a breakpoint for debugging. On Win32 it is exported as "?DO_INT3@@YGXXZ" (ordinal 1). */

@@ -1,15 +1,316 @@
-// Loading of the channel configuration at start-up.
+// Loading of the channel configuration at start-up: the ConnectionList always, the ChannelTable
+// when the channel menu is on, and one message to the user when the configuration is faulty.
 #include "channels/channel_table.h"
+
+#include <cstring>
+
+#include "common/text.h"
+#include "module/module_settings.h"
+#include "platform/platform.h"
 
 ChannelTable gChannelTable;
 ConnectionList gConnectionList;
 ChannelLoaderState gChannelLoaderState;
 
-// Not built yet: no configuration is read.
-int32_t LoadChannelTable(const char*, const char*, ChannelTable**) {
+namespace {
+
+constexpr const char* kMessageCaption = "ChanMenu deactivated";
+
+// Sizes passed to the reader: the most characters taken from a value, plus the terminator.
+constexpr DWORD kOwnerReadSize = 32;
+constexpr DWORD kKeyNamesReadSize = 512;
+constexpr DWORD kShowMenuReadSize = 512;
+constexpr DWORD kListReadSize = 256;
+constexpr DWORD kValueReadSize = 256;
+constexpr size_t kSectionNameSize = 64;  // a fixed word, a blank and a name of up to 31
+constexpr size_t kMessageSize = 256;
+constexpr size_t kMaxListNameLength = kNameFieldSize - 1;
+
+// Indexed by ChannelConfigError; each takes the two message arguments in order.
+const char* const kMessageFormats[] = {
+    "%s%sNo Error occured!",
+    "Entry 'ChanNum' not found for Channel >%s< in ChanSet >%s<",
+    "Entry 'LogNCName' not found for Channel >%s< in ChanSet >%s<",
+    "%sChannel-Name too long in ChanSet >%s<",
+    "%sEntry 'LogChanList' not found for ChanSet >%s<",
+    "%s%sChanSet-Name too long",
+    "%s%sNo LogChanSetList found",
+    "%s%sNo TAV-Name",
+    "No NC-Description found for Channel >%s< in ChanSet >%s<",
+    "%s%sNo Channels in the ChannelMenu",
+    "DefaultChan >%s< or DefaultChanSet >%s< not found",
+    "DefaultChan >%s< in DefaultChanSet >%s< is a gap",
+    "%s%sMore than 24 ChanSets in LogChanSetList",
+    "%sMore than 8 Channels in ChanSet >%s<",
+    "Entry 'LogNCName' too long for Channel >%s< in ChanSet >%s<",
+};
+constexpr int kMessageFormatCount = sizeof kMessageFormats / sizeof kMessageFormats[0];
+
+struct LoadContext {
+    const char* networkNamesFile;
+    const char* languageTextFile;
+    char channelSection[kSectionNameSize];  // "chan " + owner
+};
+
+bool IsListSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == ';';
+}
+
+DWORD ReadText(const char* section, const char* key, const char* defaultValue, char* buffer,
+               DWORD size, const char* file) {
+    return gProfileReader.ReadProfileString(section, key, defaultValue, buffer, size, file);
+}
+
+bool Fail(ChannelConfigError error, const char* first, const char* second) {
+    gChannelLoaderState.lastError = error;
+    text::CopyBounded(gChannelLoaderState.messageArguments[0], first);
+    text::CopyBounded(gChannelLoaderState.messageArguments[1], second);
+    return false;
+}
+
+// A display text is only shown, so a long one is cut to the field.
+void ReadDisplayText(const LoadContext& context, const char* name, char (&field)[kNameFieldSize]) {
+    char value[kValueReadSize] = {};
+    ReadText(name, "TEXT", "", value, sizeof value, context.languageTextFile);
+    text::CopyBounded(field, value[0] != '\0' ? value : name);
+}
+
+void NoteDefaults(int setIndex, int channelIndex) {
+    ChannelLoaderState& state = gChannelLoaderState;
+    if (state.defaultSetIndex == -1) {
+        if (state.defaultSetName[0] == '\0')
+            state.defaultSetIndex = 0;
+        else if (strcmp(gChannelTable.sets[setIndex].name, state.defaultSetName) == 0)
+            state.defaultSetIndex = setIndex;
+    }
+    if (state.defaultChannelIndex != -1 || setIndex != state.defaultSetIndex)
+        return;
+    const char* channelName = gChannelTable.sets[setIndex].channels[channelIndex].name;
+    if (state.defaultChannelName[0] == '\0' || strcmp(channelName, state.defaultChannelName) == 0)
+        state.defaultChannelIndex = channelIndex;
+}
+
+bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelIndex) {
+    const char* setName = gChannelTable.sets[setIndex].name;
+    ChannelEntry& channel = gChannelTable.sets[setIndex].channels[channelIndex];
+    const char* file = context.networkNamesFile;
+
+    char ncName[kValueReadSize] = {};
+    ReadText(channel.name, "LogNCName", "", ncName, sizeof ncName, file);
+    if (ncName[0] == '\0')
+        return Fail(kLogNcNameMissing, channel.name, setName);
+    if (!text::CopyBounded(channel.ncName, ncName))
+        return Fail(kLogNcNameTooLong, channel.name, setName);
+    ReadDisplayText(context, channel.ncName, channel.ncText);
+
+    char paramSection[kSectionNameSize];
+    text::FormatBounded(paramSection, sizeof paramSection, "param %s", channel.ncName);
+    char address[kValueReadSize] = {};
+    ReadText(paramSection, "nck_address", "", address, sizeof address, file);
+    if (address[0] == '\0')
+        return Fail(kNckAddressMissing, channel.name, setName);
+
+    int32_t number =
+        static_cast<int32_t>(gProfileReader.ReadProfileInt(channel.name, "ChanNum", -1, file));
+    if (number == -1)
+        return Fail(kChanNumMissing, channel.name, setName);
+    channel.chanNum = static_cast<uint8_t>(number & 0xFF);
+
+    char gap[kValueReadSize] = {};
+    ReadText(channel.name, "IsAGap", "False", gap, sizeof gap, file);
+    channel.isAGap = text::EqualsIgnoreCase(gap, "TRUE") ? 1 : 0;
+
+    NoteDefaults(setIndex, channelIndex);
+    return true;
+}
+
+bool LoadChannelsOfSet(const LoadContext& context, int setIndex) {
+    ChannelSet& set = gChannelTable.sets[setIndex];
+    char list[kListReadSize] = {};
+    ReadText(set.name, "LogChanList", "", list, sizeof list, context.networkNamesFile);
+    if (list[0] == '\0')
+        return Fail(kLogChanListMissing, "", set.name);
+
+    ListCursor cursor = {};
+    int loaded = 0;
+    bool ok = true;
+    for (char* name = NextListToken(list, &cursor); name != nullptr;
+         name = NextListToken(list, &cursor)) {
+        if (loaded == kMaxChannelsPerSet) {
+            ok = Fail(kTooManyChannels, "", set.name);
+            break;
+        }
+        if (strlen(name) > kMaxListNameLength) {
+            ok = Fail(kChannelNameTooLong, "", set.name);
+            break;
+        }
+        ChannelEntry& channel = set.channels[loaded];
+        text::CopyBounded(channel.name, name);
+        ReadDisplayText(context, channel.name, channel.text);
+        if (!LoadChannelDetails(context, setIndex, loaded)) {
+            ok = false;
+            break;
+        }
+        if (channel.isAGap == 0)
+            ++gChannelLoaderState.usableChannelCount;
+        ++loaded;
+    }
+    set.channelCount = static_cast<uint8_t>(loaded);
+    return ok;
+}
+
+bool LoadChannelSets(const LoadContext& context) {
+    ChannelLoaderState& state = gChannelLoaderState;
+    const char* file = context.networkNamesFile;
+    ReadText(context.channelSection, "DEFAULT_logChanSet", "", state.defaultSetName,
+             sizeof state.defaultSetName, file);
+    ReadText(context.channelSection, "DEFAULT_logChan", "", state.defaultChannelName,
+             sizeof state.defaultChannelName, file);
+
+    char list[kListReadSize] = {};
+    ReadText(context.channelSection, "LogChanSetList", "", list, sizeof list, file);
+    if (list[0] == '\0')
+        return Fail(kLogChanSetListMissing, "", "");
+
+    ListCursor cursor = {};
+    int loaded = 0;
+    bool ok = true;
+    for (char* name = NextListToken(list, &cursor); name != nullptr;
+         name = NextListToken(list, &cursor)) {
+        if (loaded == kMaxChannelSets) {
+            ok = Fail(kTooManyChannelSets, "", "");
+            break;
+        }
+        if (strlen(name) > kMaxListNameLength) {
+            ok = Fail(kChanSetNameTooLong, "", "");
+            break;
+        }
+        ChannelSet& set = gChannelTable.sets[loaded];
+        text::CopyBounded(set.name, name);
+        ReadDisplayText(context, set.name, set.text);
+        if (!LoadChannelsOfSet(context, loaded)) {
+            ok = false;
+            break;
+        }
+        ++loaded;
+    }
+    gChannelTable.setCount = static_cast<uint8_t>(loaded);
+    return ok;
+}
+
+// Keys are taken in file order; a value is read only for a "conn_" key, in any letter case.
+void LoadConnectionList(const LoadContext& context, const char* owner) {
+    char section[kSectionNameSize];
+    text::FormatBounded(section, sizeof section, "conn %s", owner);
+    char keyNames[kKeyNamesReadSize] = {};
+    ReadText(section, nullptr, "", keyNames, sizeof keyNames, context.networkNamesFile);
+    keyNames[sizeof keyNames - 1] = '\0';
+
+    const char* end = keyNames + sizeof keyNames - 1;
+    for (const char* key = keyNames; key < end && *key != '\0'; key += strlen(key) + 1) {
+        if (gConnectionList.count == kMaxConnections)
+            return;
+        if (!text::PrefixEqualsIgnoreCase(key, "conn_", 5))
+            continue;
+        char* slot = gConnectionList.names[gConnectionList.count];
+        ReadText(section, key, "", slot, kNcNameFieldSize, context.networkNamesFile);
+        if (slot[0] != '\0')
+            ++gConnectionList.count;
+    }
+}
+
+bool MenuSwitchedOn(const LoadContext& context) {
+    char value[kShowMenuReadSize] = {};
+    DWORD length = ReadText(context.channelSection, "ShowChanMenu", "False", value, sizeof value,
+                            context.networkNamesFile);
+    return length != 0 && text::EqualsIgnoreCase(value, "true");
+}
+
+int32_t ReportFailure() {
+    const ChannelLoaderState& state = gChannelLoaderState;
+    int error = static_cast<int>(state.lastError);
+    const char* format =
+        (error > 0 && error < kMessageFormatCount) ? kMessageFormats[error] : kMessageFormats[0];
+    char message[kMessageSize];
+    text::FormatBounded(message, sizeof message, format, state.messageArguments[0],
+                        state.messageArguments[1]);
+    platform::ShowMessageBox(kMessageCaption, message);
+    return 0;
+}
+
+void ResetConfiguration() {
+    gChannelTable = ChannelTable{};
+    gConnectionList = ConnectionList{};
+    gChannelLoaderState = ChannelLoaderState{};
+    gChannelLoaderState.defaultSetIndex = -1;
+    gChannelLoaderState.defaultChannelIndex = -1;
+}
+
+// Every step up to the menu switch and the sets; false with lastError set after an error.
+bool LoadConfiguration(LoadContext& context, bool* menuOn) {
+    char owner[kOwnerReadSize] = {};
+    ReadText("own", "owner", "", owner, sizeof owner, context.networkNamesFile);
+    if (owner[0] == '\0')
+        return Fail(kOwnerMissing, "", "");
+
+    LoadConnectionList(context, owner);
+
+    text::FormatBounded(context.channelSection, sizeof context.channelSection, "chan %s", owner);
+    *menuOn = MenuSwitchedOn(context);
+    if (!*menuOn)
+        return true;
+
+    if (!LoadChannelSets(context))
+        return false;
+    const ChannelLoaderState& state = gChannelLoaderState;
+    if (state.usableChannelCount == 0)
+        return Fail(kNoUsableChannels, "", "");
+    if (state.defaultSetIndex == -1 || state.defaultChannelIndex == -1)
+        return Fail(kDefaultNotFound, state.defaultChannelName, state.defaultSetName);
+    const ChannelEntry& defaultChannel =
+        gChannelTable.sets[state.defaultSetIndex].channels[state.defaultChannelIndex];
+    if (defaultChannel.isAGap != 0)
+        return Fail(kDefaultIsAGap, state.defaultChannelName, state.defaultSetName);
+    return true;
+}
+
+}  // namespace
+
+int32_t LoadChannelTable(const char* networkNamesFile, const char* languageTextFile,
+                         ChannelTable** table) {
+    // A second load in the same process must not see the first one's configuration.
+    ResetConfiguration();
+    if (table != nullptr)
+        *table = nullptr;
+
+    LoadContext context = {networkNamesFile, languageTextFile, {}};
+    bool menuOn = false;
+    bool loaded = LoadConfiguration(context, &menuOn);
+    gChannelTable.menuActive = (loaded && menuOn) ? 1 : 0;
+    if (!loaded)
+        return ReportFailure();
+    if (menuOn && table != nullptr)
+        *table = &gChannelTable;
     return 1;
 }
 
-char* NextListToken(char*, ListCursor*) {
-    return nullptr;
+char* NextListToken(char* list, ListCursor* cursor) {
+    if (cursor->length == 0)
+        cursor->length = static_cast<uint16_t>(strnlen(list, UINT16_MAX));
+    uint16_t position = cursor->position;
+    while (position < cursor->length && IsListSeparator(list[position]))
+        ++position;
+    if (position >= cursor->length) {
+        cursor->position = position;
+        return nullptr;
+    }
+    char* name = list + position;
+    while (position < cursor->length && !IsListSeparator(list[position]))
+        ++position;
+    if (position < cursor->length) {
+        list[position] = '\0';
+        ++position;
+    }
+    cursor->position = position;
+    return name;
 }

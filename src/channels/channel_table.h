@@ -51,6 +51,10 @@ enum ChannelConfigError : int32_t {
     kNoUsableChannels = 9,
     kDefaultNotFound = 10,
     kDefaultIsAGap = 11,
+    // Refused rather than cut or dropped, so the menu never silently differs from the file.
+    kTooManyChannelSets = 12,  // more than kMaxChannelSets names in LogChanSetList
+    kTooManyChannels = 13,     // more than kMaxChannelsPerSet names in a LogChanList
+    kLogNcNameTooLong = 14,    // a cut NC name could address another NC
 };
 
 // State of the one load, beside the table.

@@ -1,0 +1,433 @@
+// Scenario host: loads the job-list library the way the panel does (LoadLibraryA / dlopen), plays
+// a scripted sequence of export calls and prints every result, file and service call to stdout.
+// One source for the native build and the Win32 build that runs under Wine.
+#include <ctype.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "joblist.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+using LibraryHandle = HMODULE;
+// The output is compared byte for byte with the native run: no CR LF translation.
+static void UseBinaryOutput() {
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+static LibraryHandle OpenLibrary(const char* path) {
+    return LoadLibraryA(path);
+}
+static void* Symbol(LibraryHandle library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(library, name));
+}
+static void CloseLibrary(LibraryHandle library) {
+    FreeLibrary(library);
+}
+static std::string HostPath(std::string path) {
+    return path;
+}
+static const char* kBreakpointExport = "?DO_INT3@@YGXXZ";
+static volatile LONG gBreakpointsCaught = 0;
+// Steps over the breakpoint instruction, as a debugger resuming would.
+static LONG CALLBACK CatchBreakpoint(EXCEPTION_POINTERS* exception) {
+    if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    ++gBreakpointsCaught;
+    exception->ContextRecord->Eip += 1;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+static void WatchBreakpoints() {
+    AddVectoredExceptionHandler(1, CatchBreakpoint);
+}
+static long BreakpointsCaught() {
+    return gBreakpointsCaught;
+}
+#else
+#include <dlfcn.h>
+#include <signal.h>
+using LibraryHandle = void*;
+static LibraryHandle OpenLibrary(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+static void* Symbol(LibraryHandle library, const char* name) {
+    return dlsym(library, name);
+}
+static void CloseLibrary(LibraryHandle library) {
+    dlclose(library);
+}
+static void UseBinaryOutput() {}
+static const char* kBreakpointExport = "DO_INT3";
+static volatile sig_atomic_t gBreakpointsCaught = 0;
+// After the trap the instruction pointer already stands behind the breakpoint: just go on.
+static void CatchBreakpoint(int) {
+    ++gBreakpointsCaught;
+}
+static void WatchBreakpoints() {
+    signal(SIGTRAP, CatchBreakpoint);
+}
+static long BreakpointsCaught() {
+    return gBreakpointsCaught;
+}
+// The library maps Windows separators the same way.
+static std::string HostPath(std::string path) {
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+#endif
+
+namespace {
+
+using InterpretJobFunction = int16_t(JOBLIST_CALL*)(HostFileService*, int16_t, int16_t, const char*,
+                                                    char*, const char*, int16_t*);
+using ScanFunction = int16_t(JOBLIST_CALL*)(const char*, char*, const char*, int16_t*);
+using MergeFunction = int16_t(JOBLIST_CALL*)(const char*);
+using BreakpointFunction = void(JOBLIST_CALL*)();
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// "-" is the empty text; "\xHH" (two hex digits) is the byte HH, so blanks and control bytes can
+// be written in one word. Every other backslash is itself, as in the Windows paths of the scripts.
+std::string Unescape(const std::string& word) {
+    if (word == "-")
+        return "";
+    std::string out;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == '\\' && i + 3 < word.size() && word[i + 1] == 'x' &&
+            isxdigit(static_cast<unsigned char>(word[i + 2])) &&
+            isxdigit(static_cast<unsigned char>(word[i + 3]))) {
+            out += static_cast<char>(strtol(word.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            out += word[i];
+        }
+    }
+    return out;
+}
+
+std::string Escape(const std::string& bytes) {
+    std::string out;
+    char hex[8];
+    for (unsigned char c : bytes) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n\n";
+        } else if (c == '\\') {
+            out += "\\";
+        } else if (c < 0x20 || c >= 0x7F) {
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string Narrow(BSTR text) {
+    std::string out;
+    if (text == nullptr)
+        return "(null)";
+    for (const OLECHAR* c = text; *c != 0; ++c)
+        out += *c < 0x100 ? static_cast<char>(*c) : '?';
+    return out;
+}
+
+bool ReadFile(const std::string& path, std::string* content) {
+    FILE* file = fopen(HostPath(path).c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    char buffer[4096];
+    size_t read;
+    content->clear();
+    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0)
+        content->append(buffer, read);
+    fclose(file);
+    return true;
+}
+
+// The host's file service, answering from the scenario's "service" file:
+//   exists ADDRESS NAME            -- an existence query (flags 0) finds NAME at ADDRESS
+//   listing ADDRESS PATTERN        -- a listing request writes the following lines, up to "end",
+//   ...lines...                       into the ListingFile (CR LF line ends)
+//   end
+//   stale ADDRESS PATTERN          -- a listing request that leaves the ListingFile as it is
+// Any other request lists nothing (an empty ListingFile) and counts 0.
+class ScriptedFileService : public HostFileService {
+  public:
+    bool Load(const std::string& path) {
+        std::string content;
+        if (!ReadFile(path, &content))
+            return false;
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < content.size()) {
+            size_t end = content.find('\n', start);
+            if (end == std::string::npos)
+                end = content.size();
+            std::string line = content.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            start = end + 1;
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::vector<std::string> words = SplitWords(lines[i]);
+            if (words.size() < 3)
+                continue;
+            Entry entry{words[0], Unescape(words[1]), Unescape(words[2]), {}};
+            if (entry.kind == "listing") {
+                for (++i; i < lines.size() && lines[i] != "end"; ++i)
+                    entry.lines.push_back(lines[i]);
+            }
+            entries_.push_back(entry);
+        }
+        return true;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override {
+        printf("  unexpected call: QueryInterface\n");
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        printf("  unexpected call: AddRef\n");
+        return 1;
+    }
+    ULONG STDMETHODCALLTYPE Release() override {
+        printf("  unexpected call: Release\n");
+        return 1;
+    }
+    HRESULT STDMETHODCALLTYPE FindPrograms(BSTR address, BSTR listingPath, LONG flags, BSTR name,
+                                           LONG* reserved, LONG* count) override {
+        return Answer("FindPrograms", address, listingPath, flags, name, reserved, count);
+    }
+    HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR address, BSTR listingPath, LONG flags,
+                                                   BSTR name, LONG* reserved,
+                                                   LONG* count) override {
+        return Answer("FindProgramsSingleNc", address, listingPath, flags, name, reserved, count);
+    }
+
+  private:
+    struct Entry {
+        std::string kind;
+        std::string address;
+        std::string name;
+        std::vector<std::string> lines;
+    };
+
+    HRESULT Answer(const char* operation, BSTR address, BSTR listingPath, LONG flags, BSTR name,
+                   LONG* reserved, LONG* count) {
+        std::string where = Narrow(address), listing = Narrow(listingPath), what = Narrow(name);
+        printf("  %s address=%s listing=%s flags=0x%lx name=%s", operation, where.c_str(),
+               listing.empty() ? "-" : listing.c_str(), static_cast<unsigned long>(flags),
+               what.c_str());
+        if (reserved == nullptr || count == nullptr || *reserved != 0 || *count != 0) {
+            printf(" (outputs not preset to 0)");
+        }
+        LONG found =
+            listing.empty() ? CountExisting(where, what) : WriteListing(where, what, listing);
+        printf(" -> %ld\n", static_cast<long>(found));
+        if (count != nullptr)
+            *count = found;
+        return S_OK;
+    }
+
+    LONG CountExisting(const std::string& address, const std::string& name) const {
+        LONG found = 0;
+        for (const Entry& entry : entries_) {
+            if (entry.kind == "exists" && entry.address == address && entry.name == name)
+                ++found;
+        }
+        return found;
+    }
+
+    LONG WriteListing(const std::string& address, const std::string& pattern,
+                      const std::string& listingPath) const {
+        const Entry* match = nullptr;
+        for (const Entry& entry : entries_) {
+            if ((entry.kind == "listing" || entry.kind == "stale") && entry.address == address &&
+                entry.name == pattern) {
+                match = &entry;
+                break;
+            }
+        }
+        if (match != nullptr && match->kind == "stale")
+            return 0;
+        FILE* file = fopen(HostPath(listingPath).c_str(), "wb");
+        if (file == nullptr)
+            return 0;
+        LONG written = 0;
+        if (match != nullptr) {
+            for (const std::string& line : match->lines) {
+                fprintf(file, "%s\r\n", Unescape(line).c_str());
+                ++written;
+            }
+        }
+        fclose(file);
+        return written;
+    }
+
+    std::vector<Entry> entries_;
+};
+
+struct Library {
+    LibraryHandle handle = nullptr;
+    InterpretJobFunction interpretJob = nullptr;
+    ScanFunction scan = nullptr;
+    MergeFunction merge = nullptr;
+    BreakpointFunction breakpoint = nullptr;
+};
+
+// Copies a writable directory argument into a buffer of the panel's size plus room, so that a
+// long value can be tried without the host itself overrunning.
+struct DirectoryBuffer {
+    explicit DirectoryBuffer(const std::string& value) {
+        snprintf(text, sizeof text, "%s", value.c_str());
+    }
+    char text[1024];
+};
+
+void PrintFile(const std::string& path) {
+    std::string content;
+    if (!ReadFile(path, &content)) {
+        printf("file %s: missing\n", path.c_str());
+        return;
+    }
+    printf("file %s: %zu bytes\n", path.c_str(), content.size());
+    std::string escaped = Escape(content);
+    if (!escaped.empty() && escaped.back() != '\n')
+        escaped += "\\(no final line feed)\n";
+    printf("%s", escaped.c_str());
+}
+
+int RunScript(const Library& library, const std::string& script, ScriptedFileService* service) {
+    std::string content;
+    if (!ReadFile(script, &content)) {
+        printf("cannot read script %s\n", script.c_str());
+        return 2;
+    }
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> words = SplitWords(line);
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        const std::string& verb = words[0];
+        fflush(stdout);
+        if (verb == "interpret" && words.size() >= 6) {
+            // interpret CALLTYPE MODE JOBLIST DEFAULTDIR COMMANDFILE [noservice]
+            HostFileService* used = words.size() > 6 && words[6] == "noservice" ? nullptr : service;
+            DirectoryBuffer directory(Unescape(words[4]));
+            int16_t lineNumber = -999;
+            int16_t result = library.interpretJob(
+                used, static_cast<int16_t>(atoi(words[1].c_str())),
+                static_cast<int16_t>(atoi(words[2].c_str())), Unescape(words[3]).c_str(),
+                directory.text, Unescape(words[5]).c_str(), &lineNumber);
+            printf("interpret %s %s -> %d line %d dir %s\n", words[1].c_str(), words[2].c_str(),
+                   result, lineNumber, directory.text[0] ? directory.text : "-");
+        } else if (verb == "run" && words.size() >= 6) {
+            // run CALLTYPE MODE JOBLIST DEFAULTDIR COMMANDFILE [noservice]: open, then step calls
+            // until the session ends
+            HostFileService* used = words.size() > 6 && words[6] == "noservice" ? nullptr : service;
+            DirectoryBuffer directory(Unescape(words[4]));
+            int16_t lineNumber = -999;
+            int16_t mode = static_cast<int16_t>(atoi(words[2].c_str()));
+            int16_t result =
+                library.interpretJob(used, static_cast<int16_t>(atoi(words[1].c_str())), mode,
+                                     Unescape(words[3]).c_str(), directory.text,
+                                     Unescape(words[5]).c_str(), &lineNumber);
+            printf("open %s -> %d line %d\n", words[1].c_str(), result, lineNumber);
+            for (int steps = 0; result == 1 && steps < 100000; ++steps) {
+                fflush(stdout);
+                result = library.interpretJob(used, 10, mode, "", directory.text, "", &lineNumber);
+                printf("step -> %d line %d\n", result, lineNumber);
+            }
+            printf("dir %s\n", directory.text[0] ? directory.text : "-");
+        } else if (verb == "scan" && words.size() >= 4) {
+            DirectoryBuffer directory(Unescape(words[2]));
+            int16_t lineNumber = -999;
+            int16_t result = library.scan(Unescape(words[1]).c_str(), directory.text,
+                                          Unescape(words[3]).c_str(), &lineNumber);
+            printf("scan -> %d line %d dir %s\n", result, lineNumber,
+                   directory.text[0] ? directory.text : "-");
+        } else if (verb == "merge" && words.size() >= 2) {
+            printf("merge -> %d\n", library.merge(Unescape(words[1]).c_str()));
+        } else if (verb == "breakpoint") {
+            WatchBreakpoints();
+            library.breakpoint();
+            printf("breakpoint -> returned, %ld caught\n", BreakpointsCaught());
+        } else if (verb == "show" && words.size() >= 2) {
+            PrintFile(Unescape(words[1]));
+        } else {
+            printf("bad script line: %s\n", line.c_str());
+            return 2;
+        }
+    }
+    fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: scenario_host LIBRARY SCRIPT [SERVICE]\n");
+        return 2;
+    }
+    UseBinaryOutput();
+    ScriptedFileService service;
+    if (argc > 3 && !service.Load(argv[3])) {
+        printf("cannot read service data %s\n", argv[3]);
+        return 2;
+    }
+    Library library;
+    library.handle = OpenLibrary(argv[1]);
+    if (library.handle == nullptr) {
+        printf("cannot load %s\n", argv[1]);
+        return 2;
+    }
+    library.interpretJob =
+        reinterpret_cast<InterpretJobFunction>(Symbol(library.handle, "InterpretJob"));
+    library.scan = reinterpret_cast<ScanFunction>(Symbol(library.handle, "ScanJobForSelects"));
+    library.merge = reinterpret_cast<MergeFunction>(Symbol(library.handle, "WpSavMergeFiles"));
+    library.breakpoint =
+        reinterpret_cast<BreakpointFunction>(Symbol(library.handle, kBreakpointExport));
+    if (library.interpretJob == nullptr || library.scan == nullptr || library.merge == nullptr ||
+        library.breakpoint == nullptr) {
+        printf("exports missing\n");
+        return 2;
+    }
+    int status = RunScript(library, argv[2], &service);
+    CloseLibrary(library.handle);
+    return status;
+}

@@ -1,0 +1,112 @@
+// The interpretation session: open, step and close calls, the line counter, the CommandFile path
+// limit and what happens when the CommandFile cannot be written.
+#include "joblist/job_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/text.h"
+#include "test_support.h"
+
+namespace {
+
+namespace faults = platform::stream_faults;
+using testing_support::FileContent;
+using testing_support::TemporaryFolder;
+using testing_support::WriteFile;
+
+class JobSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gModuleSettings = ModuleSettings{};
+        gModuleSettings.SkipExistenceCheck = 1;
+        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
+        RunInterpretJob(nullptr, 11, 0, "", directory_, "", &line_);
+        faults::Reset();
+        openBefore_ = faults::OpenStreamCount();
+    }
+    void TearDown() override {
+        RunInterpretJob(nullptr, 11, 0, "", directory_, "", &line_);
+        EXPECT_EQ(faults::OpenStreamCount(), openBefore_) << "a file was left open";
+        faults::Reset();
+    }
+    int16_t Call(int16_t callType, const std::string& jobList = "", const char* name = "JOB") {
+        return RunInterpretJob(nullptr, callType, 0, jobList.c_str(), directory_, name, &line_);
+    }
+
+    TemporaryFolder folder_;
+    char directory_[128] = "\\MPF.DIR";
+    int16_t line_ = -1;
+    int openBefore_ = 0;
+};
+
+TEST_F(JobSessionTest, EveryCallHandsBackTheLineCounter) {
+    WriteFile(folder_.File("a.job"), "\n#c\n\n(x\n;y\n\n\n");
+    EXPECT_EQ(Call(0, folder_.File("a.job")), 1);
+    EXPECT_EQ(line_, 0);
+    EXPECT_EQ(Call(10), 1);
+    EXPECT_EQ(line_, 5);
+    EXPECT_EQ(Call(10), -7);
+    EXPECT_EQ(line_, 7);
+    EXPECT_EQ(Call(10), -1);  // no session open: nothing changes
+    EXPECT_EQ(line_, 7);
+    EXPECT_EQ(Call(0, folder_.File("missing.job")), -2);
+    EXPECT_EQ(line_, 7);
+}
+
+TEST_F(JobSessionTest, CommandFilePathOfExactly127CharactersFitsAndOneMoreFails) {
+    WriteFile(folder_.File("a.job"), "");
+    size_t fixed = folder_.path().size() + strlen("/") + strlen(".in");
+    std::string fits(127 - fixed, 'N');
+    std::string tooLong(128 - fixed, 'N');
+    EXPECT_EQ(Call(0, folder_.File("a.job"), fits.c_str()), 1);
+    EXPECT_EQ(Call(10), -7);
+    EXPECT_EQ(std::string(gJobSession.commandFilePath).size(), 127u);
+    EXPECT_EQ(Call(0, folder_.File("a.job"), tooLong.c_str()), -3);
+    EXPECT_EQ(std::string(gJobSession.commandFilePath).size(), 127u) << "old path kept";
+}
+
+TEST_F(JobSessionTest, OpenDuringASessionClosesTheOldFilesFirst) {
+    WriteFile(folder_.File("a.job"), "\n\n\n\n\n\n");
+    EXPECT_EQ(Call(0, folder_.File("a.job")), 1);
+    EXPECT_EQ(Call(10), 1);
+    EXPECT_EQ(faults::OpenStreamCount(), openBefore_ + 2);
+    EXPECT_EQ(Call(0, folder_.File("a.job")), 1);
+    EXPECT_EQ(faults::OpenStreamCount(), openBefore_ + 2);
+    EXPECT_EQ(line_, 0);
+}
+
+TEST_F(JobSessionTest, CommandFileThatCannotBeOpenedClosesTheJobListAgain) {
+    WriteFile(folder_.File("a.job"), "\n");
+    gModuleSettings.TempDirectory[0] = '\0';
+    text::CopyBounded(gModuleSettings.TempDirectory, folder_.File("nodir").c_str());
+    EXPECT_EQ(Call(0, folder_.File("a.job")), -3);
+    EXPECT_EQ(faults::OpenStreamCount(), openBefore_);
+}
+
+// A CommandFile that could not be written completely must not be reported as a finished job.
+TEST_F(JobSessionTest, FailedFlushOrCloseOfTheCommandFileIsReported) {
+    const platform::StreamOperation operations[] = {platform::StreamOperation::Flush,
+                                                    platform::StreamOperation::Close};
+    for (platform::StreamOperation operation : operations) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        WriteFile(folder_.File("a.job"), "\n");
+        ASSERT_EQ(Call(0, folder_.File("a.job")), 1);
+        faults::Reset();
+        faults::FailNth(operation, operation == platform::StreamOperation::Close ? 2 : 1);
+        EXPECT_EQ(Call(10), -3);
+        EXPECT_EQ(line_, 1);
+        faults::Reset();
+    }
+}
+
+TEST_F(JobSessionTest, ReadErrorOnTheJobListCountsAsItsEnd) {
+    WriteFile(folder_.File("a.job"), "\n\n");
+    ASSERT_EQ(Call(0, folder_.File("a.job")), 1);
+    faults::FailNth(platform::StreamOperation::Read, 1);
+    EXPECT_EQ(Call(10), -7);
+    EXPECT_EQ(line_, 0);
+}
+
+}  // namespace

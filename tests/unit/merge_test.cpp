@@ -1,0 +1,384 @@
+// Subprogram merge: the edge cases of the tail search and the copy, the path limits, every stream
+// operation made to fail in turn, and a real full disk. Fixtures are made in a fresh directory.
+#include "merge/subprogram_merge.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+#include "test_support.h"
+
+namespace {
+
+using platform::StreamOperation;
+namespace faults = platform::stream_faults;
+
+// Part-program text without any "M17" or NUL, cut to the wanted length.
+std::string Program(size_t length, char axis = 'X') {
+    std::string text;
+    for (int line = 1; text.size() < length; ++line)
+        text += "N" + std::to_string(line) + " G1 " + axis + std::to_string(line % 97) + "\n";
+    text.resize(length);
+    return text;
+}
+
+// The saved bytes before the "M17" in most rows.
+const std::string kPrefix = Program(600);
+// New content of the temporary file in most rows.
+const std::string kNew = "M17 ; new subprogram\nG0 X0 Y0\nM30\n";
+// In place of the expected saved file: the saved file as it was.
+const std::string kUnchanged = "(unchanged)";
+
+class MergeTest : public testing::Test {
+  protected:
+    void SetUp() override { faults::Reset(); }
+    void TearDown() override { faults::Reset(); }
+
+    // Files are named as the panel names them, with backslashes, relative to the folder, whose
+    // path has no dot: the extension rule looks at the whole path.
+    std::string WindowsPath(const std::string& name) const { return folder_.path() + "\\" + name; }
+    std::string NativePath(const std::string& name) const {
+        std::string native = folder_.File(name);
+        std::replace(native.begin(), native.end(), '\\', '/');
+        return native;
+    }
+
+    void Write(const std::string& name, const std::string& content) const {
+        std::string path = NativePath(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        testing_support::WriteFile(path, content);
+    }
+    std::optional<std::string> Read(const std::string& name) const {
+        std::string content;
+        if (!testing_support::ReadFile(NativePath(name), &content))
+            return std::nullopt;
+        return content;
+    }
+    int Merge(const std::string& name) const { return MergeSubprogram(WindowsPath(name).c_str()); }
+
+    testing_support::TemporaryFolder folder_;
+};
+
+struct MergeCase {
+    const char* name;
+    std::string saved;
+    std::optional<std::string> temporary;  // absent: no temporary file
+    int result;
+    std::string merged;  // the saved file afterwards
+};
+
+std::vector<MergeCase> MergeCases() {
+    return {
+        {"target shorter than the window is searched whole", "G0 X0\nM17\n", kNew, 1,
+         "G0 X0\n" + kNew},
+        {"M of the M17 exactly 512 bytes before the end", kPrefix + "M17" + Program(509), kNew, 1,
+         kPrefix + kNew},
+        {"M of the M17 513 bytes before the end", kPrefix + "M17" + Program(510), kNew, 1,
+         kUnchanged},
+        {"M17 as the last three bytes", kPrefix + "M17", kNew, 1, kPrefix + kNew},
+        {"earlier of two occurrences", kPrefix + "M17\n" + Program(40) + "M17\n", kNew, 1,
+         kPrefix + kNew},
+        {"an M17 before the window does not count", "M17\n" + kPrefix + "M17\n" + Program(9), kNew,
+         1, "M17\n" + kPrefix + kNew},
+        {"NUL before the M17 hides it", kPrefix + std::string("N9\0", 3) + "M17\n", kNew, 1,
+         kUnchanged},
+        {"NUL after the M17", kPrefix + "M17\n" + std::string("\0\0N9", 4), kNew, 1,
+         kPrefix + kNew},
+        {"M170 matches", kPrefix + "M170\n" + Program(30), kNew, 1, kPrefix + kNew},
+        {"m17 does not match", kPrefix + "m17\n" + Program(30), kNew, 1, kUnchanged},
+        {"empty temporary file leaves the target unchanged", kPrefix + "M17\n" + Program(40), "", 1,
+         kUnchanged},
+        {"temporary file of exactly two blocks", kPrefix + "M17\n" + Program(40),
+         Program(1024, 'Y'), 1, kPrefix + Program(1024, 'Y')},
+        {"5 bytes replacing a 20-byte tail shrink the file", kPrefix + "M17" + Program(17),
+         "M30\n\n", 1, kPrefix + "M30\n\n"},
+        {"a longer replacement grows the file", kPrefix + "M17\n", Program(1300, 'Z'), 1,
+         kPrefix + Program(1300, 'Z')},
+        {"target of 512 bytes starting with M17", "M17\n" + Program(508), kNew, 1, kNew},
+        {"empty target", "", kNew, 1, kUnchanged},
+        {"no M17 and no temporary file", kPrefix, std::nullopt, 1, kUnchanged},
+        {"M17 but no temporary file", kPrefix + "M17\n", std::nullopt, 0, kUnchanged},
+    };
+}
+
+TEST_F(MergeTest, TailSearchAndCopy) {
+    for (const MergeCase& c : MergeCases()) {
+        SCOPED_TRACE(c.name);
+        Write("PART1.SPF", c.saved);
+        std::filesystem::remove(NativePath("TMP.SPF"));
+        if (c.temporary)
+            Write("TMP.SPF", *c.temporary);
+
+        EXPECT_EQ(Merge("PART1.SPF"), c.result);
+        EXPECT_EQ(Read("PART1.SPF"), c.merged == kUnchanged ? c.saved : c.merged);
+        bool kept = c.temporary && c.result == 0;
+        EXPECT_EQ(Read("TMP.SPF"), kept ? c.temporary : std::nullopt);
+        EXPECT_EQ(faults::OpenStreamCount(), 0);
+    }
+}
+
+TEST_F(MergeTest, ExtensionFromTheLastDotOfTheWholePath) {
+    Write("A.DIR\\PROG", kPrefix + "M17\n");
+    Write("A.DIR\\TMP.DIR\\PROG", kNew);
+
+    EXPECT_EQ(Merge("A.DIR\\PROG"), 1);
+    EXPECT_EQ(Read("A.DIR\\PROG"), kPrefix + kNew);
+    EXPECT_FALSE(Read("A.DIR\\TMP.DIR\\PROG"));
+}
+
+TEST_F(MergeTest, TemporaryFileKeepsTheCaseOfTheExtension) {
+    Write("PART1.spf", kPrefix + "M17\n");
+    Write("TMP.spf", kNew);
+    Write("TMP.SPF", "other");
+
+    EXPECT_EQ(Merge("PART1.spf"), 1);
+    EXPECT_EQ(Read("PART1.spf"), kPrefix + kNew);
+    EXPECT_FALSE(Read("TMP.spf"));
+    EXPECT_EQ(Read("TMP.SPF"), "other");
+}
+
+// Paths that give no temporary path, or a target that cannot be opened: nothing is touched.
+TEST_F(MergeTest, UnusablePathsTouchNothing) {
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* saved;  // the file the path names, written when not null
+    };
+    const std::string saved = kPrefix + "M17\n";
+    std::filesystem::create_directories(NativePath("SUB.SPF"));
+    const Case cases[] = {
+        {"no backslash", folder_.path() + "/PART1.SPF", "PART1.SPF"},
+        {"no dot", WindowsPath("PART1"), "PART1"},
+        {"its own temporary file", WindowsPath("TMP.SPF"), nullptr},
+        {"missing target", WindowsPath("NONE.SPF"), nullptr},
+        {"target that cannot be opened for update", WindowsPath("SUB.SPF"), nullptr},
+        {"null path", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("TMP.SPF", saved);
+        if (c.saved != nullptr)
+            Write(c.saved, saved);
+
+        EXPECT_EQ(MergeSubprogram(c.path.empty() ? nullptr : c.path.c_str()), 0);
+        if (c.saved != nullptr) {
+            EXPECT_EQ(Read(c.saved), saved);
+        }
+        EXPECT_EQ(Read("TMP.SPF"), saved);
+        EXPECT_EQ(faults::OpenStreamCount(), 0);
+    }
+}
+
+// The working storage holds 127 characters of path and temporary path and 11 of extension.
+TEST_F(MergeTest, FieldLimits) {
+    struct Case {
+        const char* name;
+        size_t pathLength;  // 0: the file lies in the fixture directory
+        const char* fileName;
+        int result;
+    };
+    const Case cases[] = {
+        {"path of 127 characters", 127, "PART1.SPF", 1},
+        {"path of 128 characters", 128, "PART1.SPF", 0},
+        {"temporary path of 127 characters", 125, "P.SPF", 1},
+        {"temporary path of 128 characters", 126, "P.SPF", 0},
+        {"extension of 11 characters", 0, "P.ABCDEFGHIJK", 1},
+        {"extension of 12 characters", 0, "P.ABCDEFGHIJKL", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string directory;
+        if (c.pathLength > 0) {
+            size_t fixed = folder_.path().size() + 2 + strlen(c.fileName);
+            ASSERT_GT(c.pathLength, fixed);
+            directory = std::string(c.pathLength - fixed, 'D') + "\\";
+        }
+        const std::string name = directory + c.fileName;
+        const std::string temporary = directory + "TMP" + strrchr(c.fileName, '.');
+        ASSERT_TRUE(c.pathLength == 0 || WindowsPath(name).size() == c.pathLength);
+        Write(name, kPrefix + "M17\n");
+        Write(temporary, kNew);
+
+        EXPECT_EQ(Merge(name), c.result);
+        EXPECT_EQ(Read(name), c.result == 1 ? kPrefix + kNew : kPrefix + "M17\n");
+        EXPECT_EQ(Read(temporary), c.result == 1 ? std::nullopt : std::optional(kNew));
+    }
+}
+
+// Fault injection: one scenario, one operation and one N per trial, until the Nth call of the
+// operation no longer happens.
+struct FaultScenario {
+    const char* name;
+    std::string saved;
+    std::string temporary;
+    std::string merged;
+    size_t untouchedPrefix;  // bytes before the "M", never written
+};
+
+std::vector<FaultScenario> FaultScenarios() {
+    const std::string shortTail = kPrefix + "M17" + Program(17);
+    const std::string noM17 = kPrefix + Program(100);
+    return {
+        {"growing replacement", kPrefix + "M17\n" + Program(100), Program(1300, 'Z'),
+         kPrefix + Program(1300, 'Z'), kPrefix.size()},
+        {"shrinking replacement", shortTail, "M30\n\n", kPrefix + "M30\n\n", kPrefix.size()},
+        {"empty temporary file", shortTail, "", shortTail, kPrefix.size()},
+        {"no M17", noM17, kNew, noM17, noM17.size()},
+    };
+}
+
+struct NamedOperation {
+    const char* name;
+    StreamOperation operation;
+};
+const NamedOperation kOperations[] = {
+    {"open", StreamOperation::Open},         {"read", StreamOperation::Read},
+    {"write", StreamOperation::Write},       {"seek", StreamOperation::Seek},
+    {"truncate", StreamOperation::Truncate}, {"flush", StreamOperation::Flush},
+    {"close", StreamOperation::Close},       {"length", StreamOperation::Length},
+    {"remove", StreamOperation::Remove},
+};
+constexpr int kSweepLimit = 64;
+
+class MergeFaultTest : public MergeTest {
+  protected:
+    // Runs one trial; false once the Nth operation was not reached, which ends the sweep.
+    bool Trial(const FaultScenario& s, const NamedOperation& op, int nth, bool permanent) {
+        SCOPED_TRACE(std::string(s.name) + ", " + op.name + " " + std::to_string(nth) +
+                     (permanent ? " and on" : ""));
+        Write("PART1.SPF", s.saved);
+        Write("TMP.SPF", s.temporary);
+        faults::Reset();
+        faults::FailNth(op.operation, nth, permanent);
+        int result = Merge("PART1.SPF");
+        bool injected = faults::OperationCount(op.operation) >= nth;
+        faults::Reset();
+
+        EXPECT_EQ(faults::OpenStreamCount(), 0);
+        std::optional<std::string> saved = Read("PART1.SPF");
+        if (!saved) {
+            ADD_FAILURE() << "the saved file is gone";
+            return false;
+        }
+        if (!injected) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(saved, s.merged);
+            EXPECT_FALSE(Read("TMP.SPF"));
+            return false;
+        }
+        // A failed delete comes after the merge is complete and loses nothing.
+        if (op.operation == StreamOperation::Remove) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(saved, s.merged);
+            EXPECT_EQ(Read("TMP.SPF"), s.temporary);
+            return true;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Read("TMP.SPF"), s.temporary);
+        if (permanent) {
+            // The undo may fail as well; the new content is still complete in the temporary file.
+            EXPECT_EQ(saved->compare(0, s.untouchedPrefix, s.saved, 0, s.untouchedPrefix), 0);
+        } else {
+            EXPECT_EQ(saved, s.saved);
+        }
+        return true;
+    }
+
+    void Sweep(bool permanent) {
+        for (const FaultScenario& s : FaultScenarios()) {
+            for (const NamedOperation& op : kOperations) {
+                int nth = 1;
+                while (nth <= kSweepLimit && Trial(s, op, nth, permanent))
+                    ++nth;
+                EXPECT_LE(nth, kSweepLimit) << s.name << ", " << op.name << ": sweep did not end";
+            }
+        }
+    }
+};
+
+TEST_F(MergeFaultTest, EachOperationFailingOnceLeavesTheSavedFileAsItWas) {
+    Sweep(false);
+}
+
+TEST_F(MergeFaultTest, EachOperationFailingForGoodKeepsTheNewContent) {
+    Sweep(true);
+}
+
+// A temporary file of whole blocks ends with a read of nothing; that read is checked too.
+TEST_F(MergeFaultTest, WholeBlocksEndWithAnEmptyRead) {
+    const std::string saved = kPrefix + "M17\n";
+    const std::string temporary = Program(1024, 'Y');
+    Write("PART1.SPF", saved);
+    Write("TMP.SPF", temporary);
+    faults::FailNth(StreamOperation::Read, 4);  // the tail, two blocks, then the empty read
+
+    EXPECT_EQ(Merge("PART1.SPF"), 0);
+    EXPECT_EQ(Read("PART1.SPF"), saved);
+    EXPECT_EQ(Read("TMP.SPF"), temporary);
+}
+
+// A real full disk: a small tmpfs, filled up, and a replacement that needs more room.
+class MergeDiskFullTest : public MergeTest {
+  protected:
+    void SetUp() override {
+        MergeTest::SetUp();
+        if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_)
+            umount2(folder_.path().c_str(), MNT_DETACH);
+        MergeTest::TearDown();
+    }
+
+    // Writes until the file system refuses; the bytes written.
+    size_t Fill(const std::string& name) const {
+        int fd = open(NativePath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return 0;
+        char chunk[4096];
+        memset(chunk, 'F', sizeof chunk);
+        size_t total = 0;
+        for (size_t size = sizeof chunk; size > 0; size /= 2) {
+            ssize_t written;
+            while ((written = write(fd, chunk, size)) > 0)
+                total += size_t(written);
+        }
+        close(fd);
+        return total;
+    }
+
+    bool mounted_ = false;
+};
+
+TEST_F(MergeDiskFullTest, FailedWriteKeepsBothContents) {
+    const std::string saved = kPrefix + "M17\n" + Program(100);
+    const std::string temporary = Program(24 * 1024, 'Z');
+    Write("PART1.SPF", saved);
+    Write("TMP.SPF", temporary);
+    ASSERT_GT(Fill("FILLER"), 0u);
+
+    EXPECT_EQ(Merge("PART1.SPF"), 0);
+    EXPECT_EQ(Read("PART1.SPF"), saved);
+    EXPECT_EQ(Read("TMP.SPF"), temporary);
+    EXPECT_EQ(faults::OpenStreamCount(), 0);
+
+    // With room again the same files merge: the failure was the full disk.
+    std::filesystem::remove(NativePath("FILLER"));
+    EXPECT_EQ(Merge("PART1.SPF"), 1);
+    EXPECT_EQ(Read("PART1.SPF"), kPrefix + temporary);
+    EXPECT_FALSE(Read("TMP.SPF"));
+}
+
+}  // namespace
