@@ -85,7 +85,8 @@ JsonObject NetworkJson(const NetworkNames& network, const std::string& state) {
         std::vector<JsonObject> channels;
         for (const ChannelInfo& channel : set.channels)
             channels.push_back(ChannelJson(channel));
-        sets.push_back(JsonObject().Add("name", set.name).Add("text", set.text).Add("channels", channels));
+        sets.push_back(
+            JsonObject().Add("name", set.name).Add("text", set.text).Add("channels", channels));
     }
     JsonObject json;
     json.AddBool("found", network.fileFound).Add("owner", network.owner);
@@ -118,7 +119,8 @@ int ConfigCommand(Host& host) {
     if (host.options.json) {
         JsonObject report;
         report.Add("command", "config").Add("panel", host.options.panel);
-        report.Add("settings", SettingsJson(host.settings)).Add("netNames", NetworkJson(network, state));
+        report.Add("settings", SettingsJson(host.settings))
+            .Add("netNames", NetworkJson(network, state));
         report.Add("messages", messages);
         std::printf("%s\n", report.Text().c_str());
         return status;

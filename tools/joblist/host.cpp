@@ -45,8 +45,9 @@ int SetUpServices(Host& host) {
     }
     host.ncVariables = std::make_unique<NcVariableServices>(host.library.com, host.diagnostics);
     if (!host.ncVariables->Register(*ncs)) {
-        host.diagnostics.Error("the library cannot bind an NC variable service: it lacks "
-                               "JoblistRegisterObject or the SAFEARRAY functions");
+        host.diagnostics.Error(
+            "the library cannot bind an NC variable service: it lacks "
+            "JoblistRegisterObject or the SAFEARRAY functions");
         return kExitSetup;
     }
     return kExitSuccess;
@@ -67,8 +68,8 @@ int SetUpHost(Host& host) {
     }
     host.settings = ReadPanelSettings(options.panel);
     std::string tempDirectory = NativePath(host.settings.tempDirectory);
-    bool writesCommandFiles = options.command == "run" || options.command == "scan" ||
-                              options.command == "check";
+    bool writesCommandFiles =
+        options.command == "run" || options.command == "scan" || options.command == "check";
     if (writesCommandFiles && !MakeDirectories(tempDirectory))
         host.diagnostics.Warn("cannot create the temporary directory " + tempDirectory);
     std::string error;

@@ -77,7 +77,8 @@ IniFile IniFile::Parse(const std::string& content) {
             continue;
         if (text[0] == '[') {
             size_t close = text.find(']');
-            std::string name = close == std::string::npos ? text.substr(1) : text.substr(1, close - 1);
+            std::string name =
+                close == std::string::npos ? text.substr(1) : text.substr(1, close - 1);
             ini.sections_.push_back(Section{Trim(name), {}});
             continue;
         }
@@ -85,7 +86,8 @@ IniFile IniFile::Parse(const std::string& content) {
             continue;  // keys before the first section belong to none
         size_t equals = text.find('=');
         std::string key = Trim(text.substr(0, equals));
-        std::string value = equals == std::string::npos ? "" : Unquote(Trim(text.substr(equals + 1)));
+        std::string value =
+            equals == std::string::npos ? "" : Unquote(Trim(text.substr(equals + 1)));
         ini.sections_.back().entries.emplace_back(key, value);
     }
     return ini;

@@ -60,9 +60,9 @@ SessionOutcome InterpretJobList(Host& host, const std::string& jobList, int call
     int16_t result = interpret(host.FileService(), static_cast<int16_t>(callType), 0,
                                jobList.c_str(), directory.data(), name.c_str(), &line);
     while (result == JOB_DONE) {
-        result = interpret(host.FileService(), JOB_CALL_STEP,
-                           static_cast<int16_t>(host.options.mode), jobList.c_str(),
-                           directory.data(), name.c_str(), &line);
+        result =
+            interpret(host.FileService(), JOB_CALL_STEP, static_cast<int16_t>(host.options.mode),
+                      jobList.c_str(), directory.data(), name.c_str(), &line);
     }
     return SessionOutcome{result, line};
 }
@@ -152,7 +152,8 @@ int ReportSession(Host& host, const char* command, const std::string& jobList,
         std::fputs(commands->c_str(), stdout);
     std::fflush(stdout);
     if (IsLineFault(outcome.result)) {
-        std::fprintf(stderr, "%s\n", FaultText(jobList, outcome.line, outcome.result, piece).c_str());
+        std::fprintf(stderr, "%s\n",
+                     FaultText(jobList, outcome.line, outcome.result, piece).c_str());
     } else {
         std::fprintf(stderr, "%s: %s (%d), line %d\n", jobList.c_str(),
                      ResultMeaning(outcome.result), outcome.result, outcome.line);
@@ -221,7 +222,8 @@ int CheckJobList(Host& host, const std::string& jobList, std::vector<CheckedFaul
             return JOB_JOBLIST_UNOPENABLE;
         }
         const std::string& path = rest ? rest->Path() : jobList;
-        SessionOutcome outcome = InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName);
+        SessionOutcome outcome =
+            InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName);
         if (!IsLineFault(outcome.result))
             return outcome.result;
         std::optional<JobPiece> piece;
@@ -233,6 +235,12 @@ int CheckJobList(Host& host, const std::string& jobList, std::vector<CheckedFaul
             return outcome.result;
         blanked = size_t(outcome.line);
     }
+}
+
+std::string FaultCount(size_t count) {
+    if (count == 0)
+        return "no faulty line";
+    return std::to_string(count) + (count == 1 ? " faulty line" : " faulty lines");
 }
 
 JsonObject CheckedFileJson(const std::string& jobList, int finalResult,
@@ -297,12 +305,11 @@ int CheckCommand(Host& host) {
         if (!cleanEnd) {
             std::printf("%s: %s (%d)\n", jobList.c_str(), ResultMeaning(finalResult), finalResult);
         }
-        std::fprintf(stderr, "%s: %s\n", jobList.c_str(),
-                     faults.empty() ? "no faulty line"
-                                    : (std::to_string(faults.size()) + " faulty lines").c_str());
+        std::fprintf(stderr, "%s: %s\n", jobList.c_str(), FaultCount(faults.size()).c_str());
     }
     if (host.options.json)
-        std::printf("%s\n", JsonObject().Add("command", "check").Add("files", files).Text().c_str());
+        std::printf("%s\n",
+                    JsonObject().Add("command", "check").Add("files", files).Text().c_str());
     return anyFault ? kExitFault : kExitSuccess;
 }
 

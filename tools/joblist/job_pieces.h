@@ -11,9 +11,9 @@ namespace joblist_tool {
 constexpr size_t kLibraryReadLimit = 499;
 
 struct JobPiece {
-    std::string text;     // with its line feed, when it has one
-    size_t fileLine;      // line of the file, counting from 1
-    size_t firstColumn;   // column of the piece's first character in that line, from 1
+    std::string text;    // with its line feed, when it has one
+    size_t fileLine;     // line of the file, counting from 1
+    size_t firstColumn;  // column of the piece's first character in that line, from 1
 };
 
 std::vector<JobPiece> CutIntoPieces(const std::string& content);

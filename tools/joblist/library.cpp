@@ -89,11 +89,13 @@ bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panel
                         JoblistLibrary& library, std::string& error) {
     setenv(kProfileDirectoryVariable, panelDirectory.c_str(), 1);
     // dlopen searches the library path for a bare name; a path of the user's is meant as a file.
-    std::string path = libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
+    std::string path =
+        libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
     library.handle = OpenCapturingStderr(path, library.startupOutput);
     if (library.handle == nullptr) {
         const char* reason = dlerror();
-        error = "cannot load " + libraryPath + ": " + (reason != nullptr ? reason : "unknown error");
+        error =
+            "cannot load " + libraryPath + ": " + (reason != nullptr ? reason : "unknown error");
         return false;
     }
     FindSymbol(library.handle, "InterpretJob", library.interpretJob);

@@ -18,8 +18,8 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"run", joblist_tool::RunCommand},     {"scan", joblist_tool::ScanCommand},
-    {"check", joblist_tool::CheckCommand}, {"merge", joblist_tool::MergeCommand},
+    {"run", joblist_tool::RunCommand},       {"scan", joblist_tool::ScanCommand},
+    {"check", joblist_tool::CheckCommand},   {"merge", joblist_tool::MergeCommand},
     {"config", joblist_tool::ConfigCommand},
 };
 

@@ -82,12 +82,14 @@ int MergeCommand(Host& host) {
     if (host.options.json) {
         JsonObject report;
         report.Add("command", "merge").Add("savedFile", saved).AddNumber("result", result);
-        report.AddNumber("sizeBefore", SizeOf(savedBefore)).AddNumber("sizeAfter", SizeOf(savedAfter));
+        report.AddNumber("sizeBefore", SizeOf(savedBefore))
+            .AddNumber("sizeAfter", SizeOf(savedAfter));
         if (changedFrom)
             report.AddNumber("changedFrom", static_cast<long long>(*changedFrom));
         else
             report.AddNull("changedFrom");
-        report.Add("temporaryFile", temporary.value_or("")).AddNumber("temporarySize", SizeOf(temporaryBefore));
+        report.Add("temporaryFile", temporary.value_or(""))
+            .AddNumber("temporarySize", SizeOf(temporaryBefore));
         report.AddBool("temporaryConsumed", temporaryGone);
         std::printf("%s\n", report.Text().c_str());
         return result == 1 ? kExitSuccess : kExitFault;
@@ -97,14 +99,12 @@ int MergeCommand(Host& host) {
                 changedFrom ? ("changed from byte " + std::to_string(*changedFrom) + " on").c_str()
                             : "content unchanged");
     if (temporary) {
-        std::printf("temporary file: %s, %s, %s\n", temporary->c_str(),
-                    SizeText(temporaryBefore).c_str(),
-                    temporaryGone ? "consumed (deleted)"
-                                  : (temporaryBefore ? "kept" : "not there"));
+        std::printf(
+            "temporary file: %s, %s, %s\n", temporary->c_str(), SizeText(temporaryBefore).c_str(),
+            temporaryGone ? "consumed (deleted)" : (temporaryBefore ? "kept" : "not there"));
     }
-    std::printf("result:         %d (%s)\n", result,
-                result == 1 ? "merged, or no \"M17\""
-                            : "failure (the temporary file is kept)");
+    std::printf("result:         %d, %s\n", result,
+                result == 1 ? "merged, or no \"M17\"" : "failure (the temporary file is kept)");
     return result == 1 ? kExitSuccess : kExitFault;
 }
 

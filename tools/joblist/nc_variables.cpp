@@ -38,8 +38,7 @@ bool IsTrue(const std::string& text) {
 
 class NcVariableObject final : public NcVariableService {
   public:
-    NcVariableObject(NcVariables variables, const ComFunctions& com,
-                     const Diagnostics& diagnostics)
+    NcVariableObject(NcVariables variables, const ComFunctions& com, const Diagnostics& diagnostics)
         : variables_(std::move(variables)), com_(com), diagnostics_(diagnostics) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -65,8 +64,8 @@ class NcVariableObject final : public NcVariableService {
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
         return E_NOTIMPL;
     }
 
@@ -78,8 +77,9 @@ class NcVariableObject final : public NcVariableService {
         if (!path)
             return E_INVALIDARG;
         std::optional<long> value = Lookup(*path);
-        diagnostics_.Trace("ReadVariables " + Label() + " " + *path + ": " +
-                           (value ? std::to_string(*value) + ", quality 192" : "not given, quality 0"));
+        diagnostics_.Trace(
+            "ReadVariables " + Label() + " " + *path + ": " +
+            (value ? std::to_string(*value) + ", quality 192" : "not given, quality 0"));
         if (!PutVector(values, VT_VARIANT, value.value_or(0)) ||
             !PutVector(qualities, VT_I2, value ? kGoodQuality : kBadQuality)) {
             return E_OUTOFMEMORY;
@@ -88,7 +88,9 @@ class NcVariableObject final : public NcVariableService {
     }
 
   private:
-    std::string Label() const { return variables_.name.empty() ? kDefaultNcSection : variables_.name; }
+    std::string Label() const {
+        return variables_.name.empty() ? kDefaultNcSection : variables_.name;
+    }
 
     std::optional<std::string> FirstItem(const VARIANT& items) const {
         if (items.vt != (VT_ARRAY | VT_BSTR) || items.parray == nullptr ||

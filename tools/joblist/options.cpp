@@ -123,9 +123,10 @@ bool ParseMode(const std::string& text, int& mode) {
 }
 
 bool TakesValue(const std::string& option) {
-    static const char* const kValueOptions[] = {"--panel", "--drive", "--nc-variables",
-                                                "--library", "--call-type", "--name",
-                                                "--default-directory", "--mode", "--workpiece"};
+    static const char* const kValueOptions[] = {
+        "--panel",     "--drive", "--nc-variables",      "--library",
+        "--call-type", "--name",  "--default-directory", "--mode",
+        "--workpiece"};
     for (const char* known : kValueOptions) {
         if (option == known)
             return true;

@@ -86,7 +86,8 @@ std::string NativePath(std::string windowsPath) {
 PanelSettings ReadPanelSettings(const std::string& panelDirectory) {
     PanelSettings settings;
     IniFile tav = LoadOrEmpty(panelDirectory + "/tav.ini", &settings.settingsFileFound);
-    settings.ignoreMissingProgramAndChan = tav.IntValue("Program", "IgnoreMissingProgramAndChan", 0);
+    settings.ignoreMissingProgramAndChan =
+        tav.IntValue("Program", "IgnoreMissingProgramAndChan", 0);
     settings.testsOn = settings.ignoreMissingProgramAndChan != 0;
     settings.machineName = CutTo(tav.Value("GLOBAL", "DornMachineName", ""), kTempDirectoryWidth);
     settings.machineSwitchMode = EqualsIgnoreCase(settings.machineName, "MachineSwitch");
@@ -109,8 +110,10 @@ NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::stri
     std::string chanSection = "chan " + network.owner;
     network.showChanMenu = names.Value(chanSection, "ShowChanMenu", "False");
     network.menuOn = EqualsIgnoreCase(network.showChanMenu, "true");
-    network.defaultSet = CutTo(names.Value(chanSection, "DEFAULT_logChanSet", ""), kDefaultNameWidth);
-    network.defaultChannel = CutTo(names.Value(chanSection, "DEFAULT_logChan", ""), kDefaultNameWidth);
+    network.defaultSet =
+        CutTo(names.Value(chanSection, "DEFAULT_logChanSet", ""), kDefaultNameWidth);
+    network.defaultChannel =
+        CutTo(names.Value(chanSection, "DEFAULT_logChan", ""), kDefaultNameWidth);
     std::string setList = CutTo(names.Value(chanSection, "LogChanSetList", ""), kNameListWidth);
     for (const std::string& setName : SplitNameList(setList)) {
         ChannelSetInfo set{setName, DisplayText(language, setName), {}};

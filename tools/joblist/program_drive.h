@@ -33,8 +33,7 @@ class ProgramDrive final : public HostFileService {
     HRESULT STDMETHODCALLTYPE FindPrograms(BSTR address, BSTR listingPath, LONG flags, BSTR name,
                                            LONG* reserved, LONG* count) override;
     HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR address, BSTR listingPath, LONG flags,
-                                                   BSTR name, LONG* reserved,
-                                                   LONG* count) override;
+                                                   BSTR name, LONG* reserved, LONG* count) override;
 
     // Nothing when the address is not of the forms RX://domain/HD-NC/... and
     // RX://domain/NET:<nc>/..., names a folder the drive lacks, or would leave the drive.
