@@ -16,7 +16,8 @@ SECTION = "--- "
 
 def parse_case(path):
     """A case file: '#' comment lines, then 'args:', 'env:' and 'status:' lines, then sections
-    '--- stdout', '--- stderr' and '--- file PATH' holding the expected text."""
+    '--- stdout', '--- stderr' and '--- file PATH' holding the expected text. Paths and the
+    command run relative to the work folder."""
     case = {"args": None, "env": {}, "status": None, "sections": []}
     current = None
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
@@ -36,6 +37,11 @@ def parse_case(path):
             raise ValueError(f"{path}: unknown line {line!r}")
     if case["args"] is None or case["status"] is None:
         raise ValueError(f"{path}: needs 'args:' and 'status:'")
+    # stdout and stderr are always compared: a missing section expects nothing there.
+    names = [name for name, _ in case["sections"]]
+    for stream in ("stderr", "stdout"):
+        if stream not in names:
+            case["sections"].insert(0, [stream, ""])
     return case
 
 

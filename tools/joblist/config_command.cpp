@@ -45,13 +45,20 @@ void PrintSettings(const Host& host) {
     std::printf("  Language %s: %s\n", s.languageCode.c_str(), s.languageFileName.c_str());
 }
 
+// The number as the library stores it (its low 8 bits); -1, also by default, is its error.
+std::string ChannelNumberText(const ChannelInfo& channel) {
+    if (channel.chanNumValue == -1)
+        return "missing";
+    return std::to_string(channel.chanNumValue & 0xFF);
+}
+
 void PrintChannels(const NetworkNames& network) {
     for (const ChannelSetInfo& set : network.sets) {
         std::printf("  set %s \"%s\"\n", set.name.c_str(), set.text.c_str());
         for (const ChannelInfo& channel : set.channels) {
-            std::printf("    %-15s \"%s\" on %s \"%s\", channel %ld%s\n", channel.name.c_str(),
+            std::printf("    %-15s \"%s\" on %s \"%s\", channel %s%s\n", channel.name.c_str(),
                         channel.text.c_str(), channel.ncName.c_str(), channel.ncText.c_str(),
-                        channel.chanNumValue & 0xFF, channel.isAGap ? ", gap" : "");
+                        ChannelNumberText(channel).c_str(), channel.isAGap ? ", gap" : "");
         }
     }
 }

@@ -1,8 +1,12 @@
-// Profile-file reading for the tool: sections and keys without regard to case, blanks around
-// names and values dropped, one pair of enclosing quotes removed, lines starting with ';' ignored.
+// Profile-file reading for the tool: lines end at CR or LF; sections and keys are found without
+// regard to case; blanks around names and values are dropped and one pair of enclosing quotes is
+// removed. Lines starting with ';' are skipped: the platform's reader keeps them as keys, but no
+// read of the library names such a key.
 #include "ini_file.h"
 
-#include <cstdlib>
+#include <dirent.h>
+
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -14,7 +18,7 @@ char UpperAscii(char c) {
 }
 
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
 }
 
 std::string Trim(const std::string& text) {
@@ -34,6 +38,52 @@ std::string Unquote(const std::string& value) {
     if ((first == '"' || first == '\'') && value.back() == first)
         return value.substr(1, value.size() - 2);
     return value;
+}
+
+std::vector<std::string> SplitLines(const std::string& content) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (char c : content) {
+        if (c != '\r' && c != '\n') {
+            current.push_back(c);
+            continue;
+        }
+        lines.push_back(current);
+        current.clear();
+    }
+    lines.push_back(current);
+    return lines;
+}
+
+int DigitOf(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// GetPrivateProfileInt's reading of a number: blanks skipped, one sign, a lower-case base prefix
+// "0x", "0o" or "0b", digits up to the first other character, modulo 2^32.
+uint32_t ParseProfileNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    uint32_t base = 10;
+    if (i + 1 < text.size() && text[i] == '0' &&
+        (text[i + 1] == 'x' || text[i + 1] == 'o' || text[i + 1] == 'b')) {
+        base = text[i + 1] == 'x' ? 16 : text[i + 1] == 'o' ? 8 : 2;
+        i += 2;
+    }
+    uint32_t value = 0;
+    for (; i < text.size() && DigitOf(text[i]) >= 0 && uint32_t(DigitOf(text[i])) < base; ++i)
+        value = value * base + uint32_t(DigitOf(text[i]));
+    return negative ? 0u - value : value;
 }
 
 }  // namespace
@@ -58,6 +108,24 @@ std::string CutTo(const std::string& text, size_t limit) {
     return text.size() <= limit ? text : text.substr(0, limit);
 }
 
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name) {
+    std::string exact = folder + "/" + name;
+    if (std::ifstream(exact))
+        return exact;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr)
+        return exact;
+    std::string found = exact;
+    while (dirent* entry = readdir(directory)) {
+        if (EqualsIgnoreCase(entry->d_name, name)) {
+            found = folder + "/" + entry->d_name;
+            break;
+        }
+    }
+    closedir(directory);
+    return found;
+}
+
 std::optional<IniFile> IniFile::Load(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -69,21 +137,17 @@ std::optional<IniFile> IniFile::Load(const std::string& path) {
 
 IniFile IniFile::Parse(const std::string& content) {
     IniFile ini;
-    std::istringstream lines(content);
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : SplitLines(content)) {
         std::string text = Trim(line);
         if (text.empty() || text[0] == ';')
             continue;
-        if (text[0] == '[') {
-            size_t close = text.find(']');
-            std::string name =
-                close == std::string::npos ? text.substr(1) : text.substr(1, close - 1);
-            ini.sections_.push_back(Section{Trim(name), {}});
+        size_t close = text.rfind(']');
+        if (text[0] == '[' && close != std::string::npos) {
+            ini.sections_.push_back(Section{Trim(text.substr(1, close - 1)), {}});
             continue;
         }
         if (ini.sections_.empty())
-            continue;  // keys before the first section belong to none
+            ini.sections_.push_back(Section{"", {}});  // keys before the first header
         size_t equals = text.find('=');
         std::string key = Trim(text.substr(0, equals));
         std::string value =
@@ -118,7 +182,7 @@ long IniFile::IntValue(const std::string& section, const std::string& key,
     std::string value = Value(section, key, "");
     if (value.empty())
         return defaultValue;
-    return std::strtol(value.c_str(), nullptr, 10);
+    return static_cast<int32_t>(ParseProfileNumber(value));
 }
 
 std::vector<std::string> IniFile::Sections() const {

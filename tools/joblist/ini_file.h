@@ -37,6 +37,10 @@ class IniFile {
     std::vector<Section> sections_;
 };
 
+// The file of that name in the folder, an exact match first, else one that differs only in the
+// case of its letters, as the platform's reader finds profile files.
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name);
+
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 std::string ToUpperAscii(std::string text);
 // The text, cut to at most `limit` characters: the library keeps fixed-width fields.

@@ -190,11 +190,9 @@ bool NcVariableServices::Register(const std::vector<NcVariables>& ncs) {
             continue;
         auto* service = new NcVariableObject(nc, com_, diagnostics_);
         std::string moniker = nc.name.empty() ? kMoniker : std::string(kMoniker) + ":" + nc.name;
+        // The binder finds display names without regard to case, as Windows finds ProgIDs.
         bool registered = RegisterName(moniker, service);
-        std::string upper = ToUpperAscii(moniker);
-        if (registered && upper != moniker)
-            registered = RegisterName(upper, service);
-        service->Release();  // the registrations hold it now
+        service->Release();  // the registration holds it now
         if (!registered)
             return false;
     }

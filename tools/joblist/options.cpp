@@ -183,9 +183,14 @@ void ReadEnvironment(Options& options) {
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     ReadEnvironment(options);
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument.size() < 2 || argument[0] != '-' || argument == "--") {
+        if (argument == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             if (options.command.empty())
                 options.command = argument;
             else

@@ -85,7 +85,8 @@ std::string NativePath(std::string windowsPath) {
 
 PanelSettings ReadPanelSettings(const std::string& panelDirectory) {
     PanelSettings settings;
-    IniFile tav = LoadOrEmpty(panelDirectory + "/tav.ini", &settings.settingsFileFound);
+    IniFile tav =
+        LoadOrEmpty(FindFileIgnoringCase(panelDirectory, "tav.ini"), &settings.settingsFileFound);
     settings.ignoreMissingProgramAndChan =
         tav.IntValue("Program", "IgnoreMissingProgramAndChan", 0);
     settings.testsOn = settings.ignoreMissingProgramAndChan != 0;
@@ -101,8 +102,9 @@ PanelSettings ReadPanelSettings(const std::string& panelDirectory) {
 
 NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::string& languageFile) {
     NetworkNames network;
-    IniFile names = LoadOrEmpty(panelDirectory + "/NetNames.ini", &network.fileFound);
-    IniFile language = LoadOrEmpty(panelDirectory + "/" + languageFile);
+    IniFile names =
+        LoadOrEmpty(FindFileIgnoringCase(panelDirectory, "NetNames.ini"), &network.fileFound);
+    IniFile language = LoadOrEmpty(FindFileIgnoringCase(panelDirectory, languageFile));
     network.owner = CutTo(names.Value("own", "owner", ""), kConnectionWidth);
     if (network.owner.empty())
         return network;
