@@ -123,7 +123,12 @@ struct NcVariableService : public IDispatch {
  *   - an open call while a session is open closes the old files first, then opens as usual;
  *   - a step call with no open session returns JOB_CLOSED (-1) and changes nothing;
  *   - a CommandFile path longer than 127 characters fails the open call with -3 (never cut);
- *   - a defaultDirectory longer than 127 characters makes a line with a bare program name -5. */
+ *   - a defaultDirectory longer than 127 characters makes a line with a bare program name -5;
+ *   - a TempDir too long for "<TempDir>\job_tmp.in" (over 116 characters): wildcard lines are
+ *     accepted and write nothing, and the service is not asked;
+ *   - a string for a service call that cannot be allocated: the call is not made; an explicit
+ *     program then counts as missing, a wildcard listing as empty (that NC's, for UNLOAD);
+ *   - a listed line that leaves no program path (a blank line) writes no command. */
 JOBLIST_EXPORT int16_t JOBLIST_CALL InterpretJob(HostFileService* service, int16_t callType,
                                                  int16_t mode, const char* jobListPath,
                                                  char* defaultDirectory,

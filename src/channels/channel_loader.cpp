@@ -45,6 +45,7 @@ const char* const kMessageFormats[] = {
     "Entry 'LogNCName' too long for Channel >%s< in ChanSet >%s<",
 };
 constexpr int kMessageFormatCount = sizeof kMessageFormats / sizeof kMessageFormats[0];
+static_assert(kMessageFormatCount == kLogNcNameTooLong + 1, "one message format per error");
 
 struct LoadContext {
     const char* networkNamesFile;
@@ -99,8 +100,9 @@ bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelInd
     ReadText(channel.name, "LogNCName", "", ncName, sizeof ncName, file);
     if (ncName[0] == '\0')
         return Fail(kLogNcNameMissing, channel.name, setName);
-    if (!text::CopyBounded(channel.ncName, ncName))
+    if (!text::FitsField(ncName, kNameFieldSize))
         return Fail(kLogNcNameTooLong, channel.name, setName);
+    text::CopyBounded(channel.ncName, ncName);
     ReadDisplayText(context, channel.ncName, channel.ncText);
 
     char paramSection[kSectionNameSize];

@@ -74,7 +74,12 @@ extern ChannelLoaderState gChannelLoaderState;
 
 // Reads the configuration through the module's ProfileReader. Nonzero when it was read without
 // error (also with the menu switched off); 0 after an error, once the "ChanMenu deactivated"
-// message has been shown. On success with the menu on, *table receives &gChannelTable.
+// message has been shown. On success with the menu on, *table receives &gChannelTable; otherwise
+// it is null. Starts from an empty table, list and state, so a second load sees nothing of the
+// first. Our choices where the fields end: more than 24 sets, more than 8 channels in a set, or a
+// LogNCName of more than 15 characters fail the load (errors 12-14) rather than being dropped
+// or cut, since a cut NC name could address another NC and a dropped set or channel would leave
+// the menu silently different from the file; a TEXT value is only displayed and is cut to 15.
 int32_t LoadChannelTable(const char* networkNamesFile, const char* languageTextFile,
                          ChannelTable** table);
 
@@ -95,12 +100,14 @@ struct NcTargetList {
 };
 
 // Resolves a channel argument (upper case) into NC targets; 1, or -6 when it cannot be resolved.
-// The NC form cuts the caller's argument at its first comma.
+// The NC form cuts the caller's argument at its first comma. A name taken as written (the NC form
+// without a table) that does not fit an entry gives -6 rather than a cut name for another NC.
 int16_t ResolveNcTargets(char* channelArgument, int16_t commandKind, NcTargetList* targets,
                          int16_t* count);
 
 // Resolves a SELECT channel argument into an NC name (field of kNcNameFieldSize, emptied by the
-// caller) and a channel number (set to 0 by the caller); 1, or -6.
+// caller) and a channel number (set to 0 by the caller); 1, or -6. A written-out NC name (before
+// the comma of "CH=NC,n") longer than 31 characters gives -6 rather than a cut name.
 int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t* channelNumber);
 
 // True when the name is in the ConnectionList, compared without regard to case.

@@ -11,3 +11,10 @@ void BuildProgramAddress(platform::UniqueBstr& address, BSTR ncName);
 // True when the service reports the program in the directory (local drive), or when there is no
 // service. False when a string for the call cannot be allocated.
 bool ProgramExists(HostFileService* service, const char* directory, const char* name);
+
+// Has the service list the programs matching the pattern in the directory into the ListingFile:
+// FindPrograms in machine-switch mode, otherwise FindProgramsSingleNc. An empty NC name addresses
+// the local drive. False when the service was not called: there is no ListingFile path, or a
+// string for the call cannot be allocated; the ListingFile must then not be read.
+bool RequestProgramListing(HostFileService* service, const char* directory, const char* ncName,
+                           const char* pattern, LONG flags);

@@ -4,10 +4,28 @@
 #include <string.h>
 
 #include "joblist_com.h"
+#include "platform/posix/posix_seams.h"
 
 namespace {
 
 constexpr size_t kPrefixBytes = sizeof(uint32_t);
+
+struct AllocationFaults {
+    int countdown;  // 0: no fault armed
+    bool permanent;
+    bool failing;
+    int live;
+};
+AllocationFaults gFaults = {};
+
+bool AllocationFails() {
+    if (gFaults.failing)
+        return true;
+    if (gFaults.countdown == 0 || --gFaults.countdown != 0)
+        return false;
+    gFaults.failing = gFaults.permanent;
+    return true;
+}
 
 uint32_t* PrefixOf(BSTR text) {
     return reinterpret_cast<uint32_t*>(text) - 1;
@@ -19,6 +37,8 @@ extern "C" {
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
     if (length > (UINT32_MAX - kPrefixBytes - sizeof(OLECHAR)) / sizeof(OLECHAR))
+        return nullptr;
+    if (AllocationFails())
         return nullptr;
     size_t bytes = size_t(length) * sizeof(OLECHAR);
     auto* block = static_cast<unsigned char*>(malloc(kPrefixBytes + bytes + sizeof(OLECHAR)));
@@ -33,6 +53,7 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
         memset(result, 0, bytes);
     }
     result[length] = 0;
+    ++gFaults.live;
     return result;
 }
 
@@ -46,8 +67,10 @@ BSTR SysAllocString(const OLECHAR* text) {
 }
 
 void SysFreeString(BSTR text) {
-    if (text != nullptr)
-        free(PrefixOf(text));
+    if (text == nullptr)
+        return;
+    --gFaults.live;
+    free(PrefixOf(text));
 }
 
 UINT SysStringByteLen(BSTR text) {
@@ -59,3 +82,21 @@ UINT SysStringLen(BSTR text) {
 }
 
 }  // extern "C"
+
+namespace platform::bstr_faults {
+
+void FailNth(int nth, bool permanent) {
+    gFaults.countdown = nth > 0 ? nth : 0;
+    gFaults.permanent = permanent;
+    gFaults.failing = false;
+}
+
+void Reset() {
+    FailNth(0);
+}
+
+int LiveCount() {
+    return gFaults.live;
+}
+
+}  // namespace platform::bstr_faults

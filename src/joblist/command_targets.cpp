@@ -1,0 +1,34 @@
+// Targets and suffix rules shared by the LOAD/COPY and UNLOAD generators.
+#include "joblist/command_targets.h"
+
+#include "module/module_settings.h"
+
+int16_t ResolveCommandTargets(char* channelArgument, int16_t kind, CommandTargets* out) {
+    out->list.entries[0][0] = '\0';
+    out->list.count = 0;
+    out->machineSwitch = gModuleSettings.MachineSwitchMode != 0;
+    out->ncSuffix = false;
+    if (!out->machineSwitch) {
+        out->count = 1;
+        return 1;
+    }
+    int16_t count = 0;
+    if (ResolveNcTargets(channelArgument, kind, &out->list, &count) != 1)
+        return -6;
+    // The list holds kMaxNcTargets entries whatever count says.
+    out->count = count < 0 ? 0 : (count > kMaxNcTargets ? kMaxNcTargets : count);
+    out->ncSuffix = channelArgument[0] != '\0';
+    return 1;
+}
+
+const char* NcSuffixOf(const CommandTargets& targets, int i) {
+    return targets.ncSuffix ? targets.list.entries[i] : nullptr;
+}
+
+const char* ListingNcNameOf(const CommandTargets& targets, int i) {
+    return targets.machineSwitch ? targets.list.entries[i] : "";
+}
+
+const char* CommentSuffixOf(const CommandTargets& targets, const char* comment) {
+    return targets.machineSwitch ? nullptr : comment;
+}

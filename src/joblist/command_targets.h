@@ -1,0 +1,28 @@
+// The NCs one LOAD, COPY or UNLOAD line writes to, and which suffixes its command lines carry in
+// the current mode.
+#pragma once
+
+#include <cstdint>
+
+#include "channels/channel_table.h"
+
+struct CommandTargets {
+    NcTargetList list;
+    int16_t count;       // 0 to kMaxNcTargets
+    bool machineSwitch;  // lines carry " -NC=" (with a channel argument) and never a comment
+    bool ncSuffix;       // machine-switch mode and a non-empty channel argument
+};
+
+// In machine-switch mode resolves the channel argument (the NC form may cut it at a comma);
+// otherwise one unnamed target. 1, or -6 when the argument cannot be resolved.
+int16_t ResolveCommandTargets(char* channelArgument, int16_t kind, CommandTargets* out);
+
+// The " -NC=%s" text of target i, or null when its lines carry none.
+const char* NcSuffixOf(const CommandTargets& targets, int i);
+
+// The NC name to address target i's listing with: empty (the local drive) outside
+// machine-switch mode.
+const char* ListingNcNameOf(const CommandTargets& targets, int i);
+
+// The "#%s" text for a comment: none in machine-switch mode.
+const char* CommentSuffixOf(const CommandTargets& targets, const char* comment);

@@ -1,0 +1,290 @@
+// The parsing core of the native profile reader: decodes a profile file's bytes to UTF-16 and
+// splits them into sections and keys exactly as the Win32 reader does (observed under Wine 8).
+#include <new>
+
+#include "platform/platform.h"
+#include "platform/posix/profile_reader.h"
+
+namespace platform {
+namespace profile {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsLineEnd(char16_t c) {
+    return c == '\n' || c == '\r';
+}
+
+// --- Decoding ------------------------------------------------------------------------------
+
+char16_t* AllocateUnits(size_t count) {
+    return new (std::nothrow) char16_t[count];
+}
+
+size_t DecodeAnsi(const unsigned char* in, size_t length, char16_t* out) {
+    char ansi[2] = {0, 0};
+    OLECHAR wide[2];
+    for (size_t i = 0; i < length; ++i) {
+        ansi[0] = static_cast<char>(in[i]);
+        // A NUL byte stays a NUL unit: names and values end there, the line does not.
+        if (ansi[0] == '\0' || AnsiToWide(ansi, wide, 2) != 1)
+            out[i] = 0;
+        else
+            out[i] = wide[0];
+    }
+    return length;
+}
+
+// Range of the first continuation byte after a UTF-8 lead byte; no range: not a lead byte.
+bool Utf8LeadRange(unsigned char lead, int* continuations, unsigned char* low,
+                   unsigned char* high) {
+    *low = 0x80;
+    *high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        *continuations = 1;
+        return true;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        *continuations = 2;
+        if (lead == 0xE0)
+            *low = 0xA0;
+        if (lead == 0xED)
+            *high = 0x9F;  // no encoded surrogates
+        return true;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        *continuations = 3;
+        if (lead == 0xF0)
+            *low = 0x90;
+        if (lead == 0xF4)
+            *high = 0x8F;
+        return true;
+    }
+    return false;
+}
+
+// Each ill-formed sequence (its longest valid prefix) becomes one U+FFFD, as the Win32 UTF-8
+// conversion does. Every unit comes from at least one byte, so `length` units are enough.
+size_t DecodeUtf8(const unsigned char* in, size_t length, char16_t* out) {
+    size_t written = 0;
+    size_t i = 0;
+    while (i < length) {
+        unsigned char lead = in[i++];
+        if (lead < 0x80) {
+            out[written++] = lead;
+            continue;
+        }
+        int continuations = 0;
+        unsigned char low = 0;
+        unsigned char high = 0;
+        if (!Utf8LeadRange(lead, &continuations, &low, &high)) {
+            out[written++] = kReplacement;
+            continue;
+        }
+        uint32_t codePoint = lead & (0x3F >> continuations);
+        int taken = 0;
+        for (; taken < continuations && i < length; ++taken, ++i) {
+            if (in[i] < low || in[i] > high)
+                break;
+            codePoint = (codePoint << 6) | (in[i] & 0x3Fu);
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (taken < continuations) {
+            out[written++] = kReplacement;
+            continue;
+        }
+        if (codePoint < 0x10000) {
+            out[written++] = static_cast<char16_t>(codePoint);
+            continue;
+        }
+        codePoint -= 0x10000;
+        out[written++] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+        out[written++] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    }
+    return written;
+}
+
+// A lone last byte of an odd-length UTF-16 file comes back as one unmappable character.
+size_t DecodeUtf16(const unsigned char* in, size_t length, bool bigEndian, char16_t* out) {
+    size_t units = length / 2;
+    for (size_t i = 0; i < units; ++i) {
+        unsigned first = in[2 * i];
+        unsigned second = in[2 * i + 1];
+        out[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    if (length % 2 == 0)
+        return units;
+    out[units] = kReplacement;
+    return units + 1;
+}
+
+// Decodes into a new buffer with room for one more unit; false when memory runs out.
+bool Decode(const unsigned char* bytes, size_t length, char16_t** text, size_t* units) {
+    *text = AllocateUnits(length + 1);
+    if (*text == nullptr)
+        return false;
+    if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        *units = DecodeUtf8(bytes + 3, length - 3, *text);
+    else if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        *units = DecodeUtf16(bytes + 2, length - 2, false, *text);
+    else if (length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        *units = DecodeUtf16(bytes + 2, length - 2, true, *text);
+    else
+        *units = DecodeAnsi(bytes, length, *text);
+    return true;
+}
+
+// --- Lines ---------------------------------------------------------------------------------
+
+// The lines of decoded text, each trimmed of profile white space; empty lines are skipped.
+class LineSource {
+  public:
+    LineSource(const char16_t* text, size_t length) : text_(text), length_(length) {}
+
+    // The next non-empty line as [begin, end). False at the end of the text.
+    bool Next(size_t* begin, size_t* end) {
+        while (position_ < length_) {
+            size_t start = position_;
+            while (position_ < length_ && !IsLineEnd(text_[position_]))
+                ++position_;
+            size_t stop = position_;
+            while (position_ < length_ && IsLineEnd(text_[position_]))
+                ++position_;
+            while (start < stop && IsProfileSpace(text_[start]))
+                ++start;
+            while (stop > start && IsProfileSpace(text_[stop - 1]))
+                --stop;
+            if (start < stop) {
+                *begin = start;
+                *end = stop;
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    const char16_t* text_;
+    size_t length_;
+    size_t position_ = 0;
+};
+
+size_t LineBound(const char16_t* text, size_t length) {
+    size_t lines = 1;
+    for (size_t i = 0; i < length; ++i) {
+        if (IsLineEnd(text[i]))
+            ++lines;
+    }
+    return lines;
+}
+
+// Position of the last ']' of a header line, or `end` when there is none.
+size_t LastClosingBracket(const char16_t* text, size_t begin, size_t end) {
+    for (size_t i = end; i > begin; --i) {
+        if (text[i - 1] == ']')
+            return i - 1;
+    }
+    return end;
+}
+
+size_t FirstEquals(const char16_t* text, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] == '=')
+            return i;
+    }
+    return end;
+}
+
+}  // namespace
+
+ParsedProfile& ParsedProfile::operator=(ParsedProfile&& other) noexcept {
+    if (this == &other)
+        return *this;
+    Clear();
+    text_ = other.text_;
+    sections_ = other.sections_;
+    keys_ = other.keys_;
+    sectionCount_ = other.sectionCount_;
+    keyCount_ = other.keyCount_;
+    other.text_ = nullptr;
+    other.sections_ = nullptr;
+    other.keys_ = nullptr;
+    other.sectionCount_ = other.keyCount_ = 0;
+    return *this;
+}
+
+void ParsedProfile::Clear() {
+    delete[] text_;
+    delete[] sections_;
+    delete[] keys_;
+    text_ = nullptr;
+    sections_ = nullptr;
+    keys_ = nullptr;
+    sectionCount_ = keyCount_ = 0;
+}
+
+// Names and values stay in the decoded text: each is ended in place by a NUL written over the
+// character after it ('=', ']', trailing white space or the line end), so a NUL inside a line
+// ends a name or value early, as it does for the Win32 reader.
+bool ParsedProfile::Parse(const char* bytes, size_t length) {
+    Clear();
+    size_t units = 0;
+    if (!Decode(reinterpret_cast<const unsigned char*>(bytes), length, &text_, &units))
+        return false;
+    size_t lines = LineBound(text_, units);
+    sections_ = new (std::nothrow) Section[lines + 1];
+    keys_ = new (std::nothrow) Key[lines];
+    if (sections_ == nullptr || keys_ == nullptr) {
+        Clear();
+        return false;
+    }
+    text_[units] = 0;
+    // Keys before the first header belong to a section with the empty name.
+    sections_[sectionCount_++] = Section{text_ + units, 0, 0};
+    const Key* previousKey = nullptr;
+
+    LineSource source(text_, units);
+    size_t begin = 0;
+    size_t end = 0;
+    while (source.Next(&begin, &end)) {
+        if (text_[begin] == '[') {
+            size_t bracket = LastClosingBracket(text_, begin, end);
+            if (bracket != end) {
+                size_t nameBegin = begin + 1;
+                while (nameBegin < bracket && IsProfileSpace(text_[nameBegin]))
+                    ++nameBegin;
+                while (bracket > nameBegin && IsProfileSpace(text_[bracket - 1]))
+                    --bracket;
+                text_[bracket] = 0;
+                sections_[sectionCount_++] = Section{text_ + nameBegin, keyCount_, 0};
+                previousKey = nullptr;
+                continue;
+            }
+        }
+        size_t equals = FirstEquals(text_, begin, end);
+        size_t nameEnd = equals;
+        while (nameEnd > begin && IsProfileSpace(text_[nameEnd - 1]))
+            --nameEnd;
+        const char16_t* value = nullptr;
+        if (equals != end) {
+            size_t valueBegin = equals + 1;
+            while (valueBegin < end && IsProfileSpace(text_[valueBegin]))
+                ++valueBegin;
+            value = text_ + valueBegin;
+        }
+        // The Win32 reader drops an empty-named key that follows another empty-named key.
+        bool dropped = nameEnd == begin && previousKey != nullptr && previousKey->name[0] == 0;
+        text_[nameEnd] = 0;
+        text_[end] = 0;
+        if (dropped)
+            continue;
+        keys_[keyCount_] = Key{text_ + begin, value};
+        previousKey = &keys_[keyCount_++];
+        ++sections_[sectionCount_ - 1].keyCount;
+    }
+    return true;
+}
+
+}  // namespace profile
+}  // namespace platform

@@ -1,0 +1,72 @@
+// Native profile reader: the parser of a profile file's bytes, the reads with the Win32 contract
+// of GetPrivateProfileStringA / GetPrivateProfileIntA on a parsed file, and the file cache behind
+// platform::SystemProfileString() / SystemProfileInt().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+namespace profile {
+
+// The white space that lines, names and asked-for names are trimmed of: ASCII white space and ^Z
+// (0x1A), nothing beyond ASCII (a no-break space stays).
+inline bool IsProfileSpace(char16_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
+}
+
+// One profile file as the platform keeps it: UTF-16 text split into sections and keys, both in
+// file order, duplicates included. Owns its storage.
+class ParsedProfile {
+  public:
+    struct Key {
+        const char16_t* name;
+        const char16_t* value;  // null for a line without '='
+    };
+    struct Section {
+        const char16_t* name;
+        uint32_t firstKey;
+        uint32_t keyCount;
+    };
+
+    constexpr ParsedProfile() = default;
+    ParsedProfile(const ParsedProfile&) = delete;
+    ParsedProfile& operator=(const ParsedProfile&) = delete;
+    ParsedProfile(ParsedProfile&& other) noexcept { *this = static_cast<ParsedProfile&&>(other); }
+    ParsedProfile& operator=(ParsedProfile&& other) noexcept;
+    ~ParsedProfile() { Clear(); }
+
+    // Parses the whole content of a profile file, replacing what this held. A UTF-8 or UTF-16
+    // byte-order mark selects that encoding, else the bytes are Windows-1252. Lines end at CR, LF
+    // or CR LF. False only when memory runs out (this is then empty).
+    bool Parse(const char* bytes, size_t length);
+    void Clear();
+
+    uint32_t SectionCount() const { return sectionCount_; }
+    const Section& SectionAt(uint32_t index) const { return sections_[index]; }
+    const Key& KeyAt(uint32_t index) const { return keys_[index]; }
+
+  private:
+    char16_t* text_ = nullptr;
+    Section* sections_ = nullptr;
+    Key* keys_ = nullptr;
+    uint32_t sectionCount_ = 0;
+    uint32_t keyCount_ = 0;
+};
+
+// GetPrivateProfileStringA on a parsed file; a null profile stands for a file whose folder does
+// not exist (the value form then copies the default without removing quotes). Never writes at or
+// past buffer[size].
+uint32_t ReadProfileString(const ParsedProfile* profile, const char* section, const char* key,
+                           const char* defaultValue, char* buffer, uint32_t size);
+
+// GetPrivateProfileIntA on a parsed file (null as above).
+uint32_t ReadProfileInt(const ParsedProfile* profile, const char* section, const char* key,
+                        int32_t defaultValue);
+
+// Test seams of the file cache: parses done since the last reset, and a reset that empties it.
+int ProfileParseCount();
+void ResetProfileCache();
+
+}  // namespace profile
+}  // namespace platform
