@@ -82,7 +82,11 @@ JsonObject ChannelJson(const ChannelInfo& channel) {
     JsonObject json;
     json.Add("name", channel.name).Add("text", channel.text);
     json.Add("nc", channel.ncName).Add("ncText", channel.ncText);
-    json.AddNumber("number", channel.chanNumValue & 0xFF).AddBool("gap", channel.isAGap);
+    if (channel.chanNumValue == -1)
+        json.AddNull("number");
+    else
+        json.AddNumber("number", channel.chanNumValue & 0xFF);
+    json.AddBool("gap", channel.isAGap);
     return json;
 }
 
