@@ -77,8 +77,9 @@ int SetUpHost(Host& host) {
         host.diagnostics.Error(error);
         return kExitSetup;
     }
-    // The library's own message at start-up; config shows it in its report instead.
-    if (options.command != "config")
+    // The library's own message at start-up; config shows it in its report instead, and the
+    // merge uses none of the settings it is about.
+    if (options.command != "config" && options.command != "merge")
         std::fputs(host.library.startupOutput.c_str(), stderr);
     return SetUpServices(host);
 }

@@ -127,6 +127,20 @@ JsonObject FaultJson(int line, int result, const std::optional<JobPiece>& piece)
         .Add("text", PieceLineText(*piece));
 }
 
+void PrintSessionResult(const std::string& jobList, const SessionOutcome& outcome,
+                        const std::optional<JobPiece>& piece) {
+    if (IsLineFault(outcome.result)) {
+        std::fprintf(stderr, "%s\n",
+                     FaultText(jobList, outcome.line, outcome.result, piece).c_str());
+        return;
+    }
+    std::fprintf(stderr, "%s: %s (%d)", jobList.c_str(), ResultMeaning(outcome.result),
+                 outcome.result);
+    if (RanToTheEnd(outcome.result))
+        std::fprintf(stderr, ", %d lines", outcome.line);
+    std::fprintf(stderr, "\n");
+}
+
 int ReportSession(Host& host, const char* command, const std::string& jobList,
                   const SessionOutcome& outcome, const std::string& commandFile) {
     std::optional<std::string> commands = ReadCommandFile(NativePath(commandFile));
@@ -151,14 +165,10 @@ int ReportSession(Host& host, const char* command, const std::string& jobList,
     if (commands)
         std::fputs(commands->c_str(), stdout);
     std::fflush(stdout);
-    if (IsLineFault(outcome.result)) {
-        std::fprintf(stderr, "%s\n",
-                     FaultText(jobList, outcome.line, outcome.result, piece).c_str());
-    } else {
-        std::fprintf(stderr, "%s: %s (%d), line %d\n", jobList.c_str(),
-                     ResultMeaning(outcome.result), outcome.result, outcome.line);
-    }
-    std::fprintf(stderr, "CommandFile: %s\n", NativePath(commandFile).c_str());
+    PrintSessionResult(jobList, outcome, piece);
+    // After -2 nothing was opened; after -3 the path tells where the library tried to write.
+    if (outcome.result != JOB_JOBLIST_UNOPENABLE)
+        std::fprintf(stderr, "CommandFile: %s\n", NativePath(commandFile).c_str());
     return status;
 }
 

@@ -32,7 +32,7 @@ const Subcommand* FindSubcommand(const std::string& name) {
 }
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "joblist: error: %s\n%s", message.c_str(), joblist_tool::HelpText(""));
+    std::fprintf(stderr, "joblist: error: %s; see joblist --help\n", message.c_str());
     return joblist_tool::kExitUsage;
 }
 
