@@ -118,8 +118,13 @@ def run_scenario(flavour, folder):
             if os.path.exists(os.path.join(folder, name)):
                 copy_tree_file(os.path.join(folder, name), os.path.join(work, "." + name), work_text)
         service = os.path.join(work, ".service") if os.path.exists(os.path.join(work, ".service")) else None
-        completed = subprocess.run(flavour.command(os.path.join(work, ".script"), service), cwd=work,
-                                   env=flavour.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        env = dict(flavour.env)
+        env.update(install_provider(flavour.args, folder, work, work_text))
+        # The host runs one level down, so that "..\opdesk\kelp32.dll" stays inside the work folder.
+        run_folder = os.path.join(work, "run")
+        os.makedirs(run_folder)
+        completed = subprocess.run(flavour.command(os.path.join(work, ".script"), service), cwd=run_folder,
+                                   env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    timeout=120)
         output = completed.stdout.decode("latin-1")
         stderr = completed.stderr.decode("latin-1", "replace")
@@ -134,6 +139,24 @@ def run_scenario(flavour, folder):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def install_provider(args, folder, work, work_text):
+    """Puts the profile provider library at ..\\opdesk\\kelp32.dll for a case that has a
+    `provider` file, whose NAME=VALUE lines are the provider's environment."""
+    marker = os.path.join(folder, "provider")
+    if not os.path.exists(marker):
+        return {}
+    os.makedirs(os.path.join(work, "opdesk"))
+    suffix = ".dll" if args.provider.endswith(".dll") else ".so"
+    shutil.copy(args.provider, os.path.join(work, "opdesk", "kelp32" + suffix))
+    env = {}
+    with open(marker, encoding="latin-1") as handle:
+        for line in handle:
+            if "=" in line and not line.startswith("#"):
+                name, value = line.rstrip("\n").split("=", 1)
+                env[name] = value.replace("${WORK}", work_text)
+    return env
+
+
 def copy_tree_file(source, target, work_text):
     with open(source, "rb") as handle:
         data = handle.read().replace(b"${WORK}", work_text.encode("latin-1"))
@@ -146,6 +169,7 @@ def main():
     parser.add_argument("--flavour", choices=["native", "wine"], required=True)
     parser.add_argument("--host", required=True, help="scenario_host program")
     parser.add_argument("--library", required=True, help="libjoblist.so or joblist.dll")
+    parser.add_argument("--provider", default="", help="the test profile provider library (kelp32)")
     parser.add_argument("--scenarios", default=os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--wine-prefix", default=os.path.join(tempfile.gettempdir(), "joblist-wineprefix"))
     parser.add_argument("--only", help="run the scenarios whose name contains this text")
@@ -153,6 +177,7 @@ def main():
     args = parser.parse_args()
     args.host = os.path.abspath(args.host)
     args.library = os.path.abspath(args.library)
+    args.provider = os.path.abspath(args.provider) if args.provider else ""
     flavour = Native(args) if args.flavour == "native" else Wine(args)
 
     passed = failed = 0

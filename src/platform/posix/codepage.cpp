@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "platform/posix/best_fit_1252.h"
 
 namespace platform {
 namespace {
@@ -17,16 +18,6 @@ char16_t WideOf(unsigned char c) {
     if (c >= 0x80 && c <= 0x9F)
         return kHighControls[c - 0x80];
     return c;
-}
-
-char AnsiOf(char16_t unit) {
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
-        return static_cast<char>(unit);
-    for (int i = 0; i < 32; ++i) {
-        if (kHighControls[i] == unit)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';  // the default character of WideCharToMultiByte
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ int WideToAnsi(const OLECHAR* wide, size_t length, char* ansi, size_t capacity) 
         return -1;
     }
     for (size_t i = 0; i < length; ++i)
-        ansi[i] = AnsiOf(wide[i]);
+        ansi[i] = BestFitAnsi(wide[i]);
     ansi[length] = '\0';
     return static_cast<int>(length);
 }
