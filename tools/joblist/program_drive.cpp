@@ -158,6 +158,22 @@ HRESULT ProgramDrive::QueryInterface(REFIID iid, void** object) {
     return *object != nullptr ? S_OK : E_NOINTERFACE;
 }
 
+// The folder of the local drive ("HD-NC") or of one NC ("NET:<nc>"), the drive's own names
+// matched without regard to case like every other folder.
+std::optional<std::string> ProgramDrive::TreeFolder(const std::string& marker) const {
+    if (EqualsIgnoreCase(marker, "HD-NC")) {
+        std::optional<std::string> local = FindSubfolder(root_, "HD-NC");
+        return local ? std::optional<std::string>(root_ + "/" + *local) : std::nullopt;
+    }
+    if (marker.size() <= 4 || !EqualsIgnoreCase(marker.substr(0, 4), "NET:"))
+        return std::nullopt;
+    std::optional<std::string> net = FindSubfolder(root_, "NET");
+    if (!net)
+        return std::nullopt;
+    std::optional<std::string> nc = FindSubfolder(root_ + "/" + *net, marker.substr(4));
+    return nc ? std::optional<std::string>(root_ + "/" + *net + "/" + *nc) : std::nullopt;
+}
+
 std::optional<DriveLocation> ProgramDrive::Locate(const std::string& address) const {
     if (address.size() < kAddressPrefixLength ||
         !EqualsIgnoreCase(address.substr(0, kAddressPrefixLength), kAddressPrefix)) {
@@ -167,19 +183,10 @@ std::optional<DriveLocation> ProgramDrive::Locate(const std::string& address) co
     std::vector<std::string> components = SplitComponents(addressPath);
     if (components.empty() || LeavesDrive(addressPath, ""))
         return std::nullopt;
-    std::string tree;
-    std::string marker = components.front();
-    if (EqualsIgnoreCase(marker, "HD-NC")) {
-        tree = "HD-NC";
-    } else if (marker.size() > 4 && EqualsIgnoreCase(marker.substr(0, 4), "NET:")) {
-        std::optional<std::string> nc = FindSubfolder(root_ + "/NET", marker.substr(4));
-        if (!nc)
-            return std::nullopt;
-        tree = "NET/" + *nc;
-    } else {
+    std::optional<std::string> tree = TreeFolder(components.front());
+    if (!tree)
         return std::nullopt;
-    }
-    DriveLocation location{root_ + "/" + tree, ""};
+    DriveLocation location{*tree, ""};
     for (size_t i = 1; i < components.size(); ++i) {
         std::optional<std::string> folder = FindSubfolder(location.folder, components[i]);
         if (!folder)

@@ -40,6 +40,7 @@ class ProgramDrive final : public HostFileService {
     std::optional<DriveLocation> Locate(const std::string& address) const;
 
   private:
+    std::optional<std::string> TreeFolder(const std::string& marker) const;
     HRESULT Find(const char* operation, BSTR address, BSTR listingPath, LONG flags, BSTR name,
                  LONG* reserved, LONG* count);
 
