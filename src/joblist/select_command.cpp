@@ -1,8 +1,62 @@
-// SELECT command lines.
-#include "joblist/command_generators.h"
+// SELECT command lines: one channel of one NC, one program, optionally tested before writing.
+#include <cstring>
 
-// Not built yet: the line is accepted and nothing is written.
-int16_t WriteSelectCommand(platform::Stream&, HostFileService*, char*, char*, char*, const char*,
-                           const char*) {
-    return 1;
+#include "channels/channel_table.h"
+#include "common/text.h"
+#include "joblist/command_generators.h"
+#include "joblist/command_line.h"
+#include "joblist/host_file_service.h"
+#include "joblist/job_session.h"
+#include "joblist/program_path.h"
+#include "ncvar/nc_variable_client.h"
+
+namespace {
+
+// Room for "JOBLIST: SELECT " and any 32-bit channel number.
+constexpr size_t kSelectHeadSize = 32;
+
+bool TestsRequested() {
+    return gModuleSettings.SkipExistenceCheck == 0 && gModuleSettings.VariableClient != nullptr;
+}
+
+// The channel first, then the program; the program is not asked about for a missing channel.
+bool PassesTests(HostFileService* service, const char* ncName, int32_t channelNumber,
+                 const ProgramPath& program) {
+    platform::UniqueBstr machine = platform::UniqueBstr::FromAnsi(ncName);
+    // Without its name the check would ask the default NC about another NC's channel.
+    if (!machine && ncName[0] != '\0')
+        return false;
+    int16_t channel = static_cast<int16_t>(channelNumber);
+    if (gModuleSettings.VariableClient->IsChannelAssigned(channel, machine.get()) == 0)
+        return false;
+    return ProgramExists(service, program.directoryPart, program.filePart);
+}
+
+}  // namespace
+
+int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* service, char* program,
+                           char* channelArgument, char* defaultDirectory, const char* extraArgument,
+                           const char* comment) {
+    char ncName[kNcNameFieldSize] = "";
+    int32_t channelNumber = 0;
+    if (ResolveSelectChannel(channelArgument, ncName, &channelNumber) != 1)
+        return JOB_BAD_CHANNEL;
+    if (strchr(program, '*') != nullptr)
+        return JOB_BAD_ARGUMENT;
+    ProgramPath path;
+    if (ResolveProgramPath(program, defaultDirectory, &path) != 1)
+        return JOB_BAD_ARGUMENT;
+    if (TestsRequested() && !PassesTests(service, ncName, channelNumber, path))
+        return JOB_DONE;
+
+    char head[kSelectHeadSize];
+    text::FormatBounded(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
+    bool machineSwitch = gModuleSettings.MachineSwitchMode == 1;
+    CommandSuffixes suffixes;
+    suffixes.ncName = machineSwitch && ncName[0] != '\0' ? ncName : nullptr;
+    suffixes.disk = text::EqualsIgnoreCase(extraArgument, "DISK");
+    suffixes.comment = machineSwitch ? nullptr : comment;
+    // A failed write shows in the stream's error state, which the session turns into its result.
+    WriteProgramCommandLine(commandFile, head, path.directoryPart, path.filePart, "", suffixes);
+    return JOB_DONE;
 }

@@ -1,15 +1,115 @@
-// The select scan: the SELECT commands of one workpiece directory, in one call.
+// The select scan: the SELECT commands of one workpiece directory, in one call, into a new
+// CommandFile that shares the interpretation session's handle and path.
+#include <cstring>
+
+#include "channels/channel_table.h"
+#include "common/text.h"
+#include "joblist/command_line.h"
+#include "joblist/job_line.h"
 #include "joblist/job_session.h"
+#include "joblist/program_path.h"
 
 SelectScanState gSelectScan;
 
-// Not built yet.
-int16_t RunSelectScan(const char*, char*, const char*, int16_t* lineNumber) {
-    if (lineNumber != nullptr)
-        *lineNumber = gSelectScan.lineCounter;
-    return JOB_JOBLIST_UNOPENABLE;
+namespace {
+
+constexpr size_t kSelectHeadSize = 32;
+constexpr size_t kMaxWorkpieceDirectoryLength = kPathFieldSize - 1;
+
+// The end of the job list or the first failing line: both files are closed. A CommandFile that
+// could not be written completely is reported as not writable rather than as done.
+int16_t FinishScan(int16_t running) {
+    platform::Stream& commandFile = gJobSession.commandFile;
+    bool written = commandFile.Flush() && !commandFile.HasError();
+    int64_t length = commandFile.Length();
+    gSelectScan.jobList.Close();
+    written = commandFile.Close() && written;
+    if (!written)
+        return JOB_COMMANDFILE_UNOPENABLE;
+    if (running != JOB_DONE)
+        return running;
+    return length != 0 ? JOB_END : JOB_END_EMPTY;
 }
 
-int16_t ScanJobLine(char*, char*) {
-    return 1;
+int16_t ScanAllLines(char* workpieceDirectory) {
+    int16_t running = JOB_DONE;
+    char line[kJobLineBufferSize];
+    while (running == JOB_DONE && gSelectScan.jobList.ReadLine(line, sizeof line)) {
+        ++gSelectScan.lineCounter;
+        running = ScanJobLine(line, workpieceDirectory);
+    }
+    return running;
+}
+
+void WriteScanCommand(int32_t channelNumber, const char* ncName, const ProgramPath& path,
+                      const char* comment) {
+    char head[kSelectHeadSize];
+    text::FormatBounded(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
+    CommandSuffixes suffixes;
+    if (gModuleSettings.MachineSwitchMode == 1) {
+        suffixes.ncName = ncName[0] != '\0' ? ncName : nullptr;
+    } else {
+        suffixes.comment = comment;
+    }
+    WriteProgramCommandLine(gJobSession.commandFile, head, path.directoryPart, path.filePart, "",
+                            suffixes);
+}
+
+int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
+    text::UpperCaseAscii(jobLine.programArgument);
+    text::UpperCaseAscii(jobLine.channelArgument);
+    char ncName[kNcNameFieldSize] = "";
+    int32_t channelNumber = 0;
+    if (ResolveSelectChannel(jobLine.channelArgument, ncName, &channelNumber) != 1)
+        return JOB_BAD_CHANNEL;
+    if (strchr(jobLine.programArgument, '*') != nullptr)
+        return JOB_BAD_ARGUMENT;
+    // A directory that no directory part can equal would let every line through unmatched.
+    if (strlen(workpieceDirectory) > kMaxWorkpieceDirectoryLength)
+        return JOB_BAD_ARGUMENT;
+    ProgramPath path;
+    if (ResolveProgramPath(jobLine.programArgument, workpieceDirectory, &path) != 1)
+        return JOB_BAD_ARGUMENT;
+    if (!text::EqualsIgnoreCase(path.directoryPart, workpieceDirectory))
+        return JOB_DONE;
+    WriteScanCommand(channelNumber, ncName, path, jobLine.comment);
+    return JOB_DONE;
+}
+
+}  // namespace
+
+int16_t ScanJobLine(char* line, char* workpieceDirectory) {
+    JobLine jobLine;
+    jobLine.commandWord[0] = jobLine.programArgument[0] = '\0';
+    jobLine.channelArgument[0] = jobLine.extraArgument[0] = '\0';
+    int16_t tokens = SplitJobLine(line, &jobLine);
+    if (tokens == 0)
+        return JOB_DONE;
+    if (tokens == 1)
+        return JOB_BAD_ARGUMENT;
+    int16_t kind = ClassifyCommand(jobLine.commandWord);
+    if (kind == kNotACommand)
+        return JOB_NOT_A_COMMAND;
+    if (kind != kSelectCommand)
+        return JOB_DONE;
+    return ScanSelectLine(jobLine, workpieceDirectory);
+}
+
+int16_t RunSelectScan(const char* jobListPath, char* workpieceDirectory,
+                      const char* commandFileName, int16_t* lineNumber) {
+    int16_t result = JOB_DONE;
+    if (!gSelectScan.jobList.Open(jobListPath, platform::StreamMode::ReadText)) {
+        result = JOB_JOBLIST_UNOPENABLE;
+    } else if (!BuildCommandFilePath(commandFileName, gJobSession.commandFilePath) ||
+               !gJobSession.commandFile.Open(gJobSession.commandFilePath,
+                                             platform::StreamMode::WriteText)) {
+        gSelectScan.jobList.Close();
+        result = JOB_COMMANDFILE_UNOPENABLE;
+    } else {
+        gSelectScan.lineCounter = 0;
+        result = FinishScan(ScanAllLines(workpieceDirectory));
+    }
+    if (lineNumber != nullptr)
+        *lineNumber = gSelectScan.lineCounter;
+    return result;
 }

@@ -36,6 +36,8 @@ int AnsiToWide(const char* ansi, OLECHAR* wide, size_t capacity);
 int WideToAnsi(const OLECHAR* wide, size_t length, char* ansi, size_t capacity);
 // Units needed for the UTF-16 form of an ANSI text, without the terminator.
 size_t WideLength(const char* ansi);
+// True when the byte opens a double-byte character of the ANSI code page.
+bool IsAnsiLeadByte(char byte);
 
 // Raw files in binary mode; the stream layer (platform/stream.h) sits on these.
 std::FILE* OpenFile(const char* path, const char* binaryMode);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "joblist.h"
+#include "nc_service.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -49,6 +50,18 @@ static void WatchBreakpoints() {
 static long BreakpointsCaught() {
     return gBreakpointsCaught;
 }
+// The panel initialises COM on the thread that calls the library; the library never does. The NC
+// variable service is the COM server registered in the prefix, which reads the data itself.
+static void StartCom() {
+    CoInitialize(nullptr);
+}
+static void StopCom() {
+    CoUninitialize();
+}
+static bool RegisterNcServices(LibraryHandle) {
+    return true;
+}
+static void RevokeNcServices() {}
 #else
 #include <dlfcn.h>
 #include <signal.h>
@@ -82,6 +95,53 @@ static std::string HostPath(std::string path) {
             c = '/';
     }
     return path;
+}
+static void StartCom() {}
+static void StopCom() {}
+
+// Natively the NC variable service lives in the host and is registered with the library's binder
+// under each machine's display name; its BSTRs and arrays come from the library, which frees them.
+using RegisterFunction = HRESULT (*)(LPCOLESTR, IUnknown*);
+static nc_service::OleFunctions gOle;
+static std::unique_ptr<nc_service::Machines> gMachines;
+static RegisterFunction gRegister = nullptr;
+
+static std::basic_string<OLECHAR> WideOf(const std::string& text) {
+    return std::basic_string<OLECHAR>(text.begin(), text.end());
+}
+
+static bool RegisterNcServices(LibraryHandle library) {
+    const char* data = getenv(nc_service::kDataVariable);
+    if (data == nullptr || data[0] == '\0')
+        return true;
+    gOle.sysAllocStringLen =
+        reinterpret_cast<decltype(gOle.sysAllocStringLen)>(Symbol(library, "SysAllocStringLen"));
+    gOle.sysStringLen =
+        reinterpret_cast<decltype(gOle.sysStringLen)>(Symbol(library, "SysStringLen"));
+    gOle.safeArrayCreateVector = reinterpret_cast<decltype(gOle.safeArrayCreateVector)>(
+        Symbol(library, "SafeArrayCreateVector"));
+    gRegister = reinterpret_cast<RegisterFunction>(Symbol(library, "JoblistRegisterObject"));
+    if (gOle.sysAllocStringLen == nullptr || gOle.sysStringLen == nullptr ||
+        gOle.safeArrayCreateVector == nullptr || gRegister == nullptr) {
+        printf("the library lacks the native COM functions\n");
+        return false;
+    }
+    gMachines = std::make_unique<nc_service::Machines>(gOle);
+    if (!gMachines->Load(data))
+        return false;
+    for (auto& service : gMachines->all()) {
+        if (FAILED(gRegister(WideOf(service->DisplayName()).c_str(), service.get())))
+            printf("cannot register %s\n", service->DisplayName().c_str());
+    }
+    return true;
+}
+
+// Before the library goes, so that its registrations let go of the services.
+static void RevokeNcServices() {
+    if (!gMachines)
+        return;
+    for (auto& service : gMachines->all())
+        gRegister(WideOf(service->DisplayName()).c_str(), nullptr);
 }
 #endif
 
@@ -410,6 +470,7 @@ int main(int argc, char** argv) {
         printf("cannot read service data %s\n", argv[3]);
         return 2;
     }
+    StartCom();
     Library library;
     library.handle = OpenLibrary(argv[1]);
     if (library.handle == nullptr) {
@@ -427,7 +488,11 @@ int main(int argc, char** argv) {
         printf("exports missing\n");
         return 2;
     }
+    if (!RegisterNcServices(library.handle))
+        return 2;
     int status = RunScript(library, argv[2], &service);
+    RevokeNcServices();
     CloseLibrary(library.handle);
+    StopCom();
     return status;
 }

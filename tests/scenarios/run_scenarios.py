@@ -2,8 +2,9 @@
 """Runs the scenario suite against the native library or against joblist.dll under Wine.
 
 Each scenario is a folder with a `script` of export calls, optional `panel/` profile files, `files/`
-copied into the work folder, a `service` file for the scripted host file service, and `expected`,
-the host's output. "${WORK}" in any of these stands for the work folder of the run.
+copied into the work folder, a `service` file for the scripted host file service, an `ncservice`
+file for the NC variable service, and `expected`, the host's output. "${WORK}" in any of these
+stands for the work folder of the run.
 """
 import argparse
 import difflib
@@ -15,6 +16,8 @@ import sys
 import tempfile
 
 PANEL_NAMES = re.compile(r"^(tav\.ini|netnames\.ini|chan_.*\.txt)$", re.IGNORECASE)
+NC_SERVICE_VARIABLE = "JOBLIST_NC_SERVICE"
+NC_SERVICE_CLSID = "{6C1E4A52-93D7-4B0E-9F61-2A8B5C3D7E19}"
 RELAY_MESSAGE = re.compile(r'Call user32\.MessageBoxA\([0-9a-f]+,[0-9a-f]+ "(.*)",[0-9a-f]+ "(.*)",[0-9a-f]+\)')
 
 
@@ -43,6 +46,9 @@ class Flavour:
 
     def command(self, script, service):
         raise NotImplementedError
+
+    def data_path(self, path):
+        return path
 
 
 class Native(Flavour):
@@ -81,6 +87,7 @@ class Wine(Flavour):
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             subprocess.run(["wineserver", "-w"], env=self.base_env)
         self.windir = os.path.join(self.prefix, "drive_c", "windows")
+        self.register_nc_server()
 
     def work_text(self, work):
         return windows_path(work)
@@ -92,6 +99,22 @@ class Wine(Flavour):
         if os.path.isdir(panel):
             copy_tree(panel, self.windir, work_text)
         self.env = dict(self.base_env, WINEDEBUG="-all,+relay")
+
+    def data_path(self, path):
+        return windows_path(path)
+
+    def register_nc_server(self):
+        """Registers the NC variable service's COM server under its ProgID, in the 32-bit view."""
+        server = self.args.nc_server or os.path.join(os.path.dirname(self.args.host), "nc_service.dll")
+        if not os.path.isfile(server):
+            return
+        clsid_key = "HKCR\\CLSID\\%s\\InprocServer32" % NC_SERVICE_CLSID
+        for command in (["HKCR\\RXVar.Var2\\CLSID", "/ve", "/d", NC_SERVICE_CLSID],
+                        [clsid_key, "/ve", "/d", windows_path(os.path.abspath(server))],
+                        [clsid_key, "/v", "ThreadingModel", "/d", "Both"]):
+            subprocess.run(["wine", "reg", "add"] + command + ["/t", "REG_SZ", "/f", "/reg:32"],
+                           env=self.base_env, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
 
     def command(self, script, service):
         command = ["wine", self.args.host, self.args.library, windows_path(script)]
@@ -114,12 +137,15 @@ def run_scenario(flavour, folder):
         if os.path.isdir(os.path.join(folder, "files")):
             copy_tree(os.path.join(folder, "files"), work, work_text)
         flavour.prepare_panel(os.path.join(folder, "panel"), work, work_text)
-        for name in ("script", "service"):
+        for name in ("script", "service", "ncservice"):
             if os.path.exists(os.path.join(folder, name)):
                 copy_tree_file(os.path.join(folder, name), os.path.join(work, "." + name), work_text)
         service = os.path.join(work, ".service") if os.path.exists(os.path.join(work, ".service")) else None
         env = dict(flavour.env)
         env.update(install_provider(flavour.args, folder, work, work_text))
+        env.pop(NC_SERVICE_VARIABLE, None)
+        if os.path.exists(os.path.join(work, ".ncservice")):
+            env[NC_SERVICE_VARIABLE] = flavour.data_path(os.path.join(work, ".ncservice"))
         # The host runs one level down, so that "..\opdesk\kelp32.dll" stays inside the work folder.
         run_folder = os.path.join(work, "run")
         os.makedirs(run_folder)
@@ -172,6 +198,8 @@ def main():
     parser.add_argument("--provider", default="", help="the test profile provider library (kelp32)")
     parser.add_argument("--scenarios", default=os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--wine-prefix", default=os.path.join(tempfile.gettempdir(), "joblist-wineprefix"))
+    parser.add_argument("--nc-server", help="the NC variable service's COM server for Wine runs "
+                        "(default: nc_service.dll beside the host)")
     parser.add_argument("--only", help="run the scenarios whose name contains this text")
     parser.add_argument("--update", action="store_true", help="write the outputs as the new expected files")
     args = parser.parse_args()

@@ -58,16 +58,16 @@ TEST(BuildProgramAddress, AddressForms) {
         // Allocated at exactly the needed length: the BSTR length is the text's.
         EXPECT_EQ(SysStringLen(address.get()), std::string(c.address).size());
     }
-    EXPECT_EQ(platform::bstr_faults::LiveCount(), 0);
+    EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
 }
 
 TEST(BuildProgramAddress, AllocationFailureLeavesNoAddress) {
     UniqueBstr address = UniqueBstr::FromAnsi("\\MPF.DIR");
-    platform::bstr_faults::FailNth(1);
+    platform::com_allocation_faults::FailNth(1);
     BuildProgramAddress(address, nullptr);
-    platform::bstr_faults::Reset();
+    platform::com_allocation_faults::Reset();
     EXPECT_FALSE(address);
-    EXPECT_EQ(platform::bstr_faults::LiveCount(), 0);
+    EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
 }
 
 TEST(BuildProgramAddress, NullAddressStaysNull) {
@@ -79,8 +79,8 @@ TEST(BuildProgramAddress, NullAddressStaysNull) {
 class ProgramExistsTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        platform::bstr_faults::Reset();
-        EXPECT_EQ(platform::bstr_faults::LiveCount(), 0);
+        platform::com_allocation_faults::Reset();
+        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
         EXPECT_EQ(service.forbiddenCalls(), 0);
     }
     FakeHostFileService service;
@@ -119,12 +119,12 @@ TEST_F(ProgramExistsTest, AllocationFailureIsFalseWithoutACall) {
     int nth = 1;
     for (;; ++nth) {
         SCOPED_TRACE(nth);
-        platform::bstr_faults::FailNth(nth);
+        platform::com_allocation_faults::FailNth(nth);
         size_t callsBefore = service.calls().size();
         bool exists = ProgramExists(&service, "\\MPF.DIR", "P.MPF");
         bool called = service.calls().size() != callsBefore;
-        platform::bstr_faults::Reset();
-        EXPECT_EQ(platform::bstr_faults::LiveCount(), 0);
+        platform::com_allocation_faults::Reset();
+        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
         if (called) {
             EXPECT_TRUE(exists);
             break;

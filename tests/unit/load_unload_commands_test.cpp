@@ -105,8 +105,8 @@ class GeneratorFixture : public ::testing::Test {
     }
     void TearDown() override {
         commandFile_.Close();
-        platform::bstr_faults::Reset();
-        EXPECT_EQ(platform::bstr_faults::LiveCount(), 0);
+        platform::com_allocation_faults::Reset();
+        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
         gModuleSettings = savedSettings_;
         gConnectionList = savedConnections_;
     }
@@ -440,10 +440,10 @@ TEST_F(GeneratorFixture, AllocationFailuresWriteNothingForTheRequest) {
             WriteFile(ListingPath(), "STALE\n");
             FakeHostFileService service;
             service.SetListing(kLocalMpf, "NEW\n");
-            platform::bstr_faults::FailNth(nth);
+            platform::com_allocation_faults::FailNth(nth);
             EXPECT_EQ(Run(run.generator, &service, 1, "/MPF/*.MPF", "", nullptr), 1);
-            platform::bstr_faults::Reset();
-            EXPECT_EQ(platform::bstr_faults::LiveCount(), 0);
+            platform::com_allocation_faults::Reset();
+            EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
             std::string bytes = CommandFileBytes();
             if (!service.calls().empty()) {
                 EXPECT_EQ(bytes, run.full);
@@ -459,10 +459,10 @@ TEST_F(GeneratorFixture, AllocationFailureOfTheExistenceQueryLeavesTheLineOut) {
     gModuleSettings.SkipExistenceCheck = 0;
     FakeHostFileService service;
     service.AddProgram(kLocalMpf, "PART1.MPF");
-    platform::bstr_faults::FailNth(1, true);
+    platform::com_allocation_faults::FailNth(1, true);
     EXPECT_EQ(Run(Generator::LoadCopy, &service, 1, "/MPF/PART1.MPF", "", nullptr), 1);
     EXPECT_EQ(Run(Generator::Unload, &service, 1, "/MPF/PART1.MPF", "", nullptr), 1);
-    platform::bstr_faults::Reset();
+    platform::com_allocation_faults::Reset();
     EXPECT_TRUE(service.calls().empty());
     EXPECT_EQ(CommandFileBytes(), "");
 }
@@ -474,9 +474,9 @@ TEST_F(GeneratorFixture, UnloadSkipsOnlyTheNcWhoseRequestFailed) {
     FakeHostFileService service;
     service.SetListing(kNc1Mpf, "A\n");
     service.SetListing(kNc2Mpf, "B\n");
-    platform::bstr_faults::FailNth(1);  // the directory string of NC1's request
+    platform::com_allocation_faults::FailNth(1);  // the directory string of NC1's request
     EXPECT_EQ(Run(Generator::Unload, &service, 2, "/MPF/*.MPF", "*", nullptr), 1);
-    platform::bstr_faults::Reset();
+    platform::com_allocation_faults::Reset();
     EXPECT_EQ(CommandFileBytes(), "JOBLIST: UNLOAD B -NC=NC2\r\n");
     ASSERT_EQ(service.calls().size(), 1u);
     EXPECT_EQ(service.calls()[0].address, kNc2Mpf);

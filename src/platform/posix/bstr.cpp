@@ -1,31 +1,13 @@
 // BSTR natively, with the Win32 layout: a 32-bit byte length, then NUL-terminated UTF-16.
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "joblist_com.h"
-#include "platform/posix/posix_seams.h"
+#include "platform/posix/com_memory.h"
 
 namespace {
 
 constexpr size_t kPrefixBytes = sizeof(uint32_t);
-
-struct AllocationFaults {
-    int countdown;  // 0: no fault armed
-    bool permanent;
-    bool failing;
-    int live;
-};
-AllocationFaults gFaults = {};
-
-bool AllocationFails() {
-    if (gFaults.failing)
-        return true;
-    if (gFaults.countdown == 0 || --gFaults.countdown != 0)
-        return false;
-    gFaults.failing = gFaults.permanent;
-    return true;
-}
 
 uint32_t* PrefixOf(BSTR text) {
     return reinterpret_cast<uint32_t*>(text) - 1;
@@ -38,10 +20,9 @@ extern "C" {
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
     if (length > (UINT32_MAX - kPrefixBytes - sizeof(OLECHAR)) / sizeof(OLECHAR))
         return nullptr;
-    if (AllocationFails())
-        return nullptr;
     size_t bytes = size_t(length) * sizeof(OLECHAR);
-    auto* block = static_cast<unsigned char*>(malloc(kPrefixBytes + bytes + sizeof(OLECHAR)));
+    auto* block = static_cast<unsigned char*>(
+        platform::com_memory::Allocate(kPrefixBytes + bytes + sizeof(OLECHAR)));
     if (block == nullptr)
         return nullptr;
     uint32_t byteLength = static_cast<uint32_t>(bytes);
@@ -53,7 +34,6 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
         memset(result, 0, bytes);
     }
     result[length] = 0;
-    ++gFaults.live;
     return result;
 }
 
@@ -67,10 +47,8 @@ BSTR SysAllocString(const OLECHAR* text) {
 }
 
 void SysFreeString(BSTR text) {
-    if (text == nullptr)
-        return;
-    --gFaults.live;
-    free(PrefixOf(text));
+    if (text != nullptr)
+        platform::com_memory::Free(PrefixOf(text));
 }
 
 UINT SysStringByteLen(BSTR text) {
@@ -82,21 +60,3 @@ UINT SysStringLen(BSTR text) {
 }
 
 }  // extern "C"
-
-namespace platform::bstr_faults {
-
-void FailNth(int nth, bool permanent) {
-    gFaults.countdown = nth > 0 ? nth : 0;
-    gFaults.permanent = permanent;
-    gFaults.failing = false;
-}
-
-void Reset() {
-    FailNth(0);
-}
-
-int LiveCount() {
-    return gFaults.live;
-}
-
-}  // namespace platform::bstr_faults

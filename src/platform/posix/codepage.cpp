@@ -22,6 +22,10 @@ char16_t WideOf(unsigned char c) {
 
 }  // namespace
 
+bool IsAnsiLeadByte(char) {
+    return false;  // 1252 is a single-byte code page
+}
+
 size_t WideLength(const char* ansi) {
     return strlen(ansi);
 }

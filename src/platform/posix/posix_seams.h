@@ -14,13 +14,15 @@ constexpr const char* kProfileDirectoryVariable = "JOBLIST_WINDIR";
 // Native form of a Windows path: every backslash becomes a slash.
 void ToNativePath(const char* windowsPath, char* nativePath, unsigned long capacity);
 
-// BSTR allocation seam: the nth SysAllocString/SysAllocStringLen from now on returns null (1 is
-// the next one); "permanent" makes every one from the nth on fail. LiveCount proves that every
-// BSTR the library made was freed.
-namespace bstr_faults {
+// Fault seam of the native COM memory (BSTR, SAFEARRAY descriptors and data): the nth allocation
+// from now fails (1 is the next one); "permanent" makes every one from the nth on fail.
+namespace com_allocation_faults {
 void FailNth(int nth, bool permanent = false);
 void Reset();
-int LiveCount();
-}  // namespace bstr_faults
+// Allocations attempted since the last Reset, failed ones included.
+int AllocationCount();
+// Blocks allocated and not yet freed, to prove that nothing leaks.
+int LiveBlockCount();
+}  // namespace com_allocation_faults
 
 }  // namespace platform

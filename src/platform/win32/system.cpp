@@ -60,6 +60,10 @@ int WideToAnsi(const OLECHAR* wide, size_t length, char* ansi, size_t capacity) 
     return written;
 }
 
+bool IsAnsiLeadByte(char byte) {
+    return IsDBCSLeadByte(static_cast<BYTE>(byte)) != FALSE;
+}
+
 size_t WideLength(const char* ansi) {
     int units = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
     return units > 0 ? static_cast<size_t>(units - 1) : 0;
