@@ -315,6 +315,7 @@ int CheckCommand(Host& host) {
         if (!cleanEnd) {
             std::printf("%s: %s (%d)\n", jobList.c_str(), ResultMeaning(finalResult), finalResult);
         }
+        std::fflush(stdout);  // each file's faults before its summary, also through a pipe
         std::fprintf(stderr, "%s: %s\n", jobList.c_str(), FaultCount(faults.size()).c_str());
     }
     if (host.options.json)
