@@ -1,5 +1,5 @@
 // joblist: an offline host for job lists. Parses the command line, sets up the host and runs
-// one subcommand; see "joblist --help" and docs/joblist-command.md.
+// one subcommand; see "joblist --help" and the README.
 #include <cstdio>
 #include <cstring>
 
