@@ -93,3 +93,17 @@ int16_t ClassifyCommand(const char* commandWord) {
         return kSelectCommand;
     return kNotACommand;
 }
+
+int16_t ParseJobLine(char* line, JobLine* out, int16_t* kind) {
+    out->commandWord[0] = out->programArgument[0] = '\0';
+    out->channelArgument[0] = out->extraArgument[0] = '\0';
+    *kind = kNoCommand;
+    int16_t tokens = SplitJobLine(line, out);
+    if (tokens == 0)
+        return 1;
+    *kind = kNotACommand;
+    if (tokens == 1)
+        return -5;
+    *kind = ClassifyCommand(out->commandWord);
+    return *kind == kNotACommand ? -4 : 1;
+}

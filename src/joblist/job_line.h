@@ -16,6 +16,7 @@ struct JobLine {
 
 enum CommandKind : int16_t {
     kNotACommand = -1,
+    kNoCommand = 0,  // a line without tokens: only blanks, a comment or a remark
     kLoadCommand = 1,
     kCopyCommand = 2,
     kSelectCommand = 3,
@@ -31,3 +32,8 @@ int16_t SkipBlanks(const char** cursor);
 
 // LOAD 1, COPY 2, SELECT 3 (ASCII case ignored), anything else -1.
 int16_t ClassifyCommand(const char* commandWord);
+
+// The start that every line handler shares: the fields emptied, the line split, the command word
+// classified. 1 when the line names a command (*kind LOAD, COPY or SELECT) or holds no token
+// (*kind kNoCommand); -5 for a command word alone; -4 for a word that is not a command.
+int16_t ParseJobLine(char* line, JobLine* out, int16_t* kind);

@@ -16,18 +16,6 @@ void CloseSessionFiles() {
     gJobSession.commandFile.Close();
 }
 
-// The end of the job list: the result tells whether the CommandFile holds anything. A CommandFile
-// that could not be written completely is reported as not writable rather than as done.
-int16_t FinishSession() {
-    bool written = gJobSession.commandFile.Flush() && !gJobSession.commandFile.HasError();
-    int64_t length = gJobSession.commandFile.Length();
-    gJobSession.jobList.Close();
-    written = gJobSession.commandFile.Close() && written;
-    if (!written)
-        return JOB_COMMANDFILE_UNOPENABLE;
-    return length != 0 ? JOB_END : JOB_END_EMPTY;
-}
-
 int16_t OpenSession(int16_t callType, const char* jobListPath, const char* commandFileName) {
     CloseSessionFiles();  // an open call during a session starts over; nothing leaks
     if (!gJobSession.jobList.Open(jobListPath, platform::StreamMode::ReadText)) {
@@ -56,7 +44,7 @@ int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirecto
     for (int handled = 0; handled < kLinesPerStep; ++handled) {
         char line[kJobLineBufferSize];
         if (!gJobSession.jobList.ReadLine(line, sizeof line))
-            return FinishSession();
+            return FinishCommandFile(gJobSession.jobList);
         ++gJobSession.lineCounter;
         result = DispatchJobLine(line, service, mode, defaultDirectory);
         if (result >= 0 && gJobSession.commandFile.HasError())
@@ -71,6 +59,17 @@ int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirecto
 
 }  // namespace
 
+int16_t FinishCommandFile(platform::Stream& jobList) {
+    platform::Stream& commandFile = gJobSession.commandFile;
+    bool written = commandFile.Flush() && !commandFile.HasError();
+    int64_t length = commandFile.Length();
+    jobList.Close();
+    written = commandFile.Close() && written;
+    if (!written)
+        return JOB_COMMANDFILE_UNOPENABLE;
+    return length != 0 ? JOB_END : JOB_END_EMPTY;
+}
+
 bool BuildCommandFilePath(const char* commandFileName, char* path) {
     char built[kPathFieldSize];
     if (!text::FormatBounded(built, sizeof built, "%s\\%s.in", gModuleSettings.TempDirectory,
@@ -84,16 +83,12 @@ bool BuildCommandFilePath(const char* commandFileName, char* path) {
 int16_t DispatchJobLine(char* line, HostFileService* service, int16_t mode,
                         char* defaultDirectory) {
     JobLine jobLine;
-    jobLine.commandWord[0] = jobLine.programArgument[0] = '\0';
-    jobLine.channelArgument[0] = jobLine.extraArgument[0] = '\0';
-    int16_t tokens = SplitJobLine(line, &jobLine);
-    if (tokens == 0)
+    int16_t kind;
+    int16_t parsed = ParseJobLine(line, &jobLine, &kind);
+    if (parsed != 1)
+        return parsed;
+    if (kind == kNoCommand)
         return JOB_DONE;
-    if (tokens == 1)
-        return JOB_BAD_ARGUMENT;
-    int16_t kind = ClassifyCommand(jobLine.commandWord);
-    if (kind == kNotACommand)
-        return JOB_NOT_A_COMMAND;
     if (kind == kSelectCommand && mode != JOB_MODE_SELECT)
         return JOB_DONE;
 

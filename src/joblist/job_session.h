@@ -25,6 +25,11 @@ extern SelectScanState gSelectScan;
 // Builds "<TempDirectory>\<name>.in"; false (path untouched) when it would exceed 127 characters.
 bool BuildCommandFilePath(const char* commandFileName, char* path);
 
+// The end of a run over a job list: flushes and closes the CommandFile and closes the job list.
+// 0 or -7 by the CommandFile's whole length (unknown counts as not empty); -3 when the CommandFile
+// could not be written completely, which must not pass for a finished job.
+int16_t FinishCommandFile(platform::Stream& jobList);
+
 int16_t RunInterpretJob(HostFileService* service, int16_t callType, int16_t mode,
                         const char* jobListPath, char* defaultDirectory,
                         const char* commandFileName, int16_t* lineNumber);

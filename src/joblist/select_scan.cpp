@@ -16,19 +16,13 @@ namespace {
 constexpr size_t kSelectHeadSize = 32;
 constexpr size_t kMaxWorkpieceDirectoryLength = kPathFieldSize - 1;
 
-// The end of the job list or the first failing line: both files are closed. A CommandFile that
-// could not be written completely is reported as not writable rather than as done.
+// The end of the job list or the first failing line: both files are closed; a CommandFile that
+// could not be written completely outweighs the line's result.
 int16_t FinishScan(int16_t running) {
-    platform::Stream& commandFile = gJobSession.commandFile;
-    bool written = commandFile.Flush() && !commandFile.HasError();
-    int64_t length = commandFile.Length();
-    gSelectScan.jobList.Close();
-    written = commandFile.Close() && written;
-    if (!written)
-        return JOB_COMMANDFILE_UNOPENABLE;
-    if (running != JOB_DONE)
-        return running;
-    return length != 0 ? JOB_END : JOB_END_EMPTY;
+    int16_t end = FinishCommandFile(gSelectScan.jobList);
+    if (end == JOB_COMMANDFILE_UNOPENABLE || running == JOB_DONE)
+        return end;
+    return running;
 }
 
 int16_t ScanAllLines(char* workpieceDirectory) {
@@ -80,16 +74,12 @@ int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
 
 int16_t ScanJobLine(char* line, char* workpieceDirectory) {
     JobLine jobLine;
-    jobLine.commandWord[0] = jobLine.programArgument[0] = '\0';
-    jobLine.channelArgument[0] = jobLine.extraArgument[0] = '\0';
-    int16_t tokens = SplitJobLine(line, &jobLine);
-    if (tokens == 0)
+    int16_t kind;
+    int16_t parsed = ParseJobLine(line, &jobLine, &kind);
+    if (parsed != 1)
+        return parsed;
+    if (kind == kNoCommand)
         return JOB_DONE;
-    if (tokens == 1)
-        return JOB_BAD_ARGUMENT;
-    int16_t kind = ClassifyCommand(jobLine.commandWord);
-    if (kind == kNotACommand)
-        return JOB_NOT_A_COMMAND;
     if (kind != kSelectCommand)
         return JOB_DONE;
     return ScanSelectLine(jobLine, workpieceDirectory);

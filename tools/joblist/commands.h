@@ -1,0 +1,14 @@
+// The subcommands of joblist. Each returns the exit status.
+#pragma once
+
+#include "host.h"
+
+namespace joblist_tool {
+
+int RunCommand(Host& host);
+int ScanCommand(Host& host);
+int CheckCommand(Host& host);
+int MergeCommand(Host& host);
+int ConfigCommand(Host& host);
+
+}  // namespace joblist_tool

@@ -1,0 +1,146 @@
+// config: the settings and channel configuration as the files give them, and the library's own
+// verdict on the channel configuration, taken from what it wrote at start-up.
+#include <cstdio>
+#include <sstream>
+
+#include "commands.h"
+#include "json.h"
+
+namespace joblist_tool {
+namespace {
+
+constexpr const char* kConfigMessageCaption = "ChanMenu deactivated: ";
+
+// The message box texts of start-up, without their caption.
+std::vector<std::string> ConfigurationMessages(const std::string& startupOutput) {
+    std::vector<std::string> messages;
+    std::istringstream lines(startupOutput);
+    std::string line;
+    std::string caption = kConfigMessageCaption;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, caption.size(), caption) == 0)
+            messages.push_back(line.substr(caption.size()));
+    }
+    return messages;
+}
+
+std::string TableState(const NetworkNames& network, const std::vector<std::string>& messages) {
+    if (!messages.empty())
+        return "not published: " + messages.front();
+    if (!network.menuOn)
+        return "off (ShowChanMenu is \"" + network.showChanMenu + "\")";
+    return "loaded";
+}
+
+void PrintSettings(const Host& host) {
+    const PanelSettings& s = host.settings;
+    std::printf("panel %s, tav.ini %s\n", host.options.panel.c_str(),
+                s.settingsFileFound ? "read" : "missing (defaults)");
+    std::printf("  IgnoreMissingProgramAndChan %ld: existence and channel tests %s\n",
+                s.ignoreMissingProgramAndChan, s.testsOn ? "on" : "off");
+    std::printf("  DornMachineName \"%s\": machine-switch mode %s\n", s.machineName.c_str(),
+                s.machineSwitchMode ? "on" : "off");
+    std::printf("  TempDir %s: CommandFile %s, ListingFile %s\n", s.tempDirectory.c_str(),
+                CommandFilePath(s, "<name>").c_str(), s.listingFilePath.c_str());
+    std::printf("  Language %s: %s\n", s.languageCode.c_str(), s.languageFileName.c_str());
+}
+
+// The number as the library stores it (its low 8 bits); -1, also by default, is its error.
+std::string ChannelNumberText(const ChannelInfo& channel) {
+    if (channel.chanNumValue == -1)
+        return "missing";
+    return std::to_string(channel.chanNumValue & 0xFF);
+}
+
+void PrintChannels(const NetworkNames& network) {
+    for (const ChannelSetInfo& set : network.sets) {
+        std::printf("  set %s \"%s\"\n", set.name.c_str(), set.text.c_str());
+        for (const ChannelInfo& channel : set.channels) {
+            std::printf("    %-15s \"%s\" on %s \"%s\", channel %s%s\n", channel.name.c_str(),
+                        channel.text.c_str(), channel.ncName.c_str(), channel.ncText.c_str(),
+                        ChannelNumberText(channel).c_str(), channel.isAGap ? ", gap" : "");
+        }
+    }
+}
+
+void PrintNetwork(const NetworkNames& network, const std::string& state) {
+    std::printf("NetNames.ini %s, owner \"%s\"\n", network.fileFound ? "read" : "missing",
+                network.owner.c_str());
+    std::string ncs;
+    for (const std::string& nc : network.connectedNcs)
+        ncs += (ncs.empty() ? "" : ", ") + nc;
+    std::printf("  connected NCs: %s\n", ncs.empty() ? "none" : ncs.c_str());
+    std::printf("  channel table: %s\n", state.c_str());
+    if (network.sets.empty())
+        return;
+    std::printf("  default set \"%s\", default channel \"%s\"\n", network.defaultSet.c_str(),
+                network.defaultChannel.c_str());
+    PrintChannels(network);
+}
+
+JsonObject ChannelJson(const ChannelInfo& channel) {
+    JsonObject json;
+    json.Add("name", channel.name).Add("text", channel.text);
+    json.Add("nc", channel.ncName).Add("ncText", channel.ncText);
+    if (channel.chanNumValue == -1)
+        json.AddNull("number");
+    else
+        json.AddNumber("number", channel.chanNumValue & 0xFF);
+    json.AddBool("gap", channel.isAGap);
+    return json;
+}
+
+JsonObject NetworkJson(const NetworkNames& network, const std::string& state) {
+    std::vector<JsonObject> sets;
+    for (const ChannelSetInfo& set : network.sets) {
+        std::vector<JsonObject> channels;
+        for (const ChannelInfo& channel : set.channels)
+            channels.push_back(ChannelJson(channel));
+        sets.push_back(
+            JsonObject().Add("name", set.name).Add("text", set.text).Add("channels", channels));
+    }
+    JsonObject json;
+    json.AddBool("found", network.fileFound).Add("owner", network.owner);
+    json.Add("connectedNcs", network.connectedNcs).Add("channelTable", state);
+    json.Add("defaultSet", network.defaultSet).Add("defaultChannel", network.defaultChannel);
+    return json.Add("sets", sets);
+}
+
+JsonObject SettingsJson(const PanelSettings& s) {
+    JsonObject json;
+    json.AddBool("found", s.settingsFileFound);
+    json.AddNumber("ignoreMissingProgramAndChan", s.ignoreMissingProgramAndChan);
+    json.AddBool("testsOn", s.testsOn).Add("dornMachineName", s.machineName);
+    json.AddBool("machineSwitchMode", s.machineSwitchMode).Add("tempDir", s.tempDirectory);
+    json.Add("listingFile", s.listingFilePath).Add("language", s.languageCode);
+    return json.Add("languageFile", s.languageFileName);
+}
+
+}  // namespace
+
+int ConfigCommand(Host& host) {
+    if (!host.options.arguments.empty()) {
+        host.diagnostics.Error("config takes no arguments; see joblist config --help");
+        return kExitUsage;
+    }
+    NetworkNames network = ReadNetworkNames(host.options.panel, host.settings.languageFileName);
+    std::vector<std::string> messages = ConfigurationMessages(host.library.startupOutput);
+    std::string state = TableState(network, messages);
+    int status = messages.empty() ? kExitSuccess : kExitFault;
+    if (host.options.json) {
+        JsonObject report;
+        report.Add("command", "config").Add("panel", host.options.panel);
+        report.Add("settings", SettingsJson(host.settings))
+            .Add("netNames", NetworkJson(network, state));
+        report.Add("messages", messages);
+        std::printf("%s\n", report.Text().c_str());
+        return status;
+    }
+    PrintSettings(host);
+    PrintNetwork(network, state);
+    for (const std::string& message : messages)
+        std::fprintf(stderr, "%s%s\n", kConfigMessageCaption, message.c_str());
+    return status;
+}
+
+}  // namespace joblist_tool

@@ -1,0 +1,87 @@
+// Set-up and tear-down of the host, in the order the library needs: the settings folder before
+// the load, the services after it, and the registrations taken back before the unload.
+#include "host.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace joblist_tool {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The library writes the CommandFile and the ListingFile into TempDir but never creates it.
+bool MakeDirectories(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return IsDirectory(path);
+    }
+}
+
+int SetUpServices(Host& host) {
+    const Options& options = host.options;
+    if (!options.drive.empty()) {
+        if (!IsDirectory(options.drive)) {
+            host.diagnostics.Error("the program drive " + options.drive + " is not a directory");
+            return kExitSetup;
+        }
+        host.drive = std::make_unique<ProgramDrive>(options.drive, host.diagnostics);
+    }
+    if (options.ncVariables.empty())
+        return kExitSuccess;
+    std::string error;
+    auto ncs = LoadNcVariables(options.ncVariables, error);
+    if (!ncs) {
+        host.diagnostics.Error(error);
+        return kExitSetup;
+    }
+    host.ncVariables = std::make_unique<NcVariableServices>(host.library.com, host.diagnostics);
+    if (!host.ncVariables->Register(*ncs)) {
+        host.diagnostics.Error(
+            "the library cannot bind an NC variable service: it lacks "
+            "JoblistRegisterObject or the SAFEARRAY functions");
+        return kExitSetup;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
+Host::~Host() {
+    ncVariables.reset();
+    UnloadJoblistLibrary(library);
+}
+
+int SetUpHost(Host& host) {
+    const Options& options = host.options;
+    if (!IsDirectory(options.panel)) {
+        host.diagnostics.Error("the panel directory " + options.panel + " is not a directory");
+        return kExitSetup;
+    }
+    host.settings = ReadPanelSettings(options.panel);
+    std::string tempDirectory = NativePath(host.settings.tempDirectory);
+    bool writesCommandFiles =
+        options.command == "run" || options.command == "scan" || options.command == "check";
+    if (writesCommandFiles && !MakeDirectories(tempDirectory))
+        host.diagnostics.Warn("cannot create the temporary directory " + tempDirectory);
+    std::string error;
+    if (!LoadJoblistLibrary(options.library, options.panel, host.library, error)) {
+        host.diagnostics.Error(error);
+        return kExitSetup;
+    }
+    // The library's own message at start-up; config shows it in its report instead, and the
+    // merge uses none of the settings it is about.
+    if (options.command != "config" && options.command != "merge")
+        std::fputs(host.library.startupOutput.c_str(), stderr);
+    return SetUpServices(host);
+}
+
+}  // namespace joblist_tool

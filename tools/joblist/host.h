@@ -1,0 +1,37 @@
+// What one invocation sets up before it calls the library: the panel's settings, the loaded
+// library, and the two services that the host offers it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "diagnostics.h"
+#include "library.h"
+#include "nc_variables.h"
+#include "options.h"
+#include "panel.h"
+#include "program_drive.h"
+
+namespace joblist_tool {
+
+struct Host {
+    explicit Host(const Options& chosen) : options(chosen), diagnostics(chosen.trace) {}
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+    ~Host();
+
+    HostFileService* FileService() { return drive.get(); }
+
+    const Options& options;
+    Diagnostics diagnostics;
+    PanelSettings settings;
+    JoblistLibrary library;
+    std::unique_ptr<ProgramDrive> drive;
+    std::unique_ptr<NcVariableServices> ncVariables;
+};
+
+// Reads the panel settings, makes the temporary directory, loads the library and sets up the
+// services. An exit status other than kExitSuccess, with the message given, when it cannot.
+int SetUpHost(Host& host);
+
+}  // namespace joblist_tool

@@ -1,0 +1,128 @@
+// dlopen/dlsym of the library, with start-up's stderr output captured so that the tool can report
+// the channel-configuration message itself.
+#include "library.h"
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace joblist_tool {
+namespace {
+
+constexpr const char* kLibraryFileName = "libjoblist.so";
+constexpr const char* kLibraryVariable = "JOBLIST_LIBRARY";
+constexpr const char* kProfileDirectoryVariable = "JOBLIST_WINDIR";
+
+std::string DirectoryOfExecutable(const char* argv0) {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string path = length > 0 ? std::string(buffer, size_t(length)) : std::string(argv0);
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool IsReadable(const std::string& path) {
+    return access(path.c_str(), R_OK) == 0;
+}
+
+template <typename Function>
+void FindSymbol(void* handle, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+}
+
+// Runs the load with fd 2 pointing at a temporary file; start-up writes its message box there.
+void* OpenCapturingStderr(const std::string& path, std::string& captured) {
+    FILE* capture = tmpfile();
+    int savedStderr = capture != nullptr ? dup(STDERR_FILENO) : -1;
+    if (savedStderr < 0) {
+        if (capture != nullptr)
+            fclose(capture);
+        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    fflush(stderr);
+    dup2(fileno(capture), STDERR_FILENO);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    rewind(capture);
+    char chunk[4096];
+    size_t read;
+    while ((read = fread(chunk, 1, sizeof chunk, capture)) > 0)
+        captured.append(chunk, read);
+    fclose(capture);
+    return handle;
+}
+
+}  // namespace
+
+bool ComFunctions::Complete() const {
+    return sysAllocString != nullptr && variantInit != nullptr &&
+           safeArrayCreateVector != nullptr && safeArrayAccessData != nullptr &&
+           safeArrayUnaccessData != nullptr && safeArrayDestroy != nullptr &&
+           registerObject != nullptr;
+}
+
+std::string FindLibraryPath(const std::string& explicitPath, const char* argv0) {
+    if (!explicitPath.empty())
+        return explicitPath;
+    const char* fromEnvironment = getenv(kLibraryVariable);
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0')
+        return fromEnvironment;
+    std::string here = DirectoryOfExecutable(argv0);
+    const std::string candidates[] = {
+        here + "/" + kLibraryFileName,
+        here + "/" + JOBLIST_INSTALL_LIBRARY_DIR + "/" + kLibraryFileName,
+        here + "/" + JOBLIST_BUILD_LIBRARY_DIR + "/" + kLibraryFileName,
+    };
+    for (const std::string& candidate : candidates) {
+        if (IsReadable(candidate))
+            return candidate;
+    }
+    return candidates[1];
+}
+
+bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panelDirectory,
+                        JoblistLibrary& library, std::string& error) {
+    setenv(kProfileDirectoryVariable, panelDirectory.c_str(), 1);
+    // dlopen searches the library path for a bare name; a path of the user's is meant as a file.
+    std::string path =
+        libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
+    library.handle = OpenCapturingStderr(path, library.startupOutput);
+    if (library.handle == nullptr) {
+        const char* reason = dlerror();
+        error =
+            "cannot load " + libraryPath + ": " + (reason != nullptr ? reason : "unknown error");
+        return false;
+    }
+    FindSymbol(library.handle, "InterpretJob", library.interpretJob);
+    FindSymbol(library.handle, "ScanJobForSelects", library.scanJobForSelects);
+    FindSymbol(library.handle, "WpSavMergeFiles", library.wpSavMergeFiles);
+    if (library.interpretJob == nullptr || library.scanJobForSelects == nullptr ||
+        library.wpSavMergeFiles == nullptr) {
+        error = libraryPath + " lacks the exports InterpretJob, ScanJobForSelects, WpSavMergeFiles";
+        UnloadJoblistLibrary(library);
+        return false;
+    }
+    ComFunctions& com = library.com;
+    FindSymbol(library.handle, "SysAllocString", com.sysAllocString);
+    FindSymbol(library.handle, "VariantInit", com.variantInit);
+    FindSymbol(library.handle, "SafeArrayCreateVector", com.safeArrayCreateVector);
+    FindSymbol(library.handle, "SafeArrayAccessData", com.safeArrayAccessData);
+    FindSymbol(library.handle, "SafeArrayUnaccessData", com.safeArrayUnaccessData);
+    FindSymbol(library.handle, "SafeArrayDestroy", com.safeArrayDestroy);
+    FindSymbol(library.handle, "JoblistRegisterObject", com.registerObject);
+    return true;
+}
+
+void UnloadJoblistLibrary(JoblistLibrary& library) {
+    if (library.handle == nullptr)
+        return;
+    dlclose(library.handle);
+    library = JoblistLibrary{};
+}
+
+}  // namespace joblist_tool

@@ -1,0 +1,54 @@
+// The host file service of the tool: a folder on disk that stands for the panel's program drive,
+// with HD-NC/ for the local drive and NET/<nc>/ for each named NC.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "diagnostics.h"
+#include "joblist.h"
+
+namespace joblist_tool {
+
+// Listing flag bit: write the size tail " - <bytes>" after each program path.
+constexpr LONG kListSizeTail = 0x0200;
+
+// Where an address leads on the drive: the folder and the program path of that folder as the
+// panel writes it ("\MPF.DIR", "\WKS.DIR\SHAFT.WPD").
+struct DriveLocation {
+    std::string folder;
+    std::string programDirectory;
+};
+
+class ProgramDrive final : public HostFileService {
+  public:
+    ProgramDrive(std::string root, const Diagnostics& diagnostics)
+        : root_(std::move(root)), diagnostics_(diagnostics) {}
+
+    // The tool owns the service for the whole run; the library takes no references.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE FindPrograms(BSTR address, BSTR listingPath, LONG flags, BSTR name,
+                                           LONG* reserved, LONG* count) override;
+    HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR address, BSTR listingPath, LONG flags,
+                                                   BSTR name, LONG* reserved, LONG* count) override;
+
+    // Nothing when the address is not of the forms RX://domain/HD-NC/... and
+    // RX://domain/NET:<nc>/..., names a folder the drive lacks, or would leave the drive.
+    std::optional<DriveLocation> Locate(const std::string& address) const;
+
+  private:
+    std::optional<std::string> TreeFolder(const std::string& marker) const;
+    HRESULT Find(const char* operation, BSTR address, BSTR listingPath, LONG flags, BSTR name,
+                 LONG* reserved, LONG* count);
+
+    std::string root_;
+    const Diagnostics& diagnostics_;
+};
+
+// "*" matches any run of characters; letters match without regard to case, as on the panel.
+bool MatchesPattern(const std::string& pattern, const std::string& name);
+
+}  // namespace joblist_tool
