@@ -104,7 +104,10 @@ bool CopyIntoTarget(Stream& temporary, Stream& target, const MergePoint& point,
     int64_t copied = CopyBlocks(temporary, target, block);
     if (copied < 0)
         return false;
-    if (copied > 0 && !target.Truncate(point.position + copied))
+    // A copy that reaches the old end already ends the file; cutting it there anyway would cost
+    // the file system a walk over the whole file for nothing.
+    bool shorterThanTheOldTail = point.position + copied < point.fileLength;
+    if (copied > 0 && shorterThanTheOldTail && !target.Truncate(point.position + copied))
         return false;
     return target.Flush() && target.Close() && temporary.Close();
 }
