@@ -16,6 +16,7 @@ namespace {
 
 constexpr int64_t kGiB = int64_t(1) << 30;
 constexpr int64_t kMiB = int64_t(1) << 20;
+constexpr int64_t kTailFromM17 = 20;  // the saved files' tail from their "M17" on
 
 // The last 4 KiB of every saved file: program text with its "M17" near the end, so the tail
 // window holds no NUL of the sparse part before it.
@@ -23,8 +24,10 @@ std::string SavedTail(size_t length) {
     std::string text;
     for (int line = 1; text.size() < length; ++line)
         text += "N" + std::to_string(line * 10) + " G1 X" + std::to_string(line % 90) + " F500\n";
-    text.resize(length - 20);
-    return text + "M17\nN99999 M30\n\n\n\n\n";
+    std::string fromM17 = "M17\nN99999 M30\n";
+    fromM17.resize(size_t(kTailFromM17), '\n');
+    text.resize(length - fromM17.size());
+    return text + fromM17;
 }
 
 // A saved file of the given size, sparse up to its tail, and what it takes to put it back.
@@ -36,10 +39,13 @@ class SavedFile {
           tail_(SavedTail(size < 4096 ? size_t(size) : 4096)) {
         Restore();
     }
-    // As it was before the merge: its length and its tail.
+    // As it was before the merge: its length and its tail. The length is set only when the merge
+    // changed it, since even an ftruncate to the same length costs the file system a walk.
     void Restore() const {
         int file = open(path_.c_str(), O_WRONLY | O_CREAT, 0600);
-        bool ok = file >= 0 && ftruncate(file, size_) == 0 &&
+        struct stat info;
+        bool ok = file >= 0 && fstat(file, &info) == 0 &&
+                  (info.st_size == size_ || ftruncate(file, size_) == 0) &&
                   pwrite(file, tail_.data(), tail_.size(), size_ - off_t(tail_.size())) ==
                       ssize_t(tail_.size());
         if (file >= 0)
@@ -102,13 +108,22 @@ void MergeRuns(benchmark::State& state, const SavedFile& saved, const TemporaryF
     }
 }
 
+// Arguments: the saved file's size and the temporary file's. A temporary file as long as the
+// saved tail from its "M17" replaces it in place: the file keeps its length.
 void BM_MergeIntoSaved(benchmark::State& state) {
-    std::string folder = Subfolder("merge-" + std::to_string(state.range(0)));
+    std::string folder =
+        Subfolder("merge-" + std::to_string(state.range(0)) + "-" + std::to_string(state.range(1)));
     SavedFile saved(folder, state.range(0));
-    TemporaryFile temporary(folder, 1024);
+    TemporaryFile temporary(folder, state.range(1));
     MergeRuns(state, saved, temporary);
 }
-BENCHMARK(BM_MergeIntoSaved)->Arg(1024)->Arg(kGiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MergeIntoSaved)
+    ->Args({1024, 1024})
+    ->Args({kGiB, 1024})
+    ->Args({1024, kTailFromM17})
+    ->Args({kGiB, kTailFromM17})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_MergeCopy(benchmark::State& state) {
     std::string folder = Subfolder("merge-copy");
@@ -146,8 +161,11 @@ BENCHMARK(BM_MergeCopy_BlockLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool kFigures = [] {
     bench::AddFigure({"4. merge into a 1 GiB saved file / into a 1 KiB one",
-                      "BM_MergeIntoSaved/1073741824/real_time", "BM_MergeIntoSaved/1024/real_time",
-                      1.2});
+                      "BM_MergeIntoSaved/1073741824/1024/real_time",
+                      "BM_MergeIntoSaved/1024/1024/real_time", 1.2});
+    bench::AddFigure({"4. the same, 20 bytes replacing the 20-byte tail in place",
+                      "BM_MergeIntoSaved/1073741824/20/real_time",
+                      "BM_MergeIntoSaved/1024/20/real_time", 1.2});
     bench::AddFigure({"4. merge copying 100 MiB / 512-byte-block copy loop",
                       "BM_MergeCopy/real_time", "BM_MergeCopy_BlockLoop/real_time", 0});
     return true;
