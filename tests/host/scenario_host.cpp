@@ -230,6 +230,25 @@ bool ReadFile(const std::string& path, std::string* content) {
     return true;
 }
 
+// The lines of a text file, without their LF or CR LF ends.
+bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
+    std::string content;
+    if (!ReadFile(path, &content))
+        return false;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines->push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
 // The host's file service, answering from the scenario's "service" file:
 //   exists ADDRESS NAME            -- an existence query (flags 0) finds NAME at ADDRESS
 //   listing ADDRESS PATTERN        -- a listing request writes the following lines, up to "end",
@@ -240,21 +259,9 @@ bool ReadFile(const std::string& path, std::string* content) {
 class ScriptedFileService : public HostFileService {
   public:
     bool Load(const std::string& path) {
-        std::string content;
-        if (!ReadFile(path, &content))
-            return false;
         std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < content.size()) {
-            size_t end = content.find('\n', start);
-            if (end == std::string::npos)
-                end = content.size();
-            std::string line = content.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-            start = end + 1;
-        }
+        if (!ReadLines(path, &lines))
+            return false;
         for (size_t i = 0; i < lines.size(); ++i) {
             std::vector<std::string> words = SplitWords(lines[i]);
             if (words.size() < 3)
@@ -385,20 +392,12 @@ void PrintFile(const std::string& path) {
 }
 
 int RunScript(const Library& library, const std::string& script, ScriptedFileService* service) {
-    std::string content;
-    if (!ReadFile(script, &content)) {
+    std::vector<std::string> lines;
+    if (!ReadLines(script, &lines)) {
         printf("cannot read script %s\n", script.c_str());
         return 2;
     }
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string line = content.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : lines) {
         std::vector<std::string> words = SplitWords(line);
         if (words.empty() || words[0][0] == '#')
             continue;
