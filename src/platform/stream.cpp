@@ -49,6 +49,14 @@ const char* BinaryModeOf(StreamMode mode) {
     return "rb";
 }
 
+// The first line feed or carriage return of the span, or null.
+const char* FindLineBreak(const char* span, size_t length) {
+    const char* lineFeed = static_cast<const char*>(memchr(span, '\n', length));
+    size_t before = lineFeed != nullptr ? size_t(lineFeed - span) : length;
+    const char* carriageReturn = static_cast<const char*>(memchr(span, '\r', before));
+    return carriageReturn != nullptr ? carriageReturn : lineFeed;
+}
+
 }  // namespace
 
 Stream::Stream(Stream&& other) noexcept {
@@ -65,7 +73,9 @@ Stream& Stream::operator=(Stream&& other) noexcept {
     atEnd_ = other.atEnd_;
     readPosition_ = other.readPosition_;
     readLimit_ = other.readLimit_;
+    writeLength_ = std::exchange(other.writeLength_, 0);
     memcpy(readBuffer_, other.readBuffer_, sizeof readBuffer_);
+    memcpy(writeBuffer_, other.writeBuffer_, writeLength_);
     return *this;
 }
 
@@ -79,10 +89,15 @@ bool Stream::Open(const char* path, StreamMode mode) {
     ++gFaults.openStreams;
     text_ = mode == StreamMode::ReadText || mode == StreamMode::WriteText ||
             mode == StreamMode::AppendText;
+    // Text goes through this stream's own buffers; a second buffer in the C library would only
+    // copy it once more (and be allocated on the first read or write).
+    if (text_)
+        setvbuf(file_, nullptr, _IONBF, 0);
     error_ = false;
     atEnd_ = false;
     readPosition_ = 0;
     readLimit_ = 0;
+    writeLength_ = 0;
     return true;
 }
 
@@ -118,6 +133,8 @@ int Stream::NextTextChar() {
     return '\n';
 }
 
+// Copies whole runs up to the next line break; only a carriage return, which may pair with a line
+// feed in the next block, is taken character by character.
 bool Stream::ReadLine(char* buffer, size_t capacity) {
     if (capacity == 0)
         return false;
@@ -126,9 +143,20 @@ bool Stream::ReadLine(char* buffer, size_t capacity) {
         return false;
     size_t length = 0;
     while (length < capacity - 1) {
-        int c = NextTextChar();
-        if (c == EOF)
+        if (readPosition_ == readLimit_ && !FillReadBuffer())
             break;
+        const char* run = readBuffer_ + readPosition_;
+        size_t room = capacity - 1 - length;
+        size_t available = readLimit_ - readPosition_;
+        size_t take = available < room ? available : room;
+        const char* lineBreak = FindLineBreak(run, take);
+        size_t plain = lineBreak != nullptr ? size_t(lineBreak - run) : take;
+        memcpy(buffer + length, run, plain);
+        length += plain;
+        readPosition_ += plain;
+        if (lineBreak == nullptr)
+            continue;
+        int c = NextTextChar();
         buffer[length++] = static_cast<char>(c);
         if (c == '\n')
             break;
@@ -137,12 +165,24 @@ bool Stream::ReadLine(char* buffer, size_t capacity) {
     return length > 0;
 }
 
+bool Stream::FlushWriteBuffer() {
+    if (writeLength_ == 0)
+        return true;
+    size_t length = std::exchange(writeLength_, 0);
+    if (fwrite(writeBuffer_, 1, length, file_) != length) {
+        error_ = true;
+        return false;
+    }
+    return true;
+}
+
 bool Stream::Write(const void* data, size_t size) {
     if (file_ == nullptr)
         return false;
     if (size == 0)
         return true;
-    if (Fails(StreamOperation::Write) || fwrite(data, 1, size, file_) != size) {
+    if (Fails(StreamOperation::Write) || !FlushWriteBuffer() ||
+        fwrite(data, 1, size, file_) != size) {
         error_ = true;
         return false;
     }
@@ -153,17 +193,47 @@ bool Stream::WriteText(const char* text) {
     return WriteText(text, strlen(text));
 }
 
-bool Stream::WriteText(const char* text, size_t length) {
-    if (!text_)
-        return Write(text, length);
+bool Stream::AppendRaw(const char* data, size_t size) {
+    while (size > 0) {
+        if (writeLength_ == kBufferSize && !FlushWriteBuffer())
+            return false;
+        size_t room = kBufferSize - writeLength_;
+        size_t piece = size < room ? size : room;
+        memcpy(writeBuffer_ + writeLength_, data, piece);
+        writeLength_ += piece;
+        data += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+// Into the write buffer with every line feed as CR LF.
+bool Stream::AppendTranslated(const char* text, size_t length) {
     const char* end = text + length;
     while (text < end) {
         const char* lineFeed = static_cast<const char*>(memchr(text, '\n', size_t(end - text)));
+        const char* runEnd = lineFeed != nullptr ? lineFeed : end;
+        if (!AppendRaw(text, size_t(runEnd - text)))
+            return false;
         if (lineFeed == nullptr)
-            return Write(text, size_t(end - text));
-        if (!Write(text, size_t(lineFeed - text)) || !Write("\r\n", 2))
+            return true;
+        if (!AppendRaw("\r\n", 2))
             return false;
         text = lineFeed + 1;
+    }
+    return true;
+}
+
+bool Stream::WriteText(const char* text, size_t length) {
+    if (!text_)
+        return Write(text, length);
+    if (file_ == nullptr)
+        return false;
+    if (length == 0)
+        return true;
+    if (Fails(StreamOperation::Write) || !AppendTranslated(text, length)) {
+        error_ = true;
+        return false;
     }
     return true;
 }
@@ -182,7 +252,7 @@ size_t Stream::Read(void* data, size_t size) {
 }
 
 bool Stream::Seek(int64_t offset, int origin) {
-    if (file_ == nullptr || Fails(StreamOperation::Seek))
+    if (file_ == nullptr || Fails(StreamOperation::Seek) || !FlushWriteBuffer())
         return false;
     readPosition_ = readLimit_ = 0;
     atEnd_ = false;
@@ -192,13 +262,13 @@ bool Stream::Seek(int64_t offset, int origin) {
 bool Stream::Truncate(int64_t length) {
     if (file_ == nullptr || Fails(StreamOperation::Truncate))
         return false;
-    if (fflush(file_) != 0)
+    if (!FlushWriteBuffer() || fflush(file_) != 0)
         return false;
     return TruncateFile(file_, length);
 }
 
 int64_t Stream::Length() {
-    if (file_ == nullptr || Fails(StreamOperation::Length))
+    if (file_ == nullptr || Fails(StreamOperation::Length) || !FlushWriteBuffer())
         return -1;
     int64_t position = TellFile(file_);
     if (position < 0 || !SeekFile(file_, 0, SEEK_END))
@@ -212,7 +282,7 @@ int64_t Stream::Length() {
 bool Stream::Flush() {
     if (file_ == nullptr)
         return false;
-    if (Fails(StreamOperation::Flush) || fflush(file_) != 0) {
+    if (Fails(StreamOperation::Flush) || !FlushWriteBuffer() || fflush(file_) != 0) {
         error_ = true;
         return false;
     }
@@ -223,8 +293,9 @@ bool Stream::Close() {
     if (file_ == nullptr)
         return true;
     bool injected = Fails(StreamOperation::Close);
+    bool written = FlushWriteBuffer();
     // The file is closed in any case: a failed close must not leak the handle.
-    bool closed = fclose(std::exchange(file_, nullptr)) == 0;
+    bool closed = fclose(std::exchange(file_, nullptr)) == 0 && written;
     --gFaults.openStreams;
     return closed && !injected;
 }

@@ -68,6 +68,11 @@ class Stream {
   private:
     int NextTextChar();
     bool FillReadBuffer();
+    bool FlushWriteBuffer();
+    bool AppendRaw(const char* data, size_t size);
+    bool AppendTranslated(const char* text, size_t length);
+
+    static constexpr size_t kBufferSize = 4096;
 
     std::FILE* file_ = nullptr;
     bool text_ = false;
@@ -75,7 +80,11 @@ class Stream {
     bool atEnd_ = false;
     size_t readPosition_ = 0;
     size_t readLimit_ = 0;
-    char readBuffer_[4096] = {};
+    size_t writeLength_ = 0;  // translated text not yet handed to the file
+    char readBuffer_[kBufferSize] = {};
+    // Text is written through this buffer, so that a command line of many pieces costs one copy
+    // and not one C-library call per piece.
+    char writeBuffer_[kBufferSize] = {};
 };
 
 // Deletes a file; false when it could not be deleted.

@@ -1,0 +1,222 @@
+// Interpretation sessions through InterpretJob: explicit LOAD/COPY lines against the I/O floor
+// (figure 1), wildcard LOAD/COPY and UNLOAD over a long listing for 21 NCs (figure 2), and the
+// heap allocations of step calls (figure 5).
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "bench_support.h"
+#include "channels/channel_table.h"
+#include "common/text.h"
+#include "joblist.h"
+#include "module/module_settings.h"
+
+namespace {
+
+constexpr int kJobListLines = 100000;
+constexpr int kListingLines = 10000;
+constexpr int kTargets = 21;
+
+// The host's file service of a panel whose listing is already on disk: listing calls leave the
+// ListingFile as it is, existence queries find every program.
+class ListedFileService : public HostFileService {
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE FindPrograms(BSTR, BSTR, LONG, BSTR, LONG*, LONG* count) override {
+        *count = kListingLines;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR, BSTR, LONG, BSTR, LONG*,
+                                                   LONG* count) override {
+        *count = kListingLines;
+        return S_OK;
+    }
+};
+ListedFileService gService;
+
+// Runs a whole session; the number of step calls, or -1 when it did not end with 0.
+int RunSession(const std::string& jobList, int16_t mode, const char* name) {
+    char directory[128] = "\\MPF.DIR";
+    int16_t line = 0;
+    if (InterpretJob(&gService, 0, mode, jobList.c_str(), directory, name, &line) != JOB_DONE)
+        return -1;
+    int steps = 0;
+    int16_t result = JOB_DONE;
+    while (result == JOB_DONE) {
+        result = InterpretJob(&gService, JOB_CALL_STEP, mode, "", directory, "", &line);
+        ++steps;
+    }
+    return result == JOB_END ? steps : -1;
+}
+
+// The I/O floor: a plain read-line/write-line loop over the same file.
+bool CopyLines(const std::string& from, const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    FILE* out = fopen(to.c_str(), "wb");
+    if (in == nullptr || out == nullptr)
+        return false;
+    char line[500];
+    while (fgets(line, sizeof line, in) != nullptr)
+        fputs(line, out);
+    fclose(in);
+    return fclose(out) == 0;
+}
+
+const std::string& ExplicitJobList() {
+    static const std::string path = [] {
+        std::string text;
+        char line[128];
+        for (int i = 0; i < kJobListLines; ++i) {
+            if (i % 2 == 0)
+                snprintf(line, sizeof line, "LOAD /MPF/PART%05d.MPF #part %d of the shift\r\n", i,
+                         i);
+            else
+                snprintf(line, sizeof line, "copy /WKS/SHAFT/SH%05d.MPF NC=NC1 ; old target\r\n",
+                         i);
+            text += line;
+        }
+        std::string file = bench::PathIn("explicit.job");
+        bench::WriteFile(file, text);
+        return file;
+    }();
+    return path;
+}
+
+void BM_ExplicitLines(benchmark::State& state) {
+    bench::UseSettings(true, false);
+    const std::string& jobList = ExplicitJobList();
+    for (auto _ : state) {
+        if (RunSession(jobList, 0, "EXPLICIT") < 0)
+            state.SkipWithError("the session did not end with 0");
+    }
+    state.SetItemsProcessed(state.iterations() * kJobListLines);
+}
+BENCHMARK(BM_ExplicitLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExplicitLines_IoFloor(benchmark::State& state) {
+    const std::string& jobList = ExplicitJobList();
+    for (auto _ : state) {
+        if (!CopyLines(jobList, bench::PathIn("floor.out")))
+            state.SkipWithError("copy failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kJobListLines);
+}
+BENCHMARK(BM_ExplicitLines_IoFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Figure 2: 21 connected NCs, a COPY line with "*" (the form that addresses them all) and a
+// listing of 10,000 programs.
+void UseWildcardConfiguration() {
+    bench::UseSettings(true, true);
+    gConnectionList = ConnectionList{};
+    for (int i = 0; i < kTargets; ++i)
+        text::FormatBounded(gConnectionList.names[i], kNcNameFieldSize, "NC%02d", i + 1);
+    gConnectionList.count = kTargets;
+    gModuleSettings.ChannelTablePointer = nullptr;
+
+    static bool written = false;
+    if (written)
+        return;
+    std::string listing;
+    char line[128];
+    for (int i = 0; i < kListingLines; ++i) {
+        snprintf(line, sizeof line, "\\MPF.DIR\\PART%05d.MPF - 2048 #listed %d\r\n", i, i);
+        listing += line;
+    }
+    bench::WriteFile(bench::PathIn("job_tmp.in"), listing);
+    bench::WriteFile(bench::PathIn("wildcard.job"), "COPY /MPF/*.MPF *\r\n");
+    written = true;
+}
+
+// mode 0: LOAD/COPY commands from one listing; mode 3: UNLOAD commands, one listing per NC.
+void BM_Wildcard(benchmark::State& state) {
+    UseWildcardConfiguration();
+    int16_t mode = static_cast<int16_t>(state.range(0));
+    const char* name = mode == JOB_MODE_UNLOAD ? "WILDUNLOAD" : "WILDLOAD";
+    for (auto _ : state) {
+        if (RunSession(bench::PathIn("wildcard.job"), mode, name) < 0)
+            state.SkipWithError("the session did not end with 0");
+    }
+    state.SetBytesProcessed(state.iterations() * bench::FileSize(bench::PathIn(name) + ".in"));
+}
+BENCHMARK(BM_Wildcard)->Arg(0)->Arg(JOB_MODE_UNLOAD)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor over the bytes a wildcard run writes: its own CommandFile, copied line by line.
+void BM_Wildcard_IoFloor(benchmark::State& state) {
+    UseWildcardConfiguration();
+    int16_t mode = static_cast<int16_t>(state.range(0));
+    const char* name = mode == JOB_MODE_UNLOAD ? "WILDUNLOAD" : "WILDLOAD";
+    if (RunSession(bench::PathIn("wildcard.job"), mode, name) < 0)
+        state.SkipWithError("the session did not end with 0");
+    std::string written = bench::PathIn(name) + ".in";
+    for (auto _ : state) {
+        if (!CopyLines(written, bench::PathIn("floor.out")))
+            state.SkipWithError("copy failed");
+    }
+    state.SetBytesProcessed(state.iterations() * bench::FileSize(written));
+}
+BENCHMARK(BM_Wildcard_IoFloor)
+    ->Arg(0)
+    ->Arg(JOB_MODE_UNLOAD)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Figure 5: explicit LOAD, COPY and SELECT lines without tests; the heap allocations of the step
+// calls alone (the open call opens the two files).
+void BM_StepAllocations(benchmark::State& state) {
+    bool machineSwitch = state.range(0) != 0;
+    bench::UseSettings(true, machineSwitch);
+    gConnectionList = ConnectionList{};
+    gConnectionList.count = 2;
+    text::CopyBounded(gConnectionList.names[0], "NC1");
+    text::CopyBounded(gConnectionList.names[1], "NC2");
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "LOAD /MPF/P" + std::to_string(i) + ".MPF NC=NC1 #c\r\n";
+        text += "COPY P" + std::to_string(i) + ".MPF * DISK\r\n";
+        text += "SELECT /WKS/W/P" + std::to_string(i) + ".MPF CH=NC2,2 DISK #s\r\n";
+    }
+    std::string jobList = bench::PathIn("allocations.job");
+    bench::WriteFile(jobList, text);
+
+    uint64_t allocations = 0, firstStep = 0, steps = 0;
+    for (auto _ : state) {
+        char directory[128] = "\\MPF.DIR";
+        int16_t line = 0;
+        if (InterpretJob(nullptr, 0, JOB_MODE_SELECT, jobList.c_str(), directory, "ALLOC", &line) !=
+            JOB_DONE) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        int16_t result = JOB_DONE;
+        for (bool first = true; result == JOB_DONE; first = false) {
+            bench::StartCountingAllocations();
+            result =
+                InterpretJob(nullptr, JOB_CALL_STEP, JOB_MODE_SELECT, "", directory, "", &line);
+            uint64_t counted = bench::StopCountingAllocations();
+            allocations += counted;
+            firstStep += first ? counted : 0;
+            ++steps;
+        }
+        if (result != JOB_END)
+            state.SkipWithError("the session did not end with 0");
+    }
+    state.counters["allocs_per_step"] = double(allocations) / double(steps);
+    state.counters["allocs_after_first_step"] =
+        double(allocations - firstStep) / double(steps - state.iterations());
+}
+BENCHMARK(BM_StepAllocations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kFigures = [] {
+    bench::AddFigure({"1. explicit LOAD/COPY, 100,000 lines / I/O floor",
+                      "BM_ExplicitLines/real_time", "BM_ExplicitLines_IoFloor/real_time", 1.5});
+    bench::AddFigure({"2. wildcard COPY, 10,000 listed x 21 NCs / I/O floor",
+                      "BM_Wildcard/0/real_time", "BM_Wildcard_IoFloor/0/real_time", 0});
+    bench::AddFigure({"2. wildcard UNLOAD, 10,000 listed x 21 NCs / I/O floor",
+                      "BM_Wildcard/3/real_time", "BM_Wildcard_IoFloor/3/real_time", 0});
+    return true;
+}();
+
+}  // namespace

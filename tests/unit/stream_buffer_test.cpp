@@ -1,0 +1,103 @@
+// The stream layer's own read and write buffers: line reads that copy whole runs must give exactly
+// what reading one character at a time gives, wherever the 4,096-byte blocks split the text, and
+// buffered text must reach the file, its length and a failed write exactly as direct writes would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+#include "test_support.h"
+
+namespace {
+
+using platform::Stream;
+using platform::StreamMode;
+using platform::StreamOperation;
+namespace faults = platform::stream_faults;
+using testing_support::FileContent;
+using testing_support::TemporaryFolder;
+using testing_support::WriteFile;
+
+// The reference: one character at a time, CR LF read as LF, at most capacity - 1 per line.
+std::vector<std::string> ReferenceLines(const std::string& bytes, size_t capacity) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            c = bytes[++i];
+        line += c;
+        if (c == '\n' || line.size() == capacity - 1) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> StreamLines(const std::string& path, size_t capacity) {
+    Stream stream;
+    std::vector<std::string> lines;
+    EXPECT_TRUE(stream.Open(path.c_str(), StreamMode::ReadText));
+    std::vector<char> buffer(capacity + 1, 'S');
+    while (stream.ReadLine(buffer.data(), capacity)) {
+        EXPECT_EQ(buffer[capacity], 'S') << "written past the capacity";
+        lines.push_back(std::string(buffer.data()));
+    }
+    return lines;
+}
+
+// Lines of every length from 0 to 600 with LF, CR LF, lone CRs and CR CR LF, so that line breaks
+// and carriage returns fall on and next to every block boundary.
+std::string MixedText() {
+    std::string text;
+    const char* endings[] = {"\n", "\r\n", "\r", "\r\r\n", "x\r"};
+    for (int length = 0; length <= 600; ++length) {
+        text += std::string(size_t(length), char('a' + length % 26));
+        text += endings[length % 5];
+    }
+    return text;
+}
+
+TEST(StreamBuffers, LineReadsAgreeWithReadingCharacterByCharacter) {
+    TemporaryFolder folder;
+    const std::string cases[] = {MixedText(), std::string(4095, 'y') + "\r",
+                                 std::string(4096, 'z') + "\r\n" + std::string(4095, 'w') + "\r\n",
+                                 std::string(8191, 'v') + "\r\r\n"};
+    for (size_t row = 0; row < sizeof cases / sizeof cases[0]; ++row) {
+        WriteFile(folder.File("in.job"), cases[row]);
+        for (size_t capacity : {2u, 3u, 17u, 500u, 5000u}) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", capacity " + std::to_string(capacity));
+            EXPECT_EQ(StreamLines(folder.File("in.job"), capacity),
+                      ReferenceLines(cases[row], capacity));
+        }
+    }
+}
+
+TEST(StreamBuffers, BufferedTextReachesTheFileItsLengthAndSurvivesAFailedWrite) {
+    TemporaryFolder folder;
+    std::string expected;
+    Stream stream;
+    ASSERT_TRUE(stream.Open(folder.File("out.in").c_str(), StreamMode::WriteText));
+    // Pieces of growing length, each with a line feed, past two blocks.
+    for (int i = 0; i < 120; ++i) {
+        std::string piece(size_t(i), 'p');
+        piece += '\n';
+        ASSERT_TRUE(stream.WriteText(piece.c_str()));
+        expected += std::string(size_t(i), 'p') + "\r\n";
+    }
+    EXPECT_EQ(stream.Length(), int64_t(expected.size())) << "pending text counts";
+    faults::Reset();
+    faults::FailNth(StreamOperation::Write, 1);
+    EXPECT_FALSE(stream.WriteText("lost\n"));
+    EXPECT_TRUE(stream.HasError());
+    EXPECT_TRUE(stream.WriteText("kept\n"));
+    faults::Reset();
+    EXPECT_TRUE(stream.Close());
+    EXPECT_EQ(FileContent(folder.File("out.in")), expected + "kept\r\n");
+}
+
+}  // namespace
