@@ -230,6 +230,25 @@ bool ReadFile(const std::string& path, std::string* content) {
     return true;
 }
 
+// The lines of a text file, without their LF or CR LF ends.
+bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
+    std::string content;
+    if (!ReadFile(path, &content))
+        return false;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines->push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
 // The host's file service, answering from the scenario's "service" file:
 //   exists ADDRESS NAME            -- an existence query (flags 0) finds NAME at ADDRESS
 //   listing ADDRESS PATTERN        -- a listing request writes the following lines, up to "end",
@@ -240,21 +259,9 @@ bool ReadFile(const std::string& path, std::string* content) {
 class ScriptedFileService : public HostFileService {
   public:
     bool Load(const std::string& path) {
-        std::string content;
-        if (!ReadFile(path, &content))
-            return false;
         std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < content.size()) {
-            size_t end = content.find('\n', start);
-            if (end == std::string::npos)
-                end = content.size();
-            std::string line = content.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-            start = end + 1;
-        }
+        if (!ReadLines(path, &lines))
+            return false;
         for (size_t i = 0; i < lines.size(); ++i) {
             std::vector<std::string> words = SplitWords(lines[i]);
             if (words.size() < 3)
@@ -362,12 +369,25 @@ struct Library {
     BreakpointFunction breakpoint = nullptr;
 };
 
+// A text argument of a script line: "-" is the empty text, "NULL" a null pointer.
+class TextArgument {
+  public:
+    explicit TextArgument(const std::string& word) : null_(word == "NULL"), text_(Unescape(word)) {}
+    const char* get() const { return null_ ? nullptr : text_.c_str(); }
+
+  private:
+    bool null_;
+    std::string text_;
+};
+
 // Copies a writable directory argument into a buffer of the panel's size plus room, so that a
-// long value can be tried without the host itself overrunning.
+// long value can be tried without the host itself overrunning. "NULL" passes a null pointer.
 struct DirectoryBuffer {
-    explicit DirectoryBuffer(const std::string& value) {
-        snprintf(text, sizeof text, "%s", value.c_str());
+    explicit DirectoryBuffer(const std::string& word) : null(word == "NULL") {
+        snprintf(text, sizeof text, "%s", null ? "(null)" : Unescape(word).c_str());
     }
+    char* get() { return null ? nullptr : text; }
+    bool null;
     char text[1024];
 };
 
@@ -385,20 +405,12 @@ void PrintFile(const std::string& path) {
 }
 
 int RunScript(const Library& library, const std::string& script, ScriptedFileService* service) {
-    std::string content;
-    if (!ReadFile(script, &content)) {
+    std::vector<std::string> lines;
+    if (!ReadLines(script, &lines)) {
         printf("cannot read script %s\n", script.c_str());
         return 2;
     }
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string line = content.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : lines) {
         std::vector<std::string> words = SplitWords(line);
         if (words.empty() || words[0][0] == '#')
             continue;
@@ -407,41 +419,41 @@ int RunScript(const Library& library, const std::string& script, ScriptedFileSer
         if (verb == "interpret" && words.size() >= 6) {
             // interpret CALLTYPE MODE JOBLIST DEFAULTDIR COMMANDFILE [noservice]
             HostFileService* used = words.size() > 6 && words[6] == "noservice" ? nullptr : service;
-            DirectoryBuffer directory(Unescape(words[4]));
+            DirectoryBuffer directory(words[4]);
             int16_t lineNumber = -999;
             int16_t result = library.interpretJob(
                 used, static_cast<int16_t>(atoi(words[1].c_str())),
-                static_cast<int16_t>(atoi(words[2].c_str())), Unescape(words[3]).c_str(),
-                directory.text, Unescape(words[5]).c_str(), &lineNumber);
+                static_cast<int16_t>(atoi(words[2].c_str())), TextArgument(words[3]).get(),
+                directory.get(), TextArgument(words[5]).get(), &lineNumber);
             printf("interpret %s %s -> %d line %d dir %s\n", words[1].c_str(), words[2].c_str(),
                    result, lineNumber, directory.text[0] ? directory.text : "-");
         } else if (verb == "run" && words.size() >= 6) {
             // run CALLTYPE MODE JOBLIST DEFAULTDIR COMMANDFILE [noservice]: open, then step calls
             // until the session ends
             HostFileService* used = words.size() > 6 && words[6] == "noservice" ? nullptr : service;
-            DirectoryBuffer directory(Unescape(words[4]));
+            DirectoryBuffer directory(words[4]);
             int16_t lineNumber = -999;
             int16_t mode = static_cast<int16_t>(atoi(words[2].c_str()));
             int16_t result =
                 library.interpretJob(used, static_cast<int16_t>(atoi(words[1].c_str())), mode,
-                                     Unescape(words[3]).c_str(), directory.text,
-                                     Unescape(words[5]).c_str(), &lineNumber);
+                                     TextArgument(words[3]).get(), directory.get(),
+                                     TextArgument(words[5]).get(), &lineNumber);
             printf("open %s -> %d line %d\n", words[1].c_str(), result, lineNumber);
             for (int steps = 0; result == 1 && steps < 100000; ++steps) {
                 fflush(stdout);
-                result = library.interpretJob(used, 10, mode, "", directory.text, "", &lineNumber);
+                result = library.interpretJob(used, 10, mode, "", directory.get(), "", &lineNumber);
                 printf("step -> %d line %d\n", result, lineNumber);
             }
             printf("dir %s\n", directory.text[0] ? directory.text : "-");
         } else if (verb == "scan" && words.size() >= 4) {
-            DirectoryBuffer directory(Unescape(words[2]));
+            DirectoryBuffer directory(words[2]);
             int16_t lineNumber = -999;
-            int16_t result = library.scan(Unescape(words[1]).c_str(), directory.text,
-                                          Unescape(words[3]).c_str(), &lineNumber);
+            int16_t result = library.scan(TextArgument(words[1]).get(), directory.get(),
+                                          TextArgument(words[3]).get(), &lineNumber);
             printf("scan -> %d line %d dir %s\n", result, lineNumber,
                    directory.text[0] ? directory.text : "-");
         } else if (verb == "merge" && words.size() >= 2) {
-            printf("merge -> %d\n", library.merge(Unescape(words[1]).c_str()));
+            printf("merge -> %d\n", library.merge(TextArgument(words[1]).get()));
         } else if (verb == "breakpoint") {
             WatchBreakpoints();
             library.breakpoint();
