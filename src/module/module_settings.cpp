@@ -52,6 +52,8 @@ void SetClientAllocator(ClientAllocator allocator) {
 }
 
 int ModuleStartup() {
+    // Start-up reads some thousand keys of three files: one look at each file is enough.
+    platform::ProfileSnapshot snapshot;
     gModuleSettings = ModuleSettings{};
     BindProfileReader();
 

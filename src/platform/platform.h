@@ -20,6 +20,17 @@ using ProfileIntFunction = UINT(WINAPI*)(const char* section, const char* key, I
 ProfileStringFunction SystemProfileString();
 ProfileIntFunction SystemProfileInt();
 
+// While one lives, the platform's profile reader asks the file system about each file only once:
+// a caller that reads many keys in a row (start-up) reads one consistent snapshot of its files.
+// Outside such a scope every read sees a change of the file. The Win32 functions need none.
+class ProfileSnapshot {
+  public:
+    ProfileSnapshot();
+    ~ProfileSnapshot();
+    ProfileSnapshot(const ProfileSnapshot&) = delete;
+    ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+};
+
 // Dynamic libraries. A null handle means "not loaded".
 using LibraryHandle = void*;
 LibraryHandle OpenLibrary(const char* path);

@@ -218,6 +218,31 @@ TEST_F(ProfileFolder, AChangedFileIsParsedAgain) {
     EXPECT_EQ(platform::profile::ProfileParseCount(), 3);
 }
 
+TEST_F(ProfileFolder, ASnapshotLooksAtEachFileOnceAndLaterReadsSeeChangesAgain) {
+    WriteFile("tav.ini", "[s]\r\nk=old\r\n");
+    SetModificationTime("tav.ini", 100);
+    {
+        platform::ProfileSnapshot snapshot;
+        EXPECT_EQ(Value("tav.ini", "k"), "old");
+        WriteFile("tav.ini", "[s]\r\nk=longer\r\n");
+        SetModificationTime("tav.ini", 200);
+        EXPECT_EQ(Value("tav.ini", "k"), "old") << "one consistent snapshot";
+        {
+            platform::ProfileSnapshot nested;
+            EXPECT_EQ(Value("tav.ini", "k"), "old") << "a nested scope is the same snapshot";
+        }
+        EXPECT_EQ(Value("tav.ini", "k"), "old");
+    }
+    EXPECT_EQ(Value("tav.ini", "k"), "longer") << "outside the snapshot";
+    {
+        platform::ProfileSnapshot next;
+        WriteFile("tav.ini", "[s]\r\nk=newest\r\n");
+        SetModificationTime("tav.ini", 300);
+        EXPECT_EQ(Value("tav.ini", "k"), "newest") << "a new snapshot looks again";
+    }
+    EXPECT_EQ(platform::profile::ProfileParseCount(), 3);
+}
+
 TEST_F(ProfileFolder, BareNamesAreLookedUpInTheProfileFolder) {
     std::filesystem::create_directory(PathOf("windows"));
     WriteFile("windows/TAV.INI", "[s]\r\nk=in the folder\r\n");

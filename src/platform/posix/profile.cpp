@@ -51,6 +51,7 @@ struct CachedProfile {
     char path[kPathCapacity] = {};      // the path asked for
     char filePath[kPathCapacity] = {};  // the file found for it (its letter case may differ)
     FileStamp stamp = {};
+    unsigned long checkedInSnapshot = 0;  // the snapshot in which the stamp was last checked
     ParsedProfile parsed;
 };
 
@@ -59,6 +60,8 @@ struct ProfileCache {
     CachedProfile entries[kCachedFiles];
     unsigned long clock = 0;
     int parseCount = 0;
+    int snapshotDepth = 0;       // ProfileSnapshot scopes open
+    unsigned long snapshot = 0;  // the current (or last) snapshot's number
 };
 ProfileCache gCache;
 
@@ -204,10 +207,18 @@ void Forget(CachedProfile* entry) {
     entry->parsed.Clear();
 }
 
-bool StillCurrent(const CachedProfile& entry) {
+bool StillCurrent(CachedProfile& entry) {
+    bool inSnapshot = gCache.snapshotDepth > 0;
+    if (inSnapshot && entry.checkedInSnapshot == gCache.snapshot)
+        return true;
     struct stat info;
-    return stat(entry.filePath, &info) == 0 && S_ISREG(info.st_mode) &&
-           SameStamp(entry.stamp, StampOf(info));
+    if (stat(entry.filePath, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !SameStamp(entry.stamp, StampOf(info))) {
+        return false;
+    }
+    if (inSnapshot)
+        entry.checkedInSnapshot = gCache.snapshot;
+    return true;
 }
 
 // The parsed file for a profile name; null when its folder does not exist. The result stays
@@ -241,6 +252,7 @@ const ParsedProfile* OpenProfile(const char* fileName) {
     text::CopyBounded(entry->path, path);
     text::CopyBounded(entry->filePath, filePath);
     entry->stamp = StampOf(info);
+    entry->checkedInSnapshot = gCache.snapshotDepth > 0 ? gCache.snapshot : 0;
     return &entry->parsed;
 }
 
@@ -256,6 +268,15 @@ UINT WINAPI ReadInt(const char* section, const char* key, INT defaultValue, cons
 }
 
 }  // namespace
+
+ProfileSnapshot::ProfileSnapshot() {
+    if (gCache.snapshotDepth++ == 0)
+        ++gCache.snapshot;
+}
+
+ProfileSnapshot::~ProfileSnapshot() {
+    --gCache.snapshotDepth;
+}
 
 ProfileStringFunction SystemProfileString() {
     return &ReadString;

@@ -64,9 +64,11 @@ Trimmed Trim(const char16_t* text) {
 
 // Only the first section of a name is ever read; later ones of the same name are not.
 const Section* FindSection(const ParsedProfile& profile, const char16_t* name, size_t length) {
+    uint32_t hash = FoldedHash(name, length);
     for (uint32_t i = 0; i < profile.SectionCount(); ++i) {
-        if (NameEquals(profile.SectionAt(i).name, name, length))
-            return &profile.SectionAt(i);
+        const Section& section = profile.SectionAt(i);
+        if (section.nameHash == hash && NameEquals(section.name, name, length))
+            return &section;
     }
     return nullptr;
 }

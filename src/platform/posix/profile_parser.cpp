@@ -241,7 +241,7 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
     }
     text_[units] = 0;
     // Keys before the first header belong to a section with the empty name.
-    sections_[sectionCount_++] = Section{text_ + units, 0, 0};
+    sections_[sectionCount_++] = Section{text_ + units, 0, 0, 0};
     const Key* previousKey = nullptr;
 
     LineSource source(text_, units);
@@ -257,7 +257,7 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
                 while (bracket > nameBegin && IsProfileSpace(text_[bracket - 1]))
                     --bracket;
                 text_[bracket] = 0;
-                sections_[sectionCount_++] = Section{text_ + nameBegin, keyCount_, 0};
+                sections_[sectionCount_++] = Section{text_ + nameBegin, keyCount_, 0, 0};
                 previousKey = nullptr;
                 continue;
             }
@@ -282,6 +282,13 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
         keys_[keyCount_] = Key{text_ + begin, value};
         previousKey = &keys_[keyCount_++];
         ++sections_[sectionCount_ - 1].keyCount;
+    }
+    // Hashed once the names are final: a NUL inside a line may have ended one early.
+    for (uint32_t i = 0; i < sectionCount_; ++i) {
+        size_t length = 0;
+        while (sections_[i].name[length] != 0)
+            ++length;
+        sections_[i].nameHash = FoldedHash(sections_[i].name, length);
     }
     return true;
 }

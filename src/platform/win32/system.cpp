@@ -11,6 +11,9 @@ namespace platform {
 ProfileStringFunction SystemProfileString() {
     return &GetPrivateProfileStringA;
 }
+ProfileSnapshot::ProfileSnapshot() = default;
+ProfileSnapshot::~ProfileSnapshot() = default;
+
 ProfileIntFunction SystemProfileInt() {
     return &GetPrivateProfileIntA;
 }
