@@ -1,6 +1,7 @@
 // Targets and suffix rules shared by the LOAD/COPY and UNLOAD generators.
 #include "joblist/command_targets.h"
 
+#include "joblist/host_file_service.h"
 #include "module/module_settings.h"
 
 int16_t ResolveCommandTargets(char* channelArgument, int16_t kind, CommandTargets* out) {
@@ -31,4 +32,19 @@ const char* ListingNcNameOf(const CommandTargets& targets, int i) {
 
 const char* CommentSuffixOf(const CommandTargets& targets, const char* comment) {
     return targets.machineSwitch ? nullptr : comment;
+}
+
+int16_t ResolveTargetsAndProgram(char* channelArgument, int16_t kind, const char* program,
+                                 char* defaultDirectory, CommandTargets* targets,
+                                 ProgramPath* path) {
+    if (ResolveCommandTargets(channelArgument, kind, targets) != 1)
+        return -6;
+    if (ResolveProgramPath(program, defaultDirectory, path) != 1)
+        return -5;
+    return 1;
+}
+
+bool ExplicitProgramWanted(HostFileService* service, const ProgramPath& path) {
+    return gModuleSettings.SkipExistenceCheck != 0 ||
+           ProgramExists(service, path.directoryPart, path.filePart);
 }

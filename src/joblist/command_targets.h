@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "channels/channel_table.h"
+#include "joblist/program_path.h"
+#include "platform/com.h"
 
 struct CommandTargets {
     NcTargetList list;
@@ -26,3 +28,13 @@ const char* ListingNcNameOf(const CommandTargets& targets, int i);
 
 // The "#%s" text for a comment: none in machine-switch mode.
 const char* CommentSuffixOf(const CommandTargets& targets, const char* comment);
+
+// The start that LOAD/COPY and UNLOAD lines share: the targets first, then the program path.
+// 1, -6 (channel argument) or -5 (program argument).
+int16_t ResolveTargetsAndProgram(char* channelArgument, int16_t kind, const char* program,
+                                 char* defaultDirectory, CommandTargets* targets,
+                                 ProgramPath* path);
+
+// Whether an explicit program is written: always without tests, else only when the service finds
+// it on the local drive, whatever the targets are.
+bool ExplicitProgramWanted(HostFileService* service, const ProgramPath& path);

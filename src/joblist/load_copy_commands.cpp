@@ -106,19 +106,16 @@ int16_t WriteLoadCopyCommands(platform::Stream& commandFile, HostFileService* se
                               char* program, char* channelArgument, char* defaultDirectory,
                               const char* comment) {
     CommandTargets targets;
-    if (ResolveCommandTargets(channelArgument, kind, &targets) != 1)
-        return -6;
     ProgramPath path;
-    if (ResolveProgramPath(program, defaultDirectory, &path) != 1)
-        return -5;
+    int16_t resolved =
+        ResolveTargetsAndProgram(channelArgument, kind, program, defaultDirectory, &targets, &path);
+    if (resolved != 1)
+        return resolved;
     CommandForm form = FormOf(kind);
 
     if (strchr(program, '*') == nullptr) {
-        if (gModuleSettings.SkipExistenceCheck == 0 &&
-            !ProgramExists(service, path.directoryPart, path.filePart)) {
-            return 1;
-        }
-        WriteExplicitCommands(commandFile, form, path, targets, comment);
+        if (ExplicitProgramWanted(service, path))
+            WriteExplicitCommands(commandFile, form, path, targets, comment);
         return 1;
     }
 

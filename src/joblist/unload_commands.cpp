@@ -69,19 +69,15 @@ int16_t WriteUnloadCommands(platform::Stream& commandFile, HostFileService* serv
                             char* program, char* channelArgument, char* defaultDirectory,
                             const char* comment) {
     CommandTargets targets;
-    if (ResolveCommandTargets(channelArgument, kind, &targets) != 1)
-        return -6;
     ProgramPath path;
-    if (ResolveProgramPath(program, defaultDirectory, &path) != 1)
-        return -5;
+    int16_t resolved =
+        ResolveTargetsAndProgram(channelArgument, kind, program, defaultDirectory, &targets, &path);
+    if (resolved != 1)
+        return resolved;
 
     if (strchr(program, '*') == nullptr) {
-        // The existence query asks the local drive, whatever the targets are.
-        if (gModuleSettings.SkipExistenceCheck == 0 &&
-            !ProgramExists(service, path.directoryPart, path.filePart)) {
-            return 1;
-        }
-        WriteExplicitUnloads(commandFile, path, targets, comment);
+        if (ExplicitProgramWanted(service, path))
+            WriteExplicitUnloads(commandFile, path, targets, comment);
         return 1;
     }
 
