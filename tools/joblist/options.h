@@ -36,6 +36,7 @@ struct Options {
     std::string name;  // CommandFile name; default: the job list's base name
     std::string defaultDirectory = kDefaultDirectory;
     std::string workpiece;
+    bool dryRun = false;  // merge --dry-run: show what the merge would change, change nothing
 };
 
 // Fills the options from the environment, then from the arguments. False with a message when
