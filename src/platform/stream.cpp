@@ -3,7 +3,9 @@
 #include "platform/stream.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,14 +16,23 @@ struct FaultPlan {
     int countdown[static_cast<int>(StreamOperation::Count)];
     bool permanent[static_cast<int>(StreamOperation::Count)];
     int performed[static_cast<int>(StreamOperation::Count)];
+    int total;
+    int crashAfter;  // -1: no crash planned
+    bool crashed;
     int openStreams;
 };
-FaultPlan gFaults;
+constexpr FaultPlan kNoFaults = {{}, {}, {}, 0, -1, false, 0};
+FaultPlan gFaults = kNoFaults;
 
 // Counts the operation and tells whether the seam makes it fail.
 bool Fails(StreamOperation operation) {
     int index = static_cast<int>(operation);
     ++gFaults.performed[index];
+    ++gFaults.total;
+    if (gFaults.crashAfter >= 0 && gFaults.total > gFaults.crashAfter)
+        gFaults.crashed = true;
+    if (gFaults.crashed)
+        return true;
     int& countdown = gFaults.countdown[index];
     if (countdown == 0)
         return false;
@@ -40,6 +51,7 @@ const char* BinaryModeOf(StreamMode mode) {
         case StreamMode::ReadBinary:
             return "rb";
         case StreamMode::WriteText:
+        case StreamMode::WriteBinary:
             return "wb";
         case StreamMode::AppendText:
             return "ab";
@@ -55,6 +67,135 @@ const char* FindLineBreak(const char* span, size_t length) {
     size_t before = lineFeed != nullptr ? size_t(lineFeed - span) : length;
     const char* carriageReturn = static_cast<const char*>(memchr(span, '\r', before));
     return carriageReturn != nullptr ? carriageReturn : lineFeed;
+}
+
+// The power-loss model of the seam (see stream.h).
+struct TrackedFile {
+    std::string path;
+    bool durableExists;
+    std::string durableContent;
+    std::string grave;  // where the removed file waits for a power loss or its folder's sync
+};
+
+struct PowerLossModel {
+    bool recording = false;
+    bool modelled = true;
+    int graves = 0;
+    std::vector<TrackedFile> files;
+    std::vector<std::pair<std::FILE*, size_t>> openFiles;  // stream file, tracked file
+};
+PowerLossModel gPowerLoss;
+
+bool ReadWholeFile(const char* path, std::string* content) {
+    content->clear();
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr)
+        return false;
+    char chunk[4096];
+    size_t read;
+    while ((read = fread(chunk, 1, sizeof chunk, file)) > 0)
+        content->append(chunk, read);
+    fclose(file);
+    return true;
+}
+
+bool PathExists(const char* path) {
+    FileInfo info;
+    return QueryPath(path, &info) && info.kind != FileKind::Missing;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+size_t Track(const char* path) {
+    for (size_t i = 0; i < gPowerLoss.files.size(); ++i) {
+        if (gPowerLoss.files[i].path == path)
+            return i;
+    }
+    TrackedFile tracked{path, false, std::string(), std::string()};
+    tracked.durableExists = ReadWholeFile(path, &tracked.durableContent);
+    gPowerLoss.files.push_back(tracked);
+    return gPowerLoss.files.size() - 1;
+}
+
+void NoteOpened(std::FILE* file, size_t tracked) {
+    gPowerLoss.openFiles.emplace_back(file, tracked);
+}
+
+void NoteClosed(std::FILE* file) {
+    auto& open = gPowerLoss.openFiles;
+    for (size_t i = 0; i < open.size(); ++i) {
+        if (open[i].first == file) {
+            open.erase(open.begin() + long(i));
+            return;
+        }
+    }
+}
+
+void NoteSynced(std::FILE* file) {
+    for (const auto& open : gPowerLoss.openFiles) {
+        if (open.first == file) {
+            TrackedFile& tracked = gPowerLoss.files[open.second];
+            ReadWholeFile(tracked.path.c_str(), &tracked.durableContent);
+        }
+    }
+}
+
+void NoteFolderSynced(const char* path) {
+    std::string folder = FolderOf(path);
+    for (TrackedFile& tracked : gPowerLoss.files) {
+        if (FolderOf(tracked.path) != folder)
+            continue;
+        tracked.durableExists = PathExists(tracked.path.c_str());
+        if (!tracked.grave.empty()) {
+            RemoveFile(tracked.grave.c_str());
+            tracked.grave.clear();
+        }
+    }
+}
+
+// A removal that a power loss can undo: the file keeps its identity under another name.
+bool RemoveRecorded(const char* path) {
+    TrackedFile& tracked = gPowerLoss.files[Track(path)];
+    if (!tracked.grave.empty()) {
+        gPowerLoss.modelled = false;
+        return RemoveFile(path);
+    }
+    std::string grave = tracked.path + ".powerloss-" + std::to_string(++gPowerLoss.graves);
+    if (!RenameFile(path, grave.c_str()))
+        return false;
+    tracked.grave = grave;
+    return true;
+}
+
+void RestoreContent(const TrackedFile& tracked) {
+    std::string content;
+    if (ReadWholeFile(tracked.path.c_str(), &content) && content == tracked.durableContent)
+        return;
+    std::FILE* file = OpenFile(tracked.path.c_str(), "r+b");
+    if (file == nullptr)
+        file = OpenFile(tracked.path.c_str(), "wb");
+    if (file == nullptr) {
+        gPowerLoss.modelled = false;
+        return;
+    }
+    const std::string& bytes = tracked.durableContent;
+    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                   fflush(file) == 0 && TruncateFile(file, int64_t(bytes.size()));
+    if (fclose(file) != 0 || !written)
+        gPowerLoss.modelled = false;
+}
+
+void ForgetPowerLossModel() {
+    for (const TrackedFile& tracked : gPowerLoss.files) {
+        if (!tracked.grave.empty())
+            RemoveFile(tracked.grave.c_str());
+    }
+    gPowerLoss.recording = false;
+    gPowerLoss.files.clear();
+    gPowerLoss.openFiles.clear();
 }
 
 }  // namespace
@@ -83,9 +224,12 @@ bool Stream::Open(const char* path, StreamMode mode) {
     Close();
     if (Fails(StreamOperation::Open))
         return false;
+    size_t tracked = gPowerLoss.recording ? Track(path) : 0;
     file_ = OpenFile(path, BinaryModeOf(mode));
     if (file_ == nullptr)
         return false;
+    if (gPowerLoss.recording)
+        NoteOpened(file_, tracked);
     ++gFaults.openStreams;
     text_ = mode == StreamMode::ReadText || mode == StreamMode::WriteText ||
             mode == StreamMode::AppendText;
@@ -289,10 +433,36 @@ bool Stream::Flush() {
     return true;
 }
 
+bool Stream::Sync() {
+    if (file_ == nullptr)
+        return false;
+    if (Fails(StreamOperation::Sync) || !FlushWriteBuffer() || fflush(file_) != 0 ||
+        !SyncFile(file_)) {
+        error_ = true;
+        return false;
+    }
+    if (gPowerLoss.recording)
+        NoteSynced(file_);
+    return true;
+}
+
+bool Stream::Query(FileInfo* info) {
+    if (file_ == nullptr || Fails(StreamOperation::Query))
+        return false;
+    return QueryOpenFile(file_, info);
+}
+
 bool Stream::Close() {
     if (file_ == nullptr)
         return true;
     bool injected = Fails(StreamOperation::Close);
+    NoteClosed(file_);
+    if (gFaults.crashed) {
+        AbandonFile(std::exchange(file_, nullptr));
+        writeLength_ = 0;
+        --gFaults.openStreams;
+        return false;
+    }
     bool written = FlushWriteBuffer();
     // The file is closed in any case: a failed close must not leak the handle.
     bool closed = fclose(std::exchange(file_, nullptr)) == 0 && written;
@@ -303,7 +473,21 @@ bool Stream::Close() {
 bool RemoveStreamFile(const char* path) {
     if (Fails(StreamOperation::Remove))
         return false;
-    return RemoveFile(path);
+    return gPowerLoss.recording ? RemoveRecorded(path) : RemoveFile(path);
+}
+
+bool QueryStreamFile(const char* path, FileInfo* info) {
+    if (Fails(StreamOperation::Query))
+        return false;
+    return QueryPath(path, info);
+}
+
+bool SyncStreamFolder(const char* path) {
+    if (Fails(StreamOperation::Sync) || !SyncDirectoryOf(path))
+        return false;
+    if (gPowerLoss.recording)
+        NoteFolderSynced(path);
+    return true;
 }
 
 namespace stream_faults {
@@ -316,12 +500,55 @@ void FailNth(StreamOperation operation, int nth, bool permanent) {
 
 void Reset() {
     int open = gFaults.openStreams;
-    gFaults = FaultPlan{};
+    gFaults = kNoFaults;
     gFaults.openStreams = open;
+    ForgetPowerLossModel();
+    gPowerLoss.modelled = true;
 }
 
 int OperationCount(StreamOperation operation) {
     return gFaults.performed[static_cast<int>(operation)];
+}
+
+int TotalOperationCount() {
+    return gFaults.total;
+}
+
+void CrashAfter(int operations) {
+    gFaults.crashAfter = gFaults.total + operations;
+}
+
+bool Crashed() {
+    return gFaults.crashed;
+}
+
+void RecordForPowerLoss() {
+    ForgetPowerLossModel();
+    gPowerLoss.recording = true;
+    gPowerLoss.modelled = true;
+}
+
+void PowerLoss() {
+    for (TrackedFile& tracked : gPowerLoss.files) {
+        if (!tracked.grave.empty()) {
+            if (tracked.durableExists && PathExists(tracked.path.c_str()))
+                gPowerLoss.modelled = false;
+            else if (tracked.durableExists)
+                RenameFile(tracked.grave.c_str(), tracked.path.c_str());
+            else
+                RemoveFile(tracked.grave.c_str());
+            tracked.grave.clear();
+        }
+        if (tracked.durableExists)
+            RestoreContent(tracked);
+        else if (PathExists(tracked.path.c_str()))
+            RemoveFile(tracked.path.c_str());
+    }
+    ForgetPowerLossModel();
+}
+
+bool PowerLossModelled() {
+    return gPowerLoss.modelled;
 }
 
 int OpenStreamCount() {

@@ -36,6 +36,8 @@ std::string Program(size_t length, char axis = 'X') {
 const std::string kPrefix = Program(600);
 // New content of the temporary file in most rows.
 const std::string kNew = "M17 ; new subprogram\nG0 X0 Y0\nM30\n";
+// The merge journal of TMP.SPF.
+const char kJournal[] = "TMP~SPF";
 // In place of the expected saved file: the saved file as it was.
 const std::string kUnchanged = "(unchanged)";
 
@@ -246,7 +248,8 @@ const NamedOperation kOperations[] = {
     {"write", StreamOperation::Write},       {"seek", StreamOperation::Seek},
     {"truncate", StreamOperation::Truncate}, {"flush", StreamOperation::Flush},
     {"close", StreamOperation::Close},       {"length", StreamOperation::Length},
-    {"remove", StreamOperation::Remove},
+    {"remove", StreamOperation::Remove},     {"sync", StreamOperation::Sync},
+    {"query", StreamOperation::Query},
 };
 constexpr int kSweepLimit = 64;
 
@@ -258,6 +261,7 @@ class MergeFaultTest : public MergeTest {
                      (permanent ? " and on" : ""));
         Write("PART1.SPF", s.saved);
         Write("TMP.SPF", s.temporary);
+        std::filesystem::remove(NativePath(kJournal));
         faults::Reset();
         faults::FailNth(op.operation, nth, permanent);
         int result = Merge("PART1.SPF");
@@ -274,23 +278,34 @@ class MergeFaultTest : public MergeTest {
             EXPECT_EQ(result, 1);
             EXPECT_EQ(saved, s.merged);
             EXPECT_FALSE(Read("TMP.SPF"));
+            EXPECT_FALSE(Read(kJournal));
             return false;
         }
-        // A failed delete comes after the merge is complete and loses nothing.
-        if (op.operation == StreamOperation::Remove) {
-            EXPECT_EQ(result, 1);
+        if (result == 1) {
+            // Only a merge that is complete reports 1; the temporary file stays only where
+            // nothing was merged (no "M17") and its delete failed.
             EXPECT_EQ(saved, s.merged);
-            EXPECT_EQ(Read("TMP.SPF"), s.temporary);
-            return true;
-        }
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(Read("TMP.SPF"), s.temporary);
-        if (permanent) {
-            // The undo may fail as well; the new content is still complete in the temporary file.
-            EXPECT_EQ(saved->compare(0, s.untouchedPrefix, s.saved, 0, s.untouchedPrefix), 0);
+            bool noM17 = s.untouchedPrefix == s.saved.size();
+            bool kept = noM17 && op.operation == StreamOperation::Remove;
+            EXPECT_EQ(Read("TMP.SPF"), kept ? std::optional(s.temporary) : std::nullopt);
         } else {
-            EXPECT_EQ(saved, s.saved);
+            EXPECT_EQ(Read("TMP.SPF"), s.temporary);
+            if (permanent) {
+                // The undo may fail as well; the new content is still complete in the temporary
+                // file, and the journal undoes the rest on the next call.
+                EXPECT_EQ(saved->compare(0, s.untouchedPrefix, s.saved, 0, s.untouchedPrefix), 0);
+            } else {
+                EXPECT_EQ(saved, s.saved);
+            }
         }
+        // Whatever failed, the same call once more, without faults, merges exactly once.
+        int repeated = Merge("PART1.SPF");
+        if (result == 0) {
+            EXPECT_EQ(repeated, 1);
+        }
+        EXPECT_EQ(Read("PART1.SPF"), s.merged);
+        EXPECT_FALSE(Read("TMP.SPF"));
+        EXPECT_FALSE(Read(kJournal));
         return true;
     }
 
