@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,6 +178,72 @@ TEST_F(MergeTest, UnusablePathsTouchNothing) {
             EXPECT_EQ(Read(c.saved), saved);
         }
         EXPECT_EQ(Read("TMP.SPF"), saved);
+        EXPECT_EQ(faults::OpenStreamCount(), 0);
+    }
+}
+
+// The temporary file under another name, and a temporary file or journal that is not a file of
+// bytes: 0 at once, nothing touched and no journal made. A FIFO must not block the call (the
+// alarm ends the test run if it does).
+TEST_F(MergeTest, SameFileByIdentityAndOnlyRegularFiles) {
+    const std::string saved = kPrefix + "M17\n" + Program(40);
+    enum class Make { HardLink, SymbolicLink, Fifo, Directory, JournalDirectory, None };
+    struct Case {
+        const char* name;
+        const char* savedName;  // the path passed, below the fixture folder
+        Make make;
+        bool m17;  // the saved file (PART1.SPF) has an "M17" in its tail
+    };
+    const Case cases[] = {
+        {"a hard link to TMP.SPF", "LINK.SPF", Make::HardLink, true},
+        {"a symbolic link to TMP.SPF", "SYM.SPF", Make::SymbolicLink, true},
+        {"the folder itself", ".", Make::None, true},
+        {"the folder above a subfolder", "SUB\\..", Make::None, true},
+        {"TMP.SPF a FIFO", "PART1.SPF", Make::Fifo, true},
+        {"TMP.SPF a FIFO, no M17", "PART1.SPF", Make::Fifo, false},
+        {"TMP.SPF a folder", "PART1.SPF", Make::Directory, true},
+        {"the journal's name taken by a folder", "PART1.SPF", Make::JournalDirectory, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directories(NativePath("SUB"));
+        const std::string own = c.m17 ? saved : kPrefix;
+        Write("PART1.SPF", own);
+        switch (c.make) {
+            case Make::Fifo:
+                ASSERT_EQ(mkfifo(NativePath("TMP.SPF").c_str(), 0600), 0);
+                break;
+            case Make::Directory:
+                std::filesystem::create_directory(NativePath("TMP.SPF"));
+                break;
+            default:
+                Write("TMP.SPF", saved);
+                break;
+        }
+        if (c.make == Make::HardLink) {
+            ASSERT_EQ(link(NativePath("TMP.SPF").c_str(), NativePath(c.savedName).c_str()), 0);
+        }
+        if (c.make == Make::SymbolicLink) {
+            ASSERT_EQ(symlink("TMP.SPF", NativePath(c.savedName).c_str()), 0);
+        }
+        if (c.make == Make::JournalDirectory)
+            std::filesystem::create_directory(NativePath(kJournal));
+
+        alarm(10);
+        EXPECT_EQ(Merge(c.savedName), 0);
+        alarm(0);
+        EXPECT_EQ(Read("PART1.SPF"), own);
+        struct stat status;
+        ASSERT_EQ(lstat(NativePath("TMP.SPF").c_str(), &status), 0);
+        if (S_ISREG(status.st_mode)) {
+            EXPECT_EQ(Read("TMP.SPF"), saved);
+        }
+        EXPECT_EQ(std::filesystem::is_directory(NativePath(kJournal)),
+                  c.make == Make::JournalDirectory);
+        EXPECT_FALSE(std::filesystem::is_regular_file(NativePath(kJournal)));
+        EXPECT_FALSE(std::filesystem::exists(NativePath("TMP.")));
+        EXPECT_FALSE(std::filesystem::exists(NativePath("TMP~")));
         EXPECT_EQ(faults::OpenStreamCount(), 0);
     }
 }
