@@ -2,11 +2,11 @@
 // runtime, so the native and Win32 builds read and write exactly the same bytes.
 #include "platform/stream.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <utility>
-#include <vector>
 
+#include "common/text.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -69,32 +69,58 @@ const char* FindLineBreak(const char* span, size_t length) {
     return carriageReturn != nullptr ? carriageReturn : lineFeed;
 }
 
-// The power-loss model of the seam (see stream.h).
+// The power-loss model of the seam (see stream.h). Plain storage only: the library must stay
+// unloadable, so no global of it has a constructor or destructor.
+constexpr size_t kModelPathCapacity = 512;
+constexpr size_t kMaxTrackedFiles = 16;
+constexpr size_t kMaxOpenFiles = 16;
+
+struct Bytes {
+    char* data;
+    size_t length;
+};
+
 struct TrackedFile {
-    std::string path;
+    char path[kModelPathCapacity];
     bool durableExists;
-    std::string durableContent;
-    std::string grave;  // where the removed file waits for a power loss or its folder's sync
+    Bytes durableContent;
+    char grave[kModelPathCapacity];  // where the removed file waits; empty when none
+};
+
+struct OpenTrackedFile {
+    std::FILE* file;
+    size_t tracked;
 };
 
 struct PowerLossModel {
-    bool recording = false;
-    bool modelled = true;
-    int graves = 0;
-    std::vector<TrackedFile> files;
-    std::vector<std::pair<std::FILE*, size_t>> openFiles;  // stream file, tracked file
+    bool recording;
+    bool modelled;
+    int graves;
+    size_t fileCount;
+    TrackedFile files[kMaxTrackedFiles];
+    size_t openCount;
+    OpenTrackedFile openFiles[kMaxOpenFiles];
 };
-PowerLossModel gPowerLoss;
+PowerLossModel gPowerLoss = {};
 
-bool ReadWholeFile(const char* path, std::string* content) {
-    content->clear();
+bool ReadWholeFile(const char* path, Bytes* content) {
+    free(content->data);
+    *content = Bytes{nullptr, 0};
     std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr)
         return false;
     char chunk[4096];
     size_t read;
-    while ((read = fread(chunk, 1, sizeof chunk, file)) > 0)
-        content->append(chunk, read);
+    while ((read = fread(chunk, 1, sizeof chunk, file)) > 0) {
+        char* grown = static_cast<char*>(realloc(content->data, content->length + read));
+        if (grown == nullptr) {
+            gPowerLoss.modelled = false;
+            break;
+        }
+        memcpy(grown + content->length, chunk, read);
+        content->data = grown;
+        content->length += read;
+    }
     fclose(file);
     return true;
 }
@@ -104,98 +130,125 @@ bool PathExists(const char* path) {
     return QueryPath(path, &info) && info.kind != FileKind::Missing;
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+// Length of the folder part of a path (up to its last separator), or 0.
+size_t FolderLength(const char* path) {
+    const char* slash = strrchr(path, '/');
+    const char* backslash = strrchr(path, '\\');
+    const char* last = slash > backslash ? slash : backslash;
+    return last != nullptr ? size_t(last - path) : 0;
 }
 
+bool SameFolder(const char* a, const char* b) {
+    size_t length = FolderLength(a);
+    return length == FolderLength(b) && strncmp(a, b, length) == 0;
+}
+
+// The index of the path's record, made at its first touch; kMaxTrackedFiles when it cannot be.
 size_t Track(const char* path) {
-    for (size_t i = 0; i < gPowerLoss.files.size(); ++i) {
-        if (gPowerLoss.files[i].path == path)
+    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
+        if (strcmp(gPowerLoss.files[i].path, path) == 0)
             return i;
     }
-    TrackedFile tracked{path, false, std::string(), std::string()};
+    if (gPowerLoss.fileCount == kMaxTrackedFiles ||
+        !text::FitsField(path, kModelPathCapacity - 32)) {
+        gPowerLoss.modelled = false;
+        return kMaxTrackedFiles;
+    }
+    TrackedFile& tracked = gPowerLoss.files[gPowerLoss.fileCount];
+    tracked = TrackedFile{};
+    text::CopyBounded(tracked.path, path);
     tracked.durableExists = ReadWholeFile(path, &tracked.durableContent);
-    gPowerLoss.files.push_back(tracked);
-    return gPowerLoss.files.size() - 1;
+    return gPowerLoss.fileCount++;
 }
 
 void NoteOpened(std::FILE* file, size_t tracked) {
-    gPowerLoss.openFiles.emplace_back(file, tracked);
+    if (tracked == kMaxTrackedFiles)
+        return;
+    if (gPowerLoss.openCount == kMaxOpenFiles) {
+        gPowerLoss.modelled = false;
+        return;
+    }
+    gPowerLoss.openFiles[gPowerLoss.openCount++] = OpenTrackedFile{file, tracked};
 }
 
 void NoteClosed(std::FILE* file) {
-    auto& open = gPowerLoss.openFiles;
-    for (size_t i = 0; i < open.size(); ++i) {
-        if (open[i].first == file) {
-            open.erase(open.begin() + long(i));
+    for (size_t i = 0; i < gPowerLoss.openCount; ++i) {
+        if (gPowerLoss.openFiles[i].file == file) {
+            gPowerLoss.openFiles[i] = gPowerLoss.openFiles[--gPowerLoss.openCount];
             return;
         }
     }
 }
 
 void NoteSynced(std::FILE* file) {
-    for (const auto& open : gPowerLoss.openFiles) {
-        if (open.first == file) {
-            TrackedFile& tracked = gPowerLoss.files[open.second];
-            ReadWholeFile(tracked.path.c_str(), &tracked.durableContent);
+    for (size_t i = 0; i < gPowerLoss.openCount; ++i) {
+        if (gPowerLoss.openFiles[i].file == file) {
+            TrackedFile& tracked = gPowerLoss.files[gPowerLoss.openFiles[i].tracked];
+            ReadWholeFile(tracked.path, &tracked.durableContent);
         }
     }
 }
 
 void NoteFolderSynced(const char* path) {
-    std::string folder = FolderOf(path);
-    for (TrackedFile& tracked : gPowerLoss.files) {
-        if (FolderOf(tracked.path) != folder)
+    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
+        TrackedFile& tracked = gPowerLoss.files[i];
+        if (!SameFolder(tracked.path, path))
             continue;
-        tracked.durableExists = PathExists(tracked.path.c_str());
-        if (!tracked.grave.empty()) {
-            RemoveFile(tracked.grave.c_str());
-            tracked.grave.clear();
+        tracked.durableExists = PathExists(tracked.path);
+        if (tracked.grave[0] != '\0') {
+            RemoveFile(tracked.grave);
+            tracked.grave[0] = '\0';
         }
     }
 }
 
 // A removal that a power loss can undo: the file keeps its identity under another name.
 bool RemoveRecorded(const char* path) {
-    TrackedFile& tracked = gPowerLoss.files[Track(path)];
-    if (!tracked.grave.empty()) {
+    size_t index = Track(path);
+    if (index == kMaxTrackedFiles || gPowerLoss.files[index].grave[0] != '\0') {
         gPowerLoss.modelled = false;
         return RemoveFile(path);
     }
-    std::string grave = tracked.path + ".powerloss-" + std::to_string(++gPowerLoss.graves);
-    if (!RenameFile(path, grave.c_str()))
+    TrackedFile& tracked = gPowerLoss.files[index];
+    char grave[kModelPathCapacity];
+    text::FormatBounded(grave, sizeof grave, "%s.powerloss-%d", tracked.path, ++gPowerLoss.graves);
+    if (!RenameFile(path, grave))
         return false;
-    tracked.grave = grave;
+    text::CopyBounded(tracked.grave, grave);
     return true;
 }
 
-void RestoreContent(const TrackedFile& tracked) {
-    std::string content;
-    if (ReadWholeFile(tracked.path.c_str(), &content) && content == tracked.durableContent)
+void RestoreContent(TrackedFile& tracked) {
+    Bytes now = {nullptr, 0};
+    const Bytes& durable = tracked.durableContent;
+    bool same = ReadWholeFile(tracked.path, &now) && now.length == durable.length &&
+                (durable.length == 0 || memcmp(now.data, durable.data, durable.length) == 0);
+    free(now.data);
+    if (same)
         return;
-    std::FILE* file = OpenFile(tracked.path.c_str(), "r+b");
+    std::FILE* file = OpenFile(tracked.path, "r+b");
     if (file == nullptr)
-        file = OpenFile(tracked.path.c_str(), "wb");
+        file = OpenFile(tracked.path, "wb");
     if (file == nullptr) {
         gPowerLoss.modelled = false;
         return;
     }
-    const std::string& bytes = tracked.durableContent;
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                   fflush(file) == 0 && TruncateFile(file, int64_t(bytes.size()));
+    bool written = fwrite(durable.data, 1, durable.length, file) == durable.length &&
+                   fflush(file) == 0 && TruncateFile(file, int64_t(durable.length));
     if (fclose(file) != 0 || !written)
         gPowerLoss.modelled = false;
 }
 
 void ForgetPowerLossModel() {
-    for (const TrackedFile& tracked : gPowerLoss.files) {
-        if (!tracked.grave.empty())
-            RemoveFile(tracked.grave.c_str());
+    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
+        TrackedFile& tracked = gPowerLoss.files[i];
+        if (tracked.grave[0] != '\0')
+            RemoveFile(tracked.grave);
+        free(tracked.durableContent.data);
     }
     gPowerLoss.recording = false;
-    gPowerLoss.files.clear();
-    gPowerLoss.openFiles.clear();
+    gPowerLoss.fileCount = 0;
+    gPowerLoss.openCount = 0;
 }
 
 }  // namespace
@@ -529,20 +582,21 @@ void RecordForPowerLoss() {
 }
 
 void PowerLoss() {
-    for (TrackedFile& tracked : gPowerLoss.files) {
-        if (!tracked.grave.empty()) {
-            if (tracked.durableExists && PathExists(tracked.path.c_str()))
+    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
+        TrackedFile& tracked = gPowerLoss.files[i];
+        if (tracked.grave[0] != '\0') {
+            if (tracked.durableExists && PathExists(tracked.path))
                 gPowerLoss.modelled = false;
             else if (tracked.durableExists)
-                RenameFile(tracked.grave.c_str(), tracked.path.c_str());
+                RenameFile(tracked.grave, tracked.path);
             else
-                RemoveFile(tracked.grave.c_str());
-            tracked.grave.clear();
+                RemoveFile(tracked.grave);
+            tracked.grave[0] = '\0';
         }
         if (tracked.durableExists)
             RestoreContent(tracked);
-        else if (PathExists(tracked.path.c_str()))
-            RemoveFile(tracked.path.c_str());
+        else if (PathExists(tracked.path))
+            RemoveFile(tracked.path);
     }
     ForgetPowerLossModel();
 }
