@@ -147,10 +147,16 @@ JOBLIST_EXPORT int16_t JOBLIST_CALL ScanJobForSelects(const char* jobListPath,
 /* WpSavMergeFiles: merges "TMP.<ext>" of the saved file's directory into the saved file from the
  * first "M17" of its last 512 bytes on, then deletes the temporary file. After a merge the saved
  * file ends where the copied bytes end; an empty temporary file leaves it unchanged. 1: merged, or
- * no "M17" in the tail; 0: failure, the temporary file is kept and the saved file is as before
- * (a failed write is undone by writing the old tail back). Paths or temporary paths over 127
- * characters, extensions over 11, and a saved file that is its own "TMP." file give 0 and touch
- * nothing. */
+ * no "M17" in the tail; 0: failure, the temporary file is kept and the saved file is as before.
+ * Crash-safe: while a merge runs, a rollback journal "TMP~<ext>" lies beside the saved file (made
+ * durable before the saved file is touched; the new content is made durable before the temporary
+ * file is deleted). After a crash or power loss the same call finishes or undoes the interrupted
+ * merge first and then merges, so the program is merged exactly once; a journal seen beside the
+ * saved file after a crash is expected and is dealt with by the next call. A temporary file that
+ * cannot be deleted (another program holds it open) gives 0 with the saved file put back; call
+ * again once it is released. Paths or temporary paths over 127 characters, extensions over 11, a
+ * saved file that is the temporary file under any name (same volume and file index), and a
+ * temporary file that is a folder or device give 0 and touch nothing. */
 JOBLIST_EXPORT int16_t JOBLIST_CALL WpSavMergeFiles(const char* path);
 
 /* DO_INT3: a breakpoint for debugging. On Win32 it is exported as "?DO_INT3@@YGXXZ" (ordinal 1). */
