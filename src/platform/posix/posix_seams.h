@@ -1,6 +1,8 @@
 // Seams of the native platform side that tests and the command-line host set.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 // Where message boxes go. The default writes "caption: text" to stderr.
@@ -22,6 +24,10 @@ bool IsDriveLetterPath(const char* path);
 // every backslash a slash. False, with an empty result, when the drive letter is not mapped or
 // the result does not fit.
 bool ToNativePath(const char* windowsPath, char* nativePath, unsigned long capacity);
+
+// Where the platform's profile reader finds what a read of file/section/key consults: the line
+// of that key (key null: of the section's header), 0 when the file has none.
+uint32_t ProfileLine(const char* fileName, const char* section, const char* key);
 
 // Fault seam of the native COM memory (BSTR, SAFEARRAY descriptors and data): the nth allocation
 // from now fails (1 is the next one); "permanent" makes every one from the nth on fail.

@@ -275,6 +275,10 @@ ProfileSnapshot::~ProfileSnapshot() {
     --gCache.snapshotDepth;
 }
 
+uint32_t ProfileLine(const char* fileName, const char* section, const char* key) {
+    return profile::EntryLine(OpenProfile(fileName), section, key);
+}
+
 ProfileStringFunction SystemProfileString() {
     return &ReadString;
 }
