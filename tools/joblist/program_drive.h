@@ -4,9 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "diagnostics.h"
 #include "joblist.h"
+#include "service_events.h"
 
 namespace joblist_tool {
 
@@ -22,8 +25,9 @@ struct DriveLocation {
 
 class ProgramDrive final : public HostFileService {
   public:
-    ProgramDrive(std::string root, const Diagnostics& diagnostics)
-        : root_(std::move(root)), diagnostics_(diagnostics) {}
+    // `events` is the host's pointer, read at each call: it may be installed after this.
+    ProgramDrive(std::string root, const Diagnostics& diagnostics, ServiceEvents* const& events)
+        : root_(std::move(root)), diagnostics_(diagnostics), events_(events) {}
 
     // The tool owns the service for the whole run; the library takes no references.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -40,15 +44,25 @@ class ProgramDrive final : public HostFileService {
     std::optional<DriveLocation> Locate(const std::string& address) const;
 
   private:
+    // The names of one folder by their upper-case form, read once per run: the drive does not
+    // change while the library runs, so a name missed by its exact spelling costs one look-up.
+    using FolderIndex = std::unordered_map<std::string, std::vector<std::string>>;
+
     std::optional<std::string> TreeFolder(const std::string& marker) const;
+    std::optional<std::string> FindSubfolder(const std::string& folder,
+                                             const std::string& name) const;
+    const FolderIndex& IndexOf(const std::string& folder) const;
+    long CountExisting(const std::string& folder, const std::string& name) const;
     HRESULT Find(const char* operation, BSTR address, BSTR listingPath, LONG flags, BSTR name,
                  LONG* reserved, LONG* count);
 
     std::string root_;
     const Diagnostics& diagnostics_;
+    ServiceEvents* const& events_;
+    mutable std::unordered_map<std::string, FolderIndex> indexes_;
 };
 
 // "*" matches any run of characters; letters match without regard to case, as on the panel.
-bool MatchesPattern(const std::string& pattern, const std::string& name);
+bool MatchesPattern(const char* pattern, const char* name);
 
 }  // namespace joblist_tool
