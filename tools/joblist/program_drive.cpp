@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -140,8 +141,8 @@ bool WriteListing(const std::string& path, const std::string& content, std::stri
     if (written && std::rename(part.c_str(), path.c_str()) == 0)
         return true;
     reason = std::strerror(errno);
-    std::remove(part.c_str());
-    std::remove(path.c_str());
+    unlink(part.c_str());
+    unlink(path.c_str());
     return false;
 }
 
