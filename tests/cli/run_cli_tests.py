@@ -14,6 +14,12 @@ import sys
 SECTION = "--- "
 
 
+def is_section_line(line):
+    """Only the three section names open a section: a diff's own '--- FILE' line stays text."""
+    name = line[len(SECTION):].strip()
+    return line.startswith(SECTION) and (name in ("stdout", "stderr") or name.startswith("file "))
+
+
 def parse_case(path):
     """A case file: '#' comment lines, then 'args:', 'env:', 'fifo:' (a FIFO made in the work
     folder before the run) and 'status:' lines, then sections
@@ -22,7 +28,7 @@ def parse_case(path):
     case = {"args": None, "env": {}, "fifos": [], "status": None, "sections": []}
     current = None
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
-        if line.startswith(SECTION):
+        if is_section_line(line):
             current = [line[len(SECTION):].strip(), ""]
             case["sections"].append(current)
         elif current is not None:
@@ -94,7 +100,7 @@ def run_case(tool, source, scratch, path, update):
 def write_case(path, case, status):
     head = []
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
-        if line.startswith(SECTION):
+        if is_section_line(line):
             break
         head.append(f"status: {status}\n" if line.startswith("status:") else line)
     body = "".join(f"{SECTION}{name}\n{text}" for name, text in case["sections"])
