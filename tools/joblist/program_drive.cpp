@@ -29,11 +29,6 @@ bool SameIid(const IID& a, const IID& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct ProgramFile {
-    std::string name;
-    long long size;
-};
-
 std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> components;
     std::string current;
@@ -86,32 +81,6 @@ std::string FoldedName(const char* name) {
 bool IsRegularFile(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// One pass over the folder: every regular file whose name matches, with its size. Only the
-// matches cost a stat and a string.
-std::vector<ProgramFile> MatchingPrograms(const std::string& folder, const std::string& pattern) {
-    std::vector<ProgramFile> programs;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr)
-        return programs;
-    std::string path = folder + "/";
-    size_t folderLength = path.size();
-    while (dirent* entry = readdir(directory)) {
-        if (!MatchesPattern(pattern.c_str(), entry->d_name))
-            continue;
-        path.resize(folderLength);
-        path += entry->d_name;
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        programs.push_back(ProgramFile{entry->d_name, static_cast<long long>(info.st_size)});
-    }
-    closedir(directory);
-    std::sort(programs.begin(), programs.end(), [](const ProgramFile& a, const ProgramFile& b) {
-        return ToUpperAscii(a.name) < ToUpperAscii(b.name);
-    });
-    return programs;
 }
 
 // The program path of the folder an address names, as the library wrote it: "\MPF.DIR" for
@@ -219,6 +188,30 @@ std::optional<std::string> ProgramDrive::FindSubfolder(const std::string& folder
 
 // The files named `name` without regard to case: the exact spelling is asked first, as the
 // panel's drive holds no two names that differ in case only; the folder's index otherwise.
+// One pass over the folder's names: every regular file whose name matches, with its size. Only
+// the matches cost a stat and a string.
+std::vector<ProgramFile> ProgramDrive::MatchingPrograms(const std::string& folder,
+                                                        const std::string& pattern) const {
+    std::vector<ProgramFile> programs;
+    std::string path = folder + "/";
+    size_t folderLength = path.size();
+    for (const auto& [folded, names] : IndexOf(folder)) {
+        if (!MatchesPattern(pattern.c_str(), folded.c_str()))
+            continue;
+        for (const std::string& name : names) {
+            path.resize(folderLength);
+            path += name;
+            struct stat info;
+            if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                programs.push_back(ProgramFile{name, static_cast<long long>(info.st_size)});
+        }
+    }
+    std::sort(programs.begin(), programs.end(), [](const ProgramFile& a, const ProgramFile& b) {
+        return ToUpperAscii(a.name) < ToUpperAscii(b.name);
+    });
+    return programs;
+}
+
 long ProgramDrive::CountExisting(const std::string& folder, const std::string& name) const {
     if (IsRegularFile(folder + "/" + name))
         return 1;

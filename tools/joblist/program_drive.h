@@ -16,6 +16,11 @@ namespace joblist_tool {
 // Listing flag bit: write the size tail " - <bytes>" after each program path.
 constexpr LONG kListSizeTail = 0x0200;
 
+struct ProgramFile {
+    std::string name;
+    long long size;
+};
+
 // Where an address leads on the drive: the folder and the program path of that folder as the
 // panel writes it ("\MPF.DIR", "\WKS.DIR\SHAFT.WPD").
 struct DriveLocation {
@@ -45,7 +50,8 @@ class ProgramDrive final : public HostFileService {
 
   private:
     // The names of one folder by their upper-case form, read once per run: the drive does not
-    // change while the library runs, so a name missed by its exact spelling costs one look-up.
+    // change while the library runs, so a name missed by its exact spelling costs one look-up
+    // and a wildcard one pass over names in memory.
     using FolderIndex = std::unordered_map<std::string, std::vector<std::string>>;
 
     std::optional<std::string> TreeFolder(const std::string& marker) const;
@@ -53,6 +59,8 @@ class ProgramDrive final : public HostFileService {
                                              const std::string& name) const;
     const FolderIndex& IndexOf(const std::string& folder) const;
     long CountExisting(const std::string& folder, const std::string& name) const;
+    std::vector<ProgramFile> MatchingPrograms(const std::string& folder,
+                                              const std::string& pattern) const;
     HRESULT Find(const char* operation, BSTR address, BSTR listingPath, LONG flags, BSTR name,
                  LONG* reserved, LONG* count);
 
