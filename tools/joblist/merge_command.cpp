@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "ascii.h"
 #include "commands.h"
 #include "json.h"
 
@@ -75,6 +76,19 @@ std::optional<std::string> TemporaryFileOf(const std::string& path) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     return folder + "TMP." + path.substr(dot + 1);
+}
+
+// The paths the library accepts: both fit its 127-character fields, the extension its 11, and
+// the saved file is not the temporary file itself.
+bool PathsAccepted(const std::string& saved, const std::string& temporary) {
+    std::string windowsSaved = WindowsPath(saved);
+    std::string windowsTemporary = WindowsPath(temporary);
+    size_t dot = windowsSaved.rfind('.');
+    bool same = windowsSaved.size() == windowsTemporary.size() &&
+                std::equal(windowsSaved.begin(), windowsSaved.end(), windowsTemporary.begin(),
+                           [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
+    return windowsSaved.size() <= 127 && windowsTemporary.size() <= 127 &&
+           windowsSaved.size() - dot - 1 <= 11 && !same;
 }
 
 long long TailStart(long long size) {
@@ -229,27 +243,37 @@ int DryRun(Host& host, const std::string& saved, const std::optional<std::string
            const PathState& savedState, const PathState& temporaryState) {
     std::string outcome;
     std::optional<long long> point;
-    if (!savedState.exists) {
-        outcome = "the saved file is missing: the merge would fail (0)";
-    } else if (!temporary || !temporaryState.exists) {
-        outcome = "no temporary file: the merge would fail (0)";
-    } else if (temporaryState.size == 0) {
+    bool succeeds = false;
+    // In the library's order: the paths, the saved file, its tail, then the temporary file.
+    if (!temporary || !PathsAccepted(saved, *temporary)) {
         outcome =
-            "the temporary file is empty: the saved file would stay as it is and the "
-            "temporary file be deleted (1)";
+            "the library refuses these paths (over 127 characters, an extension over 11, "
+            "no extension, or the temporary file itself): the merge would fail (0)";
+    } else if (!savedState.exists) {
+        outcome = "the saved file is missing: the merge would fail (0)";
     } else {
         long long tailStart = TailStart(savedState.size);
         point = MergePoint(ReadTail(saved, tailStart), tailStart);
-        outcome = point ? "merged from byte " + std::to_string(*point) + " on (1)"
-                        : "no \"M17\" in the last 512 bytes: nothing would be merged, and the "
-                          "temporary file would be deleted (1)";
+        succeeds = !point || temporaryState.exists;
+        if (!point)
+            outcome =
+                "no \"M17\" in the last 512 bytes: nothing would be merged, and the "
+                "temporary file would be deleted (1)";
+        else if (!temporaryState.exists)
+            outcome = "no temporary file: the merge would fail (0)";
+        else if (temporaryState.size == 0)
+            outcome =
+                "the temporary file is empty: the saved file would stay as it is and the "
+                "temporary file be deleted (1)";
+        else
+            outcome = "merged from byte " + std::to_string(*point) + " on (1)";
     }
-    bool succeeds = savedState.exists && temporary && temporaryState.exists;
+    bool changes = point && temporaryState.exists && temporaryState.size > 0;
     if (host.options.json) {
         JsonObject report;
         report.Add("command", "merge").AddBool("dryRun", true).Add("savedFile", saved);
         report.Add("temporaryFile", temporary.value_or(""));
-        if (point)
+        if (changes)
             report.AddNumber("mergePoint", *point);
         else
             report.AddNull("mergePoint");
@@ -257,7 +281,7 @@ int DryRun(Host& host, const std::string& saved, const std::optional<std::string
         std::printf("%s\n", report.Text().c_str());
         return succeeds ? kExitSuccess : kExitFault;
     }
-    if (point)
+    if (changes)
         PrintDiff(saved, *temporary, *point);
     std::fprintf(stderr, "dry run: %s; nothing changed\n", outcome.c_str());
     return succeeds ? kExitSuccess : kExitFault;

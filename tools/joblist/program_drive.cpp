@@ -315,6 +315,8 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     diagnostics_.Trace(traced + std::to_string(programs.size()) + " found, listed into " +
                        (nativeListing.empty() ? listing : nativeListing));
     if (nativeListing.empty()) {
+        if (count != nullptr)
+            *count = 0;
         diagnostics_.Warn("cannot write the ListingFile " + listing + ": " +
                           NativePathProblem(listing));
         return E_FAIL;
@@ -332,6 +334,8 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     }
     std::string reason;
     if (!WriteListing(nativeListing, content, reason)) {
+        if (count != nullptr)
+            *count = 0;  // nothing was listed
         diagnostics_.Warn("cannot write the ListingFile " + nativeListing + ": " + reason +
                           "; no listing is left, so the library lists nothing for " + pattern);
         return E_FAIL;
