@@ -7,11 +7,10 @@ listed_packages() {
 
 # The named packages that dpkg does not have installed.
 missing_packages() {
-    local package
+    local package status
     for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-            echo "$package"
-        fi
+        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+        [ "$status" = "install ok installed" ] || echo "$package"
     done
 }
 
