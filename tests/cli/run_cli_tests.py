@@ -14,14 +14,21 @@ import sys
 SECTION = "--- "
 
 
+def is_section_line(line):
+    """Only the three section names open a section: a diff's own '--- FILE' line stays text."""
+    name = line[len(SECTION):].strip()
+    return line.startswith(SECTION) and (name in ("stdout", "stderr") or name.startswith("file "))
+
+
 def parse_case(path):
-    """A case file: '#' comment lines, then 'args:', 'env:' and 'status:' lines, then sections
+    """A case file: '#' comment lines, then 'args:', 'env:', 'fifo:' (a FIFO made in the work
+    folder before the run) and 'status:' lines, then sections
     '--- stdout', '--- stderr' and '--- file PATH' holding the expected text. Paths and the
     command run relative to the work folder."""
-    case = {"args": None, "env": {}, "status": None, "sections": []}
+    case = {"args": None, "env": {}, "fifos": [], "status": None, "sections": []}
     current = None
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
-        if line.startswith(SECTION):
+        if is_section_line(line):
             current = [line[len(SECTION):].strip(), ""]
             case["sections"].append(current)
         elif current is not None:
@@ -31,6 +38,8 @@ def parse_case(path):
         elif line.startswith("env:"):
             name, _, value = line[len("env:"):].strip().partition("=")
             case["env"][name] = value
+        elif line.startswith("fifo:"):
+            case["fifos"].append(line[len("fifo:"):].strip())
         elif line.startswith("status:"):
             case["status"] = int(line[len("status:"):])
         elif line.strip() and not line.startswith("#"):
@@ -63,6 +72,8 @@ def run_case(tool, source, scratch, path, update):
     case = parse_case(path)
     work = scratch / path.stem
     prepare_work(source, work)
+    for fifo in case["fifos"]:
+        os.mkfifo(work / fifo)
     env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
     env["TMPDIR"] = str(work / "tmp")
     env.update(case["env"])
@@ -89,7 +100,7 @@ def run_case(tool, source, scratch, path, update):
 def write_case(path, case, status):
     head = []
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
-        if line.startswith(SECTION):
+        if is_section_line(line):
             break
         head.append(f"status: {status}\n" if line.startswith("status:") else line)
     body = "".join(f"{SECTION}{name}\n{text}" for name, text in case["sections"])

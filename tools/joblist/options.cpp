@@ -162,6 +162,8 @@ bool ApplyFlag(const std::string& option, Options& options) {
         options.json = true;
     else if (option == "--trace")
         options.trace = true;
+    else if (option == "--dry-run")
+        options.dryRun = true;
     else if (option == "--help" || option == "-h")
         options.help = true;
     else
