@@ -11,6 +11,7 @@
 #include "options.h"
 #include "panel.h"
 #include "program_drive.h"
+#include "service_events.h"
 
 namespace joblist_tool {
 
@@ -28,6 +29,7 @@ struct Host {
     JoblistLibrary library;
     std::unique_ptr<ProgramDrive> drive;
     std::unique_ptr<NcVariableServices> ncVariables;
+    ServiceEvents* events = nullptr;  // told what the services answered, when set
 };
 
 // Reads the panel settings, makes the temporary directory, loads the library and sets up the

@@ -80,8 +80,8 @@ int MergeCommand(Host& host) {
         changedFrom = FirstDifference(*savedBefore, *savedAfter);
 
     if (host.options.json) {
-        JsonObject report;
-        report.Add("command", "merge").Add("savedFile", saved).AddNumber("result", result);
+        JsonObject report = JsonReport("merge");
+        report.Add("savedFile", saved).AddNumber("result", result);
         report.AddNumber("sizeBefore", SizeOf(savedBefore))
             .AddNumber("sizeAfter", SizeOf(savedAfter));
         if (changedFrom)
