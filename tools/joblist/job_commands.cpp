@@ -470,6 +470,7 @@ void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& 
     std::deque<std::pair<long long, JobPiece>> window;  // the last lines read, numbered
     JobPiece piece;
     long long number = 0;
+    std::vector<std::pair<size_t, size_t>> used;  // lines already named by an event
     for (const ServiceEvent* event : ordered) {
         while (number < event->lastLine && reader.Next(piece)) {
             window.emplace_back(++number, piece);
@@ -483,17 +484,29 @@ void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& 
         }
         if (step.empty())
             continue;
-        const JobPiece* chosen = &step.back();
+        // The first line of the step that fits and that no earlier answer named, since the
+        // library asks in line order; else the last that fits; else the step's last line.
+        const JobPiece* chosen = nullptr;
+        const JobPiece* lastFit = nullptr;
         for (const JobPiece& candidate : step) {
             std::vector<LineToken> tokens = LineTokens(candidate.text);
-            bool names =
+            bool fits =
                 event->programMissing
                     ? tokens.size() >= 2 &&
                           Upper(tokens[1].text).find(Upper(event->name)) != std::string::npos
                     : !tokens.empty() && Upper(tokens[0].text) == "SELECT";
-            if (names)
+            if (!fits)
+                continue;
+            lastFit = &candidate;
+            std::pair<size_t, size_t> place{candidate.fileLine, candidate.firstColumn};
+            if (chosen == nullptr && std::find(used.begin(), used.end(), place) == used.end())
                 chosen = &candidate;
         }
+        if (chosen == nullptr)
+            chosen = lastFit != nullptr ? lastFit : &step.back();
+        used.emplace_back(chosen->fileLine, chosen->firstColumn);
+        if (used.size() > kEventWindow)
+            used.erase(used.begin());
         std::vector<LineToken> tokens = LineTokens(chosen->text);
         size_t token = event->programMissing ? 1 : 2;
         size_t offset = tokens.size() > token ? tokens[token].offset : 0;
