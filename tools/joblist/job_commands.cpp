@@ -260,6 +260,25 @@ std::optional<std::string> ReadCommandFile(const std::string& path) {
     return content;
 }
 
+// Copies the CommandFile to `out` with CR LF read as LF, a chunk at a time.
+void CopyCommandFile(const std::string& path, std::FILE* out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return;
+    int c;
+    while ((c = getc(file)) != EOF) {
+        if (c == '\r') {
+            int next = getc(file);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                ungetc(next, file);
+        }
+        putc(c, out);
+    }
+    std::fclose(file);
+}
+
 std::vector<std::string> SplitLines(const std::string& content) {
     std::vector<std::string> lines;
     std::istringstream stream(content);
@@ -601,8 +620,9 @@ std::string LineCount(long long count) {
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
                   const std::string& commandFile) {
+    // The text output copies the CommandFile through; only --json holds it whole.
     std::optional<std::string> commands;
-    if (WroteCommandFile(outcome.result))
+    if (host.options.json && WroteCommandFile(outcome.result))
         commands = ReadCommandFile(NativePath(commandFile));
     std::optional<JobPiece> piece;
     std::optional<JobDiagnostic> fault;
@@ -626,12 +646,6 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
             failure += ": " + NativePath(commandFile);
     }
 
-    if (host.options.format == OutputFormat::kSarif) {
-        std::printf("%s\n", SarifLog(diagnostics).c_str());
-        if (!failure.empty())
-            host.diagnostics.Error(failure);
-        return status;
-    }
     if (host.options.json) {
         JsonObject report = JsonReport(command);
         report.Add("jobList", jobList.name);
@@ -656,10 +670,15 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         host.diagnostics.ReportPrinted();
         return status;
     }
-    if (commands)
-        std::fputs(commands->c_str(), stdout);
+    // SARIF takes the place of the CommandFile on stdout; the summary stays on stderr.
+    if (host.options.format == OutputFormat::kSarif) {
+        std::printf("%s\n", SarifLog(diagnostics).c_str());
+    } else if (WroteCommandFile(outcome.result)) {
+        CopyCommandFile(NativePath(commandFile), stdout);
+    }
     std::fflush(stdout);
-    PrintDiagnostics(diagnostics, stderr);
+    if (host.options.format != OutputFormat::kSarif)
+        PrintDiagnostics(diagnostics, stderr);
     if (!failure.empty()) {
         host.diagnostics.Error(failure);
         return status;
