@@ -4,6 +4,7 @@ folder holding copies of examples/ and tests/cli/fixtures/, and compares its exi
 stderr and chosen files with the case file."""
 
 import argparse
+import json
 import os
 import pathlib
 import shlex
@@ -22,10 +23,10 @@ def is_section_line(line):
 
 def parse_case(path):
     """A case file: '#' comment lines, then 'args:', 'env:', 'fifo:' (a FIFO made in the work
-    folder before the run) and 'status:' lines, then sections
-    '--- stdout', '--- stderr' and '--- file PATH' holding the expected text. Paths and the
-    command run relative to the work folder."""
-    case = {"args": None, "env": {}, "fifos": [], "status": None, "sections": []}
+    folder before the run), 'stdin:' (a file of the work folder given as standard input) and
+    'status:' lines, then sections '--- stdout', '--- stderr' and '--- file PATH' holding the
+    expected text. Paths and the command run relative to the work folder."""
+    case = {"args": None, "env": {}, "fifos": [], "stdin": None, "status": None, "sections": []}
     current = None
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
         if is_section_line(line):
@@ -40,6 +41,8 @@ def parse_case(path):
             case["env"][name] = value
         elif line.startswith("fifo:"):
             case["fifos"].append(line[len("fifo:"):].strip())
+        elif line.startswith("stdin:"):
+            case["stdin"] = line[len("stdin:"):].strip()
         elif line.startswith("status:"):
             case["status"] = int(line[len("status:"):])
         elif line.strip() and not line.startswith("#"):
@@ -57,6 +60,43 @@ def parse_case(path):
 def show_bytes(data):
     """File content with each CR written as \\r, so CR LF line ends are visible."""
     return data.decode("latin-1").replace("\r", "\\r")
+
+
+def output_format(args):
+    """The output format a command line asks for: text, json or sarif."""
+    chosen = "text"
+    for i, arg in enumerate(args):
+        if arg == "--json":
+            chosen = "json"
+        elif arg.startswith("--format="):
+            chosen = arg[len("--format="):]
+        elif arg == "--format" and i + 1 < len(args):
+            chosen = args[i + 1]
+    return chosen
+
+
+def schema_failures(source, args, stdout):
+    """Every --json output is checked against the command's JSON Schema, every --format=sarif
+    output against the published SARIF 2.1.0 schema."""
+    chosen = output_format(args)
+    if chosen not in ("json", "sarif"):
+        return []
+    import jsonschema  # python3-jsonschema
+    if chosen == "json":
+        path = source / "tools" / "joblist" / "joblist-output.schema.json"
+        validator_class = jsonschema.Draft202012Validator
+    else:
+        path = source / "tests" / "cli" / "data" / "sarif-2.1.0-rtm.5.json"
+        validator_class = jsonschema.Draft4Validator
+    schema = json.loads(path.read_text(encoding="utf-8"))
+    validator_class.check_schema(schema)
+    validator = validator_class(schema)
+    lines = [line for line in stdout.decode("utf-8").splitlines() if line.strip()]
+    if len(lines) != 1:
+        return [f"{chosen} output: expected one line on stdout, got {len(lines)}"]
+    errors = sorted(validator.iter_errors(json.loads(lines[0])), key=str)
+    return [f"{chosen} output breaks {path.name}: {error.message} at "
+            f"{'/'.join(map(str, error.absolute_path))}" for error in errors]
 
 
 def prepare_work(source, work):
@@ -77,9 +117,11 @@ def run_case(tool, source, scratch, path, update):
     env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
     env["TMPDIR"] = str(work / "tmp")
     env.update(case["env"])
-    done = subprocess.run([tool] + case["args"], cwd=work, env=env, capture_output=True)
+    stdin = (work / case["stdin"]).read_bytes() if case["stdin"] else b""
+    done = subprocess.run([tool] + case["args"], cwd=work, env=env, capture_output=True,
+                          input=stdin)
     actual = {"stdout": done.stdout.decode("latin-1"), "stderr": done.stderr.decode("latin-1")}
-    failures = []
+    failures = schema_failures(source, case["args"], done.stdout)
     if done.returncode != case["status"]:
         failures.append(f"exit status {done.returncode}, expected {case['status']}")
     for section in case["sections"]:

@@ -129,8 +129,8 @@ int ConfigCommand(Host& host) {
     std::string state = TableState(network);
     int status = messages.empty() ? kExitSuccess : kExitFault;
     if (host.options.json) {
-        JsonObject report;
-        report.Add("command", "config").Add("panel", host.options.panel);
+        JsonObject report = JsonReport("config");
+        report.Add("panel", host.options.panel);
         report.Add("settings", SettingsJson(host.settings))
             .Add("netNames", NetworkJson(network, state));
         report.Add("messages", messages);

@@ -270,8 +270,9 @@ int DryRun(Host& host, const std::string& saved, const std::optional<std::string
     }
     bool changes = point && temporaryState.exists && temporaryState.size > 0;
     if (host.options.json) {
-        JsonObject report;
-        report.Add("command", "merge").AddBool("dryRun", true).Add("savedFile", saved);
+        JsonObject report = JsonReport("merge");
+        report.AddBool("dryRun", true).Add("savedFile", saved);
+        report.AddNumber("result", succeeds ? 1 : 0);  // the answer the library would give
         report.Add("temporaryFile", temporary.value_or(""));
         if (changes)
             report.AddNumber("mergePoint", *point);
@@ -285,6 +286,14 @@ int DryRun(Host& host, const std::string& saved, const std::optional<std::string
         PrintDiff(saved, *temporary, *point);
     std::fprintf(stderr, "dry run: %s; nothing changed\n", outcome.c_str());
     return succeeds ? kExitSuccess : kExitFault;
+}
+
+// A missing file's size is null in the JSON report, never a made-up number.
+void AddSize(JsonObject& report, const char* name, const PathState& state) {
+    if (state.exists)
+        report.AddNumber(name, state.size);
+    else
+        report.AddNull(name);
 }
 
 std::string SizeText(const PathState& state) {
@@ -333,15 +342,16 @@ int MergeCommand(Host& host) {
     }
 
     if (host.options.json) {
-        JsonObject report;
-        report.Add("command", "merge").Add("savedFile", saved).AddNumber("result", result);
-        report.AddNumber("sizeBefore", savedBefore.size).AddNumber("sizeAfter", savedAfter.size);
+        JsonObject report = JsonReport("merge");
+        report.Add("savedFile", saved).AddNumber("result", result);
+        AddSize(report, "sizeBefore", savedBefore);
+        AddSize(report, "sizeAfter", savedAfter);
         if (changedFrom)
             report.AddNumber("changedFrom", *changedFrom);
         else
             report.AddNull("changedFrom");
-        report.Add("temporaryFile", temporary.value_or(""))
-            .AddNumber("temporarySize", temporaryBefore.size);
+        report.Add("temporaryFile", temporary.value_or(""));
+        AddSize(report, "temporarySize", temporaryBefore);
         report.AddBool("temporaryConsumed", temporaryGone);
         report.AddBool("noMergePoint", lostWithoutMerge);
         std::printf("%s\n", report.Text().c_str());

@@ -197,6 +197,11 @@ std::string NativePath(std::string windowsPath) {
     return native.c_str();
 }
 
+std::string ShownPath(const std::string& windowsPath) {
+    std::string native = NativePath(windowsPath);
+    return native.empty() ? windowsPath : native;
+}
+
 std::string NativePathProblem(const std::string& windowsPath) {
     if (!platform::IsDriveLetterPath(windowsPath.c_str()))
         return "the path is too long";

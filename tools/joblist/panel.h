@@ -66,6 +66,8 @@ std::string CommandFilePath(const PanelSettings& settings, const std::string& na
 // letter through JOBLIST_DRIVE_<letter>, backslashes become slashes); empty when the library
 // cannot open it natively.
 std::string NativePath(std::string windowsPath);
+// The native path for messages, or the path as the library wrote it when it has none.
+std::string ShownPath(const std::string& windowsPath);
 // Why NativePath gives nothing for this path, in words for a message.
 std::string NativePathProblem(const std::string& windowsPath);
 
