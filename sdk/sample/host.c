@@ -11,10 +11,15 @@
  * MODE     2 (default): LOAD/COPY and SELECT commands; 3: UNLOAD commands; 0: LOAD/COPY only
  *
  * Build with mingw-w64, from this folder of the package:
- *   i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -I../include host.c -L../lib -ljoblist -lole32 -o
- * host.exe Build with Microsoft's tools (x86 Native Tools Command Prompt): cl /W4 /I..\include
- * host.c ..\lib\joblist.lib ole32.lib user32.lib Run with joblist.dll (from ..\bin) beside host.exe
- * or on the PATH, and tav.ini, NetNames.ini and the language file in the Windows directory. */
+ *   i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -I../include host.c -L../lib -ljoblist
+ *       -lole32 -o host.exe
+ * Build with Microsoft's tools (x86 Native Tools Command Prompt):
+ *   cl /W4 /I..\include host.c ..\lib\joblist.lib ole32.lib
+ * Run with joblist.dll (from ..\bin) beside host.exe or on the PATH, and tav.ini, NetNames.ini
+ * and the language file in the Windows directory. */
+
+/* Microsoft's C library would warn about strcat and strncpy; every copy here is bounded. */
+#define _CRT_SECURE_NO_WARNINGS
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
