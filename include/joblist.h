@@ -31,16 +31,17 @@
  *
  * COM. The library binds the NC variable service itself (CoGetObject with the moniker
  * "@RXVar.Var2", or "@RXVar.Var2:" + machine name for a named NC; the ProgID RXVar.Var2 must be
- * registered on the panel). So the calling thread must have initialised COM (CoInitialize or
- * CoInitializeEx, single-threaded apartment as the panel's program manager uses it) before its
- * first step call or scan, and keep it initialised until the library is unloaded, since unloading
- * releases that binding. Without a bound service every channel check fails: with the tests on,
- * no SELECT command is written and channels count as not assigned.
+ * registered on the panel). So the calling thread must have initialised COM (CoInitialize, or
+ * CoInitializeEx in either apartment model: the library calls the service only on that thread)
+ * before its first step call or scan, and keep it initialised until the library is unloaded,
+ * since unloading releases that binding. Without a bound service every channel check fails: with
+ * the tests on, no SELECT command is written and channels count as not assigned.
  *
  * Strings. Paths and names are ANSI text of the process's code page (char). The library passes
- * BSTRs to the services and frees them after each call; the host frees what it returns.
+ * BSTRs to the services and frees them after each call, and clears the VARIANTs that the NC
+ * variable service fills.
  *
- * Merge. WpSavMergeFiles is independent of the session and may be called at any time. */
+ * Merge. WpSavMergeFiles is independent of the session (one thread at a time still applies). */
 #ifndef JOBLIST_H
 #define JOBLIST_H
 
