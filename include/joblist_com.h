@@ -118,6 +118,12 @@ typedef struct SAFEARRAY {
 #define JOBLIST_NAMELESS
 #endif
 
+/* A record VARIANT's two pointers; declared outside the union, where C++ allows a type. */
+typedef struct JoblistVariantRecord {
+    void* pvRecord;
+    void* pRecInfo;
+} JoblistVariantRecord;
+
 typedef struct VARIANT VARIANT;
 struct VARIANT {
     VARTYPE vt;
@@ -133,10 +139,7 @@ struct VARIANT {
         SAFEARRAY* parray;
         VARIANT* pvarVal;
         void* byref;
-        struct {
-            void* pvRecord;
-            void* pRecInfo;
-        } record; /* gives the union its Win32 size of two pointers */
+        JoblistVariantRecord record; /* gives the union its Win32 size of two pointers */
     };
 };
 typedef VARIANT VARIANTARG;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The public header as C (C99, C11, C17) and C++ (C++11, C++17), natively and with mingw, with
-# warnings as errors and -pedantic; the native C and C++ programs run, the C one linked against the
-# library with a second file including the header. The mingw programs are linked against the GNU
+# The public header as C (C99, C11, C17) and C++ (C++11, C++17), natively (gcc, clang) and with
+# mingw, with warnings as errors and -pedantic; the native gcc programs run, the C one linked
+# against the library with a second file including the header. The mingw programs are linked against the GNU
 # import library, which must resolve every export the header declares.
 #   check_header.sh INCLUDE_DIR NATIVE_LIBRARY_DIR WIN32_LIBRARY_DIR WORK_DIR
 set -euo pipefail
@@ -22,9 +22,14 @@ for std in c99 c11 c17; do
     run "mingw gcc -std=$std" i686-w64-mingw32-gcc -std=$std "${flags[@]}" "${c_sources[@]}" \
         -o "$work/c_$std.exe" -L"$win32_lib" -ljoblist
 done
+for std in c99 c11; do
+    run "clang -std=$std" clang -std=$std "${flags[@]}" -c "$here/header_c.c" -o "$work/clang_$std.o"
+done
 for std in c++11 c++17; do
     run "g++ -std=$std" g++ -std=$std "${flags[@]}" "$here/header_cpp.cpp" -o "$work/cpp_$std"
     run "g++ -std=$std program" "$work/cpp_$std"
+    run "clang++ -std=$std" clang++ -std=$std "${flags[@]}" -c "$here/header_cpp.cpp" \
+        -o "$work/clang_cpp_$std.o"
     run "mingw g++ -std=$std" i686-w64-mingw32-g++ -std=$std "${flags[@]}" "$here/header_cpp.cpp" \
         -o "$work/cpp_$std.exe"
 done
