@@ -78,6 +78,17 @@ std::optional<std::string> TemporaryFileOf(const std::string& path) {
     return folder + "TMP." + path.substr(dot + 1);
 }
 
+// The library's rollback journal of a merge into `path`: "TMP~" and the extension beside the saved
+// file, the separators in the extension written as "~".
+std::string JournalOf(const std::string& path) {
+    size_t dot = path.rfind('.');
+    size_t slash = path.rfind('/', dot);
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string extension = path.substr(dot + 1);
+    std::replace(extension.begin(), extension.end(), '/', '~');
+    return folder + "TMP~" + extension;
+}
+
 // The paths the library accepts: both fit its 127-character fields, the extension its 11, and
 // the saved file is not the temporary file itself.
 bool PathsAccepted(const std::string& saved, const std::string& temporary) {
@@ -244,11 +255,18 @@ int DryRun(Host& host, const std::string& saved, const std::optional<std::string
     std::string outcome;
     std::optional<long long> point;
     bool succeeds = false;
+    bool unknown = false;
     // In the library's order: the paths, the saved file, its tail, then the temporary file.
     if (!temporary || !PathsAccepted(saved, *temporary)) {
         outcome =
             "the library refuses these paths (over 127 characters, an extension over 11, "
             "no extension, or the temporary file itself): the merge would fail (0)";
+    } else if (StateOf(JournalOf(saved)).exists) {
+        // The library finishes or undoes that merge first, from the journal's content.
+        outcome = "the journal " + JournalOf(saved) +
+                  " of an interrupted merge is there: the library would first finish or undo "
+                  "that merge, so what follows cannot be shown";
+        unknown = true;
     } else if (!savedState.exists) {
         outcome = "the saved file is missing: the merge would fail (0)";
     } else {
@@ -272,7 +290,10 @@ int DryRun(Host& host, const std::string& saved, const std::optional<std::string
     if (host.options.json) {
         JsonObject report = JsonReport("merge");
         report.AddBool("dryRun", true).Add("savedFile", saved);
-        report.AddNumber("result", succeeds ? 1 : 0);  // the answer the library would give
+        if (unknown)
+            report.AddNull("result");
+        else
+            report.AddNumber("result", succeeds ? 1 : 0);  // the answer the library would give
         report.Add("temporaryFile", temporary.value_or(""));
         if (changes)
             report.AddNumber("mergePoint", *point);
@@ -324,6 +345,10 @@ int MergeCommand(Host& host) {
     long long tailStart = TailStart(savedBefore.size);
     std::string tailBefore = savedBefore.exists ? ReadTail(saved, tailStart) : "";
 
+    if (temporary && StateOf(JournalOf(saved)).exists)
+        host.diagnostics.Warn("the journal " + JournalOf(saved) +
+                              " of an interrupted merge is there: the library finishes or undoes "
+                              "that merge first");
     int result = host.library.wpSavMergeFiles(WindowsPath(saved).c_str());
 
     PathState savedAfter = StateOf(saved);
