@@ -472,10 +472,63 @@ long long ReadingWarnings(const JobListFile& jobList, std::vector<JobDiagnostic>
     return number;
 }
 
+// The NC and channel number that a channel argument names outright: "CH=NC,N", or "CH=NAME" of
+// a channel of the table. Nothing for the other forms, which do not name one channel.
+std::optional<std::pair<std::string, long>> NamedChannel(const std::string& argument,
+                                                         const NetworkNames& network) {
+    std::string upper = Upper(argument);
+    if (upper.compare(0, 3, "CH=") != 0)
+        return std::nullopt;
+    std::string name = upper.substr(3);
+    size_t comma = name.find(',');
+    if (comma != std::string::npos) {
+        char* end = nullptr;
+        long number = std::strtol(name.c_str() + comma + 1, &end, 10);
+        if (end == name.c_str() + comma + 1 || *end != '\0')
+            return std::nullopt;
+        return std::make_pair(name.substr(0, comma), number);
+    }
+    for (const ChannelSetInfo& set : network.sets) {
+        for (const ChannelInfo& channel : set.channels) {
+            if (Upper(channel.name) == name)
+                return std::make_pair(Upper(channel.ncName), channel.chanNumValue & 0xFF);
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether a line of the step can be the one a service's answer came from, and whether it names
+// that very program or channel.
+struct EventFit {
+    bool fits = false;
+    bool names = false;
+};
+
+EventFit FitOf(const ServiceEvent& event, const std::vector<LineToken>& tokens,
+               const NetworkNames& network) {
+    if (event.programMissing) {
+        bool names = tokens.size() >= 2 &&
+                     Upper(tokens[1].text).find(Upper(event.name)) != std::string::npos;
+        return {names, names};
+    }
+    if (tokens.empty() || Upper(tokens[0].text) != "SELECT")
+        return {};
+    std::optional<std::pair<std::string, long>> named;
+    if (tokens.size() > 2)
+        named = NamedChannel(tokens[2].text, network);
+    if (!named)
+        return {true, false};
+    // Without machine switch the library asks the one NC reached without a machine name; an NC
+    // it could not bind is not asked for a channel.
+    bool same = (event.machine.empty() || named->first == Upper(event.machine)) &&
+                (!event.bound || named->second == event.channel);
+    return {same, same};
+}
+
 // The warnings for what the services answered, each at the line it came from: among the lines
-// of its step, the one that names the program, or the SELECT line for a channel.
+// of its step, the one that names the program, or the SELECT line of that channel.
 void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& events,
-                   std::vector<JobDiagnostic>& diagnostics) {
+                   const NetworkNames& network, std::vector<JobDiagnostic>& diagnostics) {
     if (events.empty())
         return;
     std::vector<const ServiceEvent*> ordered;
@@ -503,24 +556,26 @@ void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& 
         }
         if (step.empty())
             continue;
-        // The first line of the step that fits and that no earlier answer named, since the
-        // library asks in line order; else the last that fits; else the step's last line.
-        const JobPiece* chosen = nullptr;
+        // The first line of the step that names it and that no earlier answer named, since the
+        // library asks in line order; else the first such line that may be it; else the last
+        // that fits; else the step's last line.
+        const JobPiece* naming = nullptr;
+        const JobPiece* fitting = nullptr;
         const JobPiece* lastFit = nullptr;
         for (const JobPiece& candidate : step) {
-            std::vector<LineToken> tokens = LineTokens(candidate.text);
-            bool fits =
-                event->programMissing
-                    ? tokens.size() >= 2 &&
-                          Upper(tokens[1].text).find(Upper(event->name)) != std::string::npos
-                    : !tokens.empty() && Upper(tokens[0].text) == "SELECT";
-            if (!fits)
+            EventFit fit = FitOf(*event, LineTokens(candidate.text), network);
+            if (!fit.fits)
                 continue;
             lastFit = &candidate;
             std::pair<size_t, size_t> place{candidate.fileLine, candidate.firstColumn};
-            if (chosen == nullptr && std::find(used.begin(), used.end(), place) == used.end())
-                chosen = &candidate;
+            if (std::find(used.begin(), used.end(), place) != used.end())
+                continue;
+            if (fit.names && naming == nullptr)
+                naming = &candidate;
+            if (fitting == nullptr)
+                fitting = &candidate;
         }
+        const JobPiece* chosen = naming != nullptr ? naming : fitting;
         if (chosen == nullptr)
             chosen = lastFit != nullptr ? lastFit : &step.back();
         used.emplace_back(chosen->fileLine, chosen->firstColumn);
@@ -729,7 +784,9 @@ CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownName
         EventCollector collector;
         SessionOutcome outcome =
             InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName, collector);
-        EventWarnings(jobList, collector.Events(), checked.diagnostics);
+        EventWarnings(jobList, collector.Events(),
+                      ReadNetworkNames(host.options.panel, host.settings.languageFileName),
+                      checked.diagnostics);
         checked.finalResult = outcome.result;
         if (!IsLineFault(outcome.result))
             break;
@@ -775,7 +832,9 @@ int RunCommand(Host& host) {
     EventCollector collector;
     SessionOutcome outcome =
         InterpretJobList(host, jobList.path, host.options.callType, name, collector);
-    EventWarnings(jobList, collector.Events(), diagnostics);
+    EventWarnings(jobList, collector.Events(),
+                  ReadNetworkNames(host.options.panel, host.settings.languageFileName),
+                  diagnostics);
     return ReportSession(host, "run", jobList, outcome, diagnostics,
                          CommandFilePath(host.settings, name));
 }
