@@ -228,13 +228,13 @@ class MemoryFolder {
     testing_support::TemporaryFolder fallback_;
 };
 
-// Real deaths: a child process merges 16 MiB and is killed at moments spread over the merge.
+// Real deaths: a child process merges 32 MiB and is killed at moments spread over the merge.
 TEST(MergeKill, KilledProcessAndRepeatedCallMergeOnce) {
     MemoryFolder folder;
     const std::string saved = Program(64 * 1024, 'X') + "M17\nM30\n";
     std::string temporary;
     const std::string block = Program(64 * 1024, 'Z');
-    while (temporary.size() < 16u * 1024 * 1024)
+    while (temporary.size() < 32u * 1024 * 1024)
         temporary += block;
     temporary += "M17\nM30\n";
     const std::string merged = Merged(saved, temporary);
