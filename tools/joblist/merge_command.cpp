@@ -82,7 +82,7 @@ std::optional<std::string> TemporaryFileOf(const std::string& path) {
 // file, the separators in the extension written as "~".
 std::string JournalOf(const std::string& path) {
     size_t dot = path.rfind('.');
-    size_t slash = path.rfind('/', dot);
+    size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     std::string extension = path.substr(dot + 1);
     std::replace(extension.begin(), extension.end(), '/', '~');
