@@ -10,7 +10,7 @@
 #include "channels/channel_table.h"
 #include "common/text.h"
 #include "joblist.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "module/module_settings.h"
+#include "module/startup.h"
 #include "platform/posix/posix_seams.h"
 #include "platform/posix/profile_reader.h"
 

@@ -8,7 +8,7 @@
 #include "common/text.h"
 #include "fuzz_support.h"
 #include "joblist/job_line.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "common/text.h"
 #include "fuzz_support.h"
 #include "joblist/job_session.h"
-#include "module/module_settings.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_seams.h"
 #include "platform/stream.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "module/module_settings.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 ChannelTable gChannelTable;
 ConnectionList gConnectionList;
@@ -59,7 +59,7 @@ bool IsListSeparator(char c) {
 
 DWORD ReadText(const char* section, const char* key, const char* defaultValue, char* buffer,
                DWORD size, const char* file) {
-    return gProfileReader.ReadProfileString(section, key, defaultValue, buffer, size, file);
+    return gProfileBinding.ReadProfileString(section, key, defaultValue, buffer, size, file);
 }
 
 bool Fail(ChannelConfigError error, const char* first, const char* second) {
@@ -113,7 +113,7 @@ bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelInd
         return Fail(kNckAddressMissing, channel.name, setName);
 
     int32_t number =
-        static_cast<int32_t>(gProfileReader.ReadProfileInt(channel.name, "ChanNum", -1, file));
+        static_cast<int32_t>(gProfileBinding.ReadProfileInt(channel.name, "ChanNum", -1, file));
     if (number == -1)
         return Fail(kChanNumMissing, channel.name, setName);
     channel.chanNum = static_cast<uint8_t>(number & 0xFF);

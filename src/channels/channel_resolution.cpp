@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t*
         }
     }
 
-    if (gModuleSettings.MachineSwitchMode != 0)
+    if (MachineSwitchOn())
         return *channelNumber != 0 ? kResolved : kUnresolved;
     if (*channelNumber != 0)
         return kResolved;

@@ -72,7 +72,7 @@ extern ChannelTable gChannelTable;
 extern ConnectionList gConnectionList;
 extern ChannelLoaderState gChannelLoaderState;
 
-// Reads the configuration through the module's ProfileReader. Nonzero when it was read without
+// Reads the configuration through the module's ProfileBinding. Nonzero when it was read without
 // error (also with the menu switched off); 0 after an error, once the "ChanMenu deactivated"
 // message has been shown. On success with the menu on, *table receives &gChannelTable; otherwise
 // it is null. Starts from an empty table, list and state, so a second load sees nothing of the

@@ -2,12 +2,12 @@
 #include "joblist/command_targets.h"
 
 #include "joblist/host_file_service.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 int16_t ResolveCommandTargets(char* channelArgument, int16_t kind, CommandTargets* out) {
     out->list.entries[0][0] = '\0';
     out->list.count = 0;
-    out->machineSwitch = gModuleSettings.MachineSwitchMode != 0;
+    out->machineSwitch = MachineSwitchOn();
     out->ncSuffix = false;
     if (!out->machineSwitch) {
         out->count = 1;

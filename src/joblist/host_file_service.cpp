@@ -2,7 +2,7 @@
 // and the existence query. Every string made for a call is freed as soon as the call returns.
 #include "joblist/host_file_service.h"
 
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ bool RequestProgramListing(HostFileService* service, const char* directory, cons
         return false;
     LONG reserved = 0;
     LONG count = 0;
-    if (gModuleSettings.MachineSwitchMode != 0) {
+    if (MachineSwitchOn()) {
         service->FindPrograms(address.get(), listingPath.get(), flags, programPattern.get(),
                               &reserved, &count);
     } else {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "module/module_settings.h"
 #include "platform/com.h"
 #include "platform/stream.h"
+#include "settings/settings.h"
 
 struct JobSession {
     platform::Stream jobList;

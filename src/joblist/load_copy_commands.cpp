@@ -8,7 +8,7 @@
 #include "joblist/host_file_service.h"
 #include "joblist/job_line.h"
 #include "joblist/program_path.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 

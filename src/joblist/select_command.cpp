@@ -51,7 +51,7 @@ int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* servi
 
     char head[kSelectHeadSize];
     text::FormatBounded(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
-    bool machineSwitch = gModuleSettings.MachineSwitchMode == 1;
+    bool machineSwitch = MachineSwitchOn();
     CommandSuffixes suffixes;
     suffixes.ncName = machineSwitch && ncName[0] != '\0' ? ncName : nullptr;
     suffixes.disk = text::EqualsIgnoreCase(extraArgument, "DISK");

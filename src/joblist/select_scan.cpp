@@ -40,7 +40,7 @@ void WriteScanCommand(int32_t channelNumber, const char* ncName, const ProgramPa
     char head[kSelectHeadSize];
     text::FormatBounded(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
     CommandSuffixes suffixes;
-    if (gModuleSettings.MachineSwitchMode == 1) {
+    if (MachineSwitchOn()) {
         suffixes.ncName = ncName[0] != '\0' ? ncName : nullptr;
     } else {
         suffixes.comment = comment;

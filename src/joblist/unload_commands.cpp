@@ -7,7 +7,7 @@
 #include "joblist/command_targets.h"
 #include "joblist/host_file_service.h"
 #include "joblist/program_path.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 

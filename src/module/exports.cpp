@@ -3,6 +3,8 @@
 
 #include "joblist/job_session.h"
 #include "merge/subprogram_merge.h"
+#include "module/startup.h"
+#include "platform/library_hooks.h"
 #include "platform/platform.h"
 
 namespace {
@@ -14,6 +16,13 @@ const char* TextOrEmpty(const char* text) {
 }
 
 }  // namespace
+
+void platform::OnLibraryLoad() {
+    ModuleStartup();
+}
+void platform::OnLibraryUnload() {
+    ModuleShutdown();
+}
 
 extern "C" {
 

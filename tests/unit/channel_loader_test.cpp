@@ -11,15 +11,15 @@
 
 #include "channel_test_support.h"
 #include "channels/channel_table.h"
-#include "module/module_settings.h"
 #include "platform/posix/posix_seams.h"
+#include "settings/settings.h"
 
 namespace {
 
 using channel_test::MessageCapture;
 using channel_test::ProfileFake;
 using channel_test::ScopedChannelState;
-using channel_test::ScopedProfileReader;
+using channel_test::ScopedProfileBinding;
 
 constexpr const char* kNetNames = "NetNames.ini";
 constexpr const char* kLanguage = "chan_gr.txt";
@@ -98,7 +98,7 @@ class ChannelLoaderTest : public ::testing::Test {
 
     ScopedChannelState state_;
     ProfileFake fake_;
-    ScopedProfileReader reader_;
+    ScopedProfileBinding reader_;
     MessageCapture messages_;
 };
 
@@ -637,7 +637,7 @@ TEST(ChannelFixtureTest, FixtureFilesLoadThroughThePlatformReader) {
     std::string saved = savedFolder != nullptr ? savedFolder : "";
     setenv(platform::kProfileDirectoryVariable, kFixtureFolder.c_str(), 1);
     {
-        ScopedProfileReader reader;
+        ScopedProfileBinding reader;
         MessageCapture messages;
         EXPECT_NE(LoadChannelTable(kNetNames, kLanguage, &gModuleSettings.ChannelTablePointer), 0);
         EXPECT_TRUE(messages.messages().empty());

@@ -9,7 +9,7 @@
 #include "channel_test_support.h"
 #include "channels/channel_table.h"
 #include "common/text.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 

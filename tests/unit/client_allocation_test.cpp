@@ -5,7 +5,7 @@
 #include <string>
 
 #include "joblist/job_session.h"
-#include "module/module_settings.h"
+#include "module/startup.h"
 #include "ncvar/nc_variable_client.h"
 #include "platform/posix/posix_seams.h"
 #include "test_support.h"

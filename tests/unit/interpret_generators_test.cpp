@@ -10,7 +10,7 @@
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/job_session.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/command_generators.h"
-#include "module/module_settings.h"
 #include "platform/posix/posix_seams.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/job_session.h"
-#include "module/module_settings.h"
 #include "platform/stream.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace {
