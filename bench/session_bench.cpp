@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "common/text.h"
 #include "joblist.h"
 #include "settings/settings.h"

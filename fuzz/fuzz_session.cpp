@@ -7,10 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "common/text.h"
 #include "fuzz_support.h"
 #include "joblist/job_session.h"
+#include "joblist/select_scan.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_seams.h"
 #include "platform/stream.h"

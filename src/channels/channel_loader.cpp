@@ -1,9 +1,10 @@
 // Loading of the channel configuration at start-up: the ConnectionList always, the ChannelTable
 // when the channel menu is on, and one message to the user when the configuration is faulty.
-#include "channels/channel_table.h"
+#include "channels/channel_loader.h"
 
 #include <cstring>
 
+#include "channels/list_tokens.h"
 #include "common/text.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -52,10 +53,6 @@ struct LoadContext {
     const char* languageTextFile;
     char channelSection[kSectionNameSize];  // "chan " + owner
 };
-
-bool IsListSeparator(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == ';';
-}
 
 DWORD ReadText(const char* section, const char* key, const char* defaultValue, char* buffer,
                DWORD size, const char* file) {
@@ -294,25 +291,4 @@ int32_t LoadChannelTable(const char* networkNamesFile, const char* languageTextF
     if (menuOn && table != nullptr)
         *table = &gChannelTable;
     return 1;
-}
-
-char* NextListToken(char* list, ListCursor* cursor) {
-    if (cursor->length == 0)
-        cursor->length = static_cast<uint16_t>(strnlen(list, UINT16_MAX));
-    uint16_t position = cursor->position;
-    while (position < cursor->length && IsListSeparator(list[position]))
-        ++position;
-    if (position >= cursor->length) {
-        cursor->position = position;
-        return nullptr;
-    }
-    char* name = list + position;
-    while (position < cursor->length && !IsListSeparator(list[position]))
-        ++position;
-    if (position < cursor->length) {
-        list[position] = '\0';
-        ++position;
-    }
-    cursor->position = position;
-    return name;
 }

@@ -1,17 +1,15 @@
 // Resolution of job-line channel arguments (CG=, CH=, NC=, "*" or nothing) into NC names from
 // the ChannelTable and the ConnectionList.
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
 
 #include <cstring>
 
+#include "channels/channel_types.h"
 #include "common/text.h"
+#include "joblist.h"
 #include "settings/settings.h"
 
 namespace {
-
-constexpr int16_t kResolved = 1;
-constexpr int16_t kUnresolved = -6;
-constexpr int16_t kCommandKindCopy = 2;
 
 const ChannelTable* PublishedTable() {
     return gModuleSettings.ChannelTablePointer;
@@ -122,7 +120,7 @@ void TargetConnectedNcs(NcTargetList* targets) {
 
 }  // namespace
 
-int16_t ResolveNcTargets(char* channelArgument, int16_t commandKind, NcTargetList* targets,
+int16_t ResolveNcTargets(char* channelArgument, bool starNamesConnected, NcTargetList* targets,
                          int16_t* count) {
     *targets = NcTargetList{};
     *count = 0;
@@ -132,8 +130,8 @@ int16_t ResolveNcTargets(char* channelArgument, int16_t commandKind, NcTargetLis
         char* equals = strchr(channelArgument, '=');
         if (equals != nullptr)
             value = equals + 1;
-        else if (channelArgument[0] != '*' || commandKind != kCommandKindCopy)
-            return kUnresolved;
+        else if (channelArgument[0] != '*' || !starNamesConnected)
+            return JOB_BAD_CHANNEL;
     }
 
     if (Contains(channelArgument, "CG="))
@@ -148,7 +146,7 @@ int16_t ResolveNcTargets(char* channelArgument, int16_t commandKind, NcTargetLis
         AddTarget(targets, "");
 
     *count = targets->count;
-    return targets->count != 0 ? kResolved : kUnresolved;
+    return targets->count != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
 }
 
 int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t* channelNumber) {
@@ -158,17 +156,17 @@ int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t*
     } else {
         const char* equals = strchr(channelArgument, '=');
         if (equals == nullptr)
-            return kUnresolved;
+            return JOB_BAD_CHANNEL;
         value = equals + 1;
     }
     if (!Contains(channelArgument, "CH="))
-        return *channelNumber != 0 ? kResolved : kUnresolved;
+        return *channelNumber != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
 
     const char* comma = strchr(value, ',');
     if (comma != nullptr) {
         size_t nameLength = static_cast<size_t>(comma - value);
         if (nameLength >= kNcNameFieldSize)
-            return kUnresolved;  // refused whole: a cut name would address another NC
+            return JOB_BAD_CHANNEL;  // refused whole: a cut name would address another NC
         memcpy(ncName, value, nameLength);
         ncName[nameLength] = '\0';
         *channelNumber = text::ParseLeadingDecimal(comma + 1);
@@ -181,11 +179,11 @@ int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t*
     }
 
     if (MachineSwitchOn())
-        return *channelNumber != 0 ? kResolved : kUnresolved;
+        return *channelNumber != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
     if (*channelNumber != 0)
-        return kResolved;
+        return JOB_DONE;
     *channelNumber = text::ParseLeadingDecimal(value);
-    return *channelNumber != 0 ? kResolved : kUnresolved;
+    return *channelNumber != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
 }
 
 bool IsInConnectionList(const char* name) {

@@ -4,22 +4,22 @@
 #include "joblist/host_file_service.h"
 #include "settings/settings.h"
 
-int16_t ResolveCommandTargets(char* channelArgument, int16_t kind, CommandTargets* out) {
+int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTargets* out) {
     out->list.entries[0][0] = '\0';
     out->list.count = 0;
     out->machineSwitch = MachineSwitchOn();
     out->ncSuffix = false;
     if (!out->machineSwitch) {
         out->count = 1;
-        return 1;
+        return JOB_DONE;
     }
     int16_t count = 0;
-    if (ResolveNcTargets(channelArgument, kind, &out->list, &count) != 1)
-        return -6;
+    if (ResolveNcTargets(channelArgument, kind == kCopyCommand, &out->list, &count) != JOB_DONE)
+        return JOB_BAD_CHANNEL;
     // The list holds kMaxNcTargets entries whatever count says.
     out->count = count < 0 ? 0 : (count > kMaxNcTargets ? kMaxNcTargets : count);
     out->ncSuffix = channelArgument[0] != '\0';
-    return 1;
+    return JOB_DONE;
 }
 
 const char* NcSuffixOf(const CommandTargets& targets, int i) {
@@ -34,14 +34,14 @@ const char* CommentSuffixOf(const CommandTargets& targets, const char* comment) 
     return targets.machineSwitch ? nullptr : comment;
 }
 
-int16_t ResolveTargetsAndProgram(char* channelArgument, int16_t kind, const char* program,
+int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const char* program,
                                  char* defaultDirectory, CommandTargets* targets,
                                  ProgramPath* path) {
-    if (ResolveCommandTargets(channelArgument, kind, targets) != 1)
-        return -6;
-    if (ResolveProgramPath(program, defaultDirectory, path) != 1)
-        return -5;
-    return 1;
+    if (ResolveCommandTargets(channelArgument, kind, targets) != JOB_DONE)
+        return JOB_BAD_CHANNEL;
+    if (ResolveProgramPath(program, defaultDirectory, path) != JOB_DONE)
+        return JOB_BAD_ARGUMENT;
+    return JOB_DONE;
 }
 
 bool ExplicitProgramWanted(HostFileService* service, const ProgramPath& path) {

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
+#include "joblist/job_line.h"
 #include "joblist/program_path.h"
 #include "platform/com.h"
 
@@ -16,8 +17,8 @@ struct CommandTargets {
 };
 
 // In machine-switch mode resolves the channel argument (the NC form may cut it at a comma);
-// otherwise one unnamed target. 1, or -6 when the argument cannot be resolved.
-int16_t ResolveCommandTargets(char* channelArgument, int16_t kind, CommandTargets* out);
+// otherwise one unnamed target. JOB_DONE, or JOB_BAD_CHANNEL when the argument cannot be resolved.
+int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTargets* out);
 
 // The " -NC=%s" text of target i, or null when its lines carry none.
 const char* NcSuffixOf(const CommandTargets& targets, int i);
@@ -30,8 +31,8 @@ const char* ListingNcNameOf(const CommandTargets& targets, int i);
 const char* CommentSuffixOf(const CommandTargets& targets, const char* comment);
 
 // The start that LOAD/COPY and UNLOAD lines share: the targets first, then the program path.
-// 1, -6 (channel argument) or -5 (program argument).
-int16_t ResolveTargetsAndProgram(char* channelArgument, int16_t kind, const char* program,
+// JOB_DONE, JOB_BAD_CHANNEL (channel argument) or JOB_BAD_ARGUMENT (program argument).
+int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const char* program,
                                  char* defaultDirectory, CommandTargets* targets,
                                  ProgramPath* path);
 

@@ -84,7 +84,7 @@ int16_t SplitJobLine(char* line, JobLine* out) {
     return 4;
 }
 
-int16_t ClassifyCommand(const char* commandWord) {
+CommandKind ClassifyCommand(const char* commandWord) {
     if (text::EqualsIgnoreCase(commandWord, "LOAD"))
         return kLoadCommand;
     if (text::EqualsIgnoreCase(commandWord, "COPY"))
@@ -94,16 +94,16 @@ int16_t ClassifyCommand(const char* commandWord) {
     return kNotACommand;
 }
 
-int16_t ParseJobLine(char* line, JobLine* out, int16_t* kind) {
+int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind) {
     out->commandWord[0] = out->programArgument[0] = '\0';
     out->channelArgument[0] = out->extraArgument[0] = '\0';
     *kind = kNoCommand;
     int16_t tokens = SplitJobLine(line, out);
     if (tokens == 0)
-        return 1;
+        return JOB_DONE;
     *kind = kNotACommand;
     if (tokens == 1)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     *kind = ClassifyCommand(out->commandWord);
-    return *kind == kNotACommand ? -4 : 1;
+    return *kind == kNotACommand ? JOB_NOT_A_COMMAND : JOB_DONE;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "joblist.h"
+
 constexpr int kJobLineBufferSize = 500;  // one read: at most 499 characters
 constexpr int kTokenFieldSize = 500;
 
@@ -31,9 +33,10 @@ int16_t SplitJobLine(char* line, JobLine* out);
 int16_t SkipBlanks(const char** cursor);
 
 // LOAD 1, COPY 2, SELECT 3 (ASCII case ignored), anything else -1.
-int16_t ClassifyCommand(const char* commandWord);
+CommandKind ClassifyCommand(const char* commandWord);
 
 // The start that every line handler shares: the fields emptied, the line split, the command word
-// classified. 1 when the line names a command (*kind LOAD, COPY or SELECT) or holds no token
-// (*kind kNoCommand); -5 for a command word alone; -4 for a word that is not a command.
-int16_t ParseJobLine(char* line, JobLine* out, int16_t* kind);
+// classified. JOB_DONE when the line names a command (*kind LOAD, COPY or SELECT) or holds no
+// token (*kind kNoCommand); JOB_BAD_ARGUMENT for a command word alone; JOB_NOT_A_COMMAND for a
+// word that is not a command.
+int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind);

@@ -102,30 +102,30 @@ void WriteListedCommands(platform::Stream& commandFile, const CommandForm& form,
 
 }  // namespace
 
-int16_t WriteLoadCopyCommands(platform::Stream& commandFile, HostFileService* service, int16_t kind,
-                              char* program, char* channelArgument, char* defaultDirectory,
-                              const char* comment) {
+int16_t WriteLoadCopyCommands(platform::Stream& commandFile, HostFileService* service,
+                              CommandKind kind, char* program, char* channelArgument,
+                              char* defaultDirectory, const char* comment) {
     CommandTargets targets;
     ProgramPath path;
     int16_t resolved =
         ResolveTargetsAndProgram(channelArgument, kind, program, defaultDirectory, &targets, &path);
-    if (resolved != 1)
+    if (resolved != JOB_DONE)
         return resolved;
     CommandForm form = FormOf(kind);
 
     if (strchr(program, '*') == nullptr) {
         if (ExplicitProgramWanted(service, path))
             WriteExplicitCommands(commandFile, form, path, targets, comment);
-        return 1;
+        return JOB_DONE;
     }
 
     if (service == nullptr)
-        return 1;
+        return JOB_DONE;
     // The listing always addresses the local drive, whatever the targets are.
     if (!RequestProgramListing(service, path.directoryPart, "", path.filePart,
                                JOB_LIST_FLAGS_LOAD)) {
-        return 1;
+        return JOB_DONE;
     }
     WriteListedCommands(commandFile, form, targets);
-    return 1;
+    return JOB_DONE;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "joblist.h"
 
 namespace {
 
@@ -50,26 +51,26 @@ void AppendComponent(ProgramPath* out, const char* component, size_t length) {
 
 int16_t ResolveBareName(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
     if (strpbrk(programArgument, "/\\") != nullptr)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     if (strlen(programArgument) > kMaxBareNameLength)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     // A directory cut to fit would name another directory; refuse it instead.
     if (defaultDirectory == nullptr || !text::FitsField(defaultDirectory, kDirectoryPartSize))
-        return -5;
+        return JOB_BAD_ARGUMENT;
     text::UpperCaseAscii(defaultDirectory);
     text::CopyBounded(out->directoryPart, defaultDirectory);
     text::CopyBounded(out->filePart, programArgument);
-    return 1;
+    return JOB_DONE;
 }
 
 int16_t ResolveWithDirectories(const char* programArgument, ProgramPath* out) {
     const char* first = programArgument + 1;  // past the leading separator
     const char* firstEnd = FindComponentEnd(first);
     if (firstEnd == nullptr)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     size_t firstLength = static_cast<size_t>(firstEnd - first);
     if (firstLength > kMaxComponentLength)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     text::CopyBounded(out->directoryPart, "\\");
     AppendComponent(out, first, firstLength);
     if (!HoldsDot(first, firstLength) && HoldsProgramTypeMarker(first, firstLength))
@@ -79,24 +80,24 @@ int16_t ResolveWithDirectories(const char* programArgument, ProgramPath* out) {
     const char* secondEnd = FindComponentEnd(second);
     if (secondEnd == nullptr) {
         text::CopyBounded(out->filePart, second);
-        return 1;
+        return JOB_DONE;
     }
     size_t secondLength = static_cast<size_t>(secondEnd - second);
     if (secondLength > kMaxComponentLength)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     text::AppendBounded(out->directoryPart, "\\");
     AppendComponent(out, second, secondLength);
     if (!HoldsDot(second, secondLength))
         text::AppendBounded(out->directoryPart, ".WPD");
     text::CopyBounded(out->filePart, secondEnd + 1);
-    return 1;
+    return JOB_DONE;
 }
 
 }  // namespace
 
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
     if (strlen(programArgument) > kMaxArgumentLength)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     if (!IsSeparator(programArgument[0]))
         return ResolveBareName(programArgument, defaultDirectory, out);
     return ResolveWithDirectories(programArgument, out);

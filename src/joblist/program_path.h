@@ -11,7 +11,7 @@ struct ProgramPath {
     char filePart[kFilePartSize];
 };
 
-// 1 when the ProgramPath was built; -5 when the argument breaks a rule (the output is then not
-// to be used). For a bare name the default directory is upper-cased in place and copied; a
-// default directory longer than 127 characters is refused with -5.
+// JOB_DONE when the ProgramPath was built; JOB_BAD_ARGUMENT when the argument breaks a rule (the
+// output is then not to be used). For a bare name the default directory is upper-cased in place
+// and copied; a default directory longer than 127 characters is refused with JOB_BAD_ARGUMENT.
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out);

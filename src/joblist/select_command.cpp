@@ -1,7 +1,7 @@
 // SELECT command lines: one channel of one NC, one program, optionally tested before writing.
 #include <cstring>
 
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
 #include "common/text.h"
 #include "joblist/command_generators.h"
 #include "joblist/command_line.h"
@@ -39,12 +39,12 @@ int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* servi
                            const char* comment) {
     char ncName[kNcNameFieldSize] = "";
     int32_t channelNumber = 0;
-    if (ResolveSelectChannel(channelArgument, ncName, &channelNumber) != 1)
+    if (ResolveSelectChannel(channelArgument, ncName, &channelNumber) != JOB_DONE)
         return JOB_BAD_CHANNEL;
     if (strchr(program, '*') != nullptr)
         return JOB_BAD_ARGUMENT;
     ProgramPath path;
-    if (ResolveProgramPath(program, defaultDirectory, &path) != 1)
+    if (ResolveProgramPath(program, defaultDirectory, &path) != JOB_DONE)
         return JOB_BAD_ARGUMENT;
     if (TestsRequested() && !PassesTests(service, ncName, channelNumber, path))
         return JOB_DONE;

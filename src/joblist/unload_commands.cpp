@@ -65,24 +65,24 @@ void WriteListedUnloads(platform::Stream& commandFile, const CommandTargets& tar
 
 }  // namespace
 
-int16_t WriteUnloadCommands(platform::Stream& commandFile, HostFileService* service, int16_t kind,
-                            char* program, char* channelArgument, char* defaultDirectory,
-                            const char* comment) {
+int16_t WriteUnloadCommands(platform::Stream& commandFile, HostFileService* service,
+                            CommandKind kind, char* program, char* channelArgument,
+                            char* defaultDirectory, const char* comment) {
     CommandTargets targets;
     ProgramPath path;
     int16_t resolved =
         ResolveTargetsAndProgram(channelArgument, kind, program, defaultDirectory, &targets, &path);
-    if (resolved != 1)
+    if (resolved != JOB_DONE)
         return resolved;
 
     if (strchr(program, '*') == nullptr) {
         if (ExplicitProgramWanted(service, path))
             WriteExplicitUnloads(commandFile, path, targets, comment);
-        return 1;
+        return JOB_DONE;
     }
 
     if (service == nullptr)
-        return 1;
+        return JOB_DONE;
     for (int i = 0; i < targets.count; ++i) {
         // A target whose request could not be made gets no lines: a listing still on disk
         // belongs to another request.
@@ -92,5 +92,5 @@ int16_t WriteUnloadCommands(platform::Stream& commandFile, HostFileService* serv
         }
         WriteListedUnloads(commandFile, targets, i);
     }
-    return 1;
+    return JOB_DONE;
 }

@@ -2,6 +2,7 @@
 #include "joblist.h"
 
 #include "joblist/job_session.h"
+#include "joblist/select_scan.h"
 #include "merge/subprogram_merge.h"
 #include "module/startup.h"
 #include "platform/library_hooks.h"

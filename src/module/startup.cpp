@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "channels/channel_table.h"
+#include "channels/channel_loader.h"
 #include "common/text.h"
 #include "ncvar/nc_variable_client.h"
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "channel_test_support.h"
-#include "channels/channel_table.h"
+#include "channels/channel_loader.h"
+#include "channels/channel_resolution.h"
+#include "channels/list_tokens.h"
 #include "platform/posix/posix_seams.h"
 #include "settings/settings.h"
 
@@ -622,12 +624,12 @@ TEST_F(ChannelLoaderTest, FixtureFilesLoadAsRecorded) {
     char argument[] = "CG=MILL";
     NcTargetList targets;
     int16_t count = 0;
-    EXPECT_EQ(ResolveNcTargets(argument, 1, &targets, &count), 1);
+    EXPECT_EQ(ResolveNcTargets(argument, false, &targets, &count), 1);
     ASSERT_EQ(count, 2);
     EXPECT_STREQ(targets.entries[0], "NC1");
     EXPECT_STREQ(targets.entries[1], "NC2");
     char ncArgument[] = "NC=NC9";
-    EXPECT_EQ(ResolveNcTargets(ncArgument, 1, &targets, &count), 1) << "connected only";
+    EXPECT_EQ(ResolveNcTargets(ncArgument, false, &targets, &count), 1) << "connected only";
 }
 
 // The same files through the platform's own reader, which finds bare names in JOBLIST_WINDIR.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_loader.h"
 #include "settings/settings.h"
 
 namespace channel_test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/job_session.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/command_generators.h"
@@ -131,9 +131,10 @@ class GeneratorFixture : public ::testing::Test {
         return out;
     }
 
-    int16_t Run(Generator generator, HostFileService* service, int16_t kind, const char* program,
-                const char* channel, const char* comment,
+    int16_t Run(Generator generator, HostFileService* service, int16_t kindNumber,
+                const char* program, const char* channel, const char* comment,
                 const char* defaultDirectory = "\\mpf.dir") {
+        CommandKind kind = static_cast<CommandKind>(kindNumber);
         char programBuffer[500];
         char channelBuffer[500];
         char directoryBuffer[200];
@@ -416,7 +417,8 @@ TEST_F(GeneratorFixture, BareNameUpperCasesTheCallersDirectory) {
     char program[] = "PART1.MPF";
     char channel[] = "";
     char directory[] = "\\wks.dir\\shaft.wpd";
-    EXPECT_EQ(WriteLoadCopyCommands(commandFile_, nullptr, 1, program, channel, directory, nullptr),
+    EXPECT_EQ(WriteLoadCopyCommands(commandFile_, nullptr, kLoadCommand, program, channel,
+                                    directory, nullptr),
               1);
     EXPECT_STREQ(directory, "\\WKS.DIR\\SHAFT.WPD");
     EXPECT_EQ(CommandFileBytes(), "JOBLIST: LOAD \\WKS.DIR\\SHAFT.WPD\\PART1.MPF\r\n");

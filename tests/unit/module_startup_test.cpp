@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "platform/posix/posix_seams.h"
 #include "test_support.h"
 

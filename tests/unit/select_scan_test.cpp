@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "joblist/job_session.h"
+#include "joblist/select_scan.h"
 #include "test_support.h"
 
 namespace {
