@@ -1,6 +1,7 @@
 // Targets and suffix rules shared by the LOAD/COPY and UNLOAD generators.
 #include "joblist/command_targets.h"
 
+#include "joblist.h"
 #include "joblist/host_file_service.h"
 #include "settings/settings.h"
 
@@ -42,6 +43,31 @@ int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const 
     if (ResolveProgramPath(program, defaultDirectory, path) != JOB_DONE)
         return JOB_BAD_ARGUMENT;
     return JOB_DONE;
+}
+
+CommandForm LoadCopyFormOf(CommandKind kind) {
+    if (kind == kLoadCommand)
+        return {{"JOBLIST: LOAD ", 14}, {"", 0}};
+    return {{"JOBLIST: COPY ", 14}, {" -m", 3}};
+}
+
+CommandForm UnloadForm() {
+    return {{"JOBLIST: UNLOAD ", 16}, {"", 0}};
+}
+
+void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& form,
+                           const ProgramPath& path, const CommandTargets& targets,
+                           const char* comment) {
+    for (int i = 0; i < targets.count; ++i) {
+        CommandSuffixes suffixes;
+        suffixes.ncName = NcSuffixOf(targets, i);
+        suffixes.comment = CommentSuffixOf(targets, comment);
+        if (!WriteProgramCommandLine(commandFile, form.head,
+                                     {path.directoryPart, path.directoryLength},
+                                     {path.filePart, path.fileLength}, form.afterPath, suffixes)) {
+            return;
+        }
+    }
 }
 
 bool ExplicitProgramWanted(HostFileService* service, const ProgramPath& path) {

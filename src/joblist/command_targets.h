@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "channels/channel_resolution.h"
+#include "joblist/command_line.h"
 #include "joblist/job_line.h"
 #include "joblist/program_path.h"
 #include "platform/com.h"
+#include "platform/stream.h"
 
 struct CommandTargets {
     NcTargetList list;
@@ -35,6 +37,21 @@ const char* CommentSuffixOf(const CommandTargets& targets, const char* comment);
 int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const char* program,
                                  char* defaultDirectory, CommandTargets* targets,
                                  ProgramPath* path);
+
+// The text around the program path of a command line: LOAD has nothing after it, COPY " -m",
+// UNLOAD nothing.
+struct CommandForm {
+    TextPiece head;
+    TextPiece afterPath;
+};
+
+CommandForm LoadCopyFormOf(CommandKind kind);
+CommandForm UnloadForm();
+
+// One command line per target for an explicit program; stops at the first failed write.
+void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& form,
+                           const ProgramPath& path, const CommandTargets& targets,
+                           const char* comment);
 
 // Whether an explicit program is written: always without tests, else only when the service finds
 // it on the local drive, whatever the targets are.

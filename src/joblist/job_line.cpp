@@ -14,22 +14,33 @@ bool EndsLine(char c) {
     return c == '\n' || c == '\0';
 }
 
-// Token 1, 2 and 4: up to the next blank, line feed or end of text.
-void CopyWord(const char** cursor, char* field) {
-    const char* c = *cursor;
-    size_t length = 0;
-    while (!EndsLine(*c) && !IsBlank(*c)) {
-        if (length < kTokenFieldSize - 1)
-            field[length++] = *c;
-        ++c;
-    }
-    field[length] = '\0';
-    *cursor = c;
+// Ends a token of `length` characters in place, cut to 499.
+void EndToken(char* token, size_t length) {
+    token[length < kTokenFieldSize - 1 ? length : kTokenFieldSize - 1] = '\0';
 }
 
-// Token 3: blanks within its first four characters are dropped ("CH = 1" is "CH=1").
-void CopyChannelArgument(const char** cursor, char* field) {
-    const char* c = *cursor;
+// The cursor after a token ending at c: a blank separator is replaced by the token's terminator,
+// so the cursor passes it first.
+char* PastToken(char* c) {
+    return IsBlank(*c) ? c + 1 : c;
+}
+
+// Token 1, 2 and 4: up to the next blank, line feed or end of text.
+char* TakeWord(char** cursor) {
+    char* start = *cursor;
+    char* c = start;
+    while (!EndsLine(*c) && !IsBlank(*c))
+        ++c;
+    *cursor = PastToken(c);
+    EndToken(start, static_cast<size_t>(c - start));
+    return start;
+}
+
+// Token 3: blanks within its first four characters are dropped ("CH = 1" is "CH=1"); the kept
+// characters move down in place, never ahead of the reading.
+char* TakeChannelArgument(char** cursor) {
+    char* start = *cursor;
+    char* c = start;
     size_t length = 0;
     for (; !EndsLine(*c); ++c) {
         if (IsBlank(*c)) {
@@ -38,16 +49,19 @@ void CopyChannelArgument(const char** cursor, char* field) {
             continue;
         }
         if (length < kTokenFieldSize - 1)
-            field[length++] = *c;
+            start[length] = *c;
+        ++length;
     }
-    field[length] = '\0';
-    *cursor = c;
+    *cursor = PastToken(c);
+    EndToken(start, length);
+    return start;
 }
 
-void CutAtFirst(char* line, char mark) {
-    char* found = strchr(line, mark);
-    if (found != nullptr)
-        *found = '\0';
+bool SkipBlanksIn(char** cursor) {
+    const char* c = *cursor;
+    int16_t onToken = SkipBlanks(&c);
+    *cursor += c - *cursor;
+    return onToken != 0;
 }
 
 }  // namespace
@@ -59,28 +73,32 @@ int16_t SkipBlanks(const char** cursor) {
 }
 
 int16_t SplitJobLine(char* line, JobLine* out) {
-    CutAtFirst(line, '(');
-    CutAtFirst(line, ';');
+    // One look for the cuts: the text ends at the first "(" or ";", the comment starts after the
+    // first "#" before that.
+    char* end = line + strcspn(line, "(;");
+    *end = '\0';
     out->comment = nullptr;
-    char* hash = strchr(line, '#');
+    char* hash = static_cast<char*>(memchr(line, '#', static_cast<size_t>(end - line)));
     if (hash != nullptr) {
         *hash = '\0';
         out->comment = hash + 1;
+        end = hash;
     }
+    out->commandWord = out->programArgument = out->channelArgument = out->extraArgument = end;
 
-    const char* cursor = line;
-    if (SkipBlanks(&cursor) == 0)
+    char* cursor = line;
+    if (!SkipBlanksIn(&cursor))
         return 0;
-    CopyWord(&cursor, out->commandWord);
-    if (SkipBlanks(&cursor) == 0)
+    out->commandWord = TakeWord(&cursor);
+    if (!SkipBlanksIn(&cursor))
         return 1;
-    CopyWord(&cursor, out->programArgument);
-    if (SkipBlanks(&cursor) == 0)
+    out->programArgument = TakeWord(&cursor);
+    if (!SkipBlanksIn(&cursor))
         return 2;
-    CopyChannelArgument(&cursor, out->channelArgument);
-    if (SkipBlanks(&cursor) == 0)
+    out->channelArgument = TakeChannelArgument(&cursor);
+    if (!SkipBlanksIn(&cursor))
         return 3;
-    CopyWord(&cursor, out->extraArgument);
+    out->extraArgument = TakeWord(&cursor);
     return 4;
 }
 
@@ -95,8 +113,6 @@ CommandKind ClassifyCommand(const char* commandWord) {
 }
 
 int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind) {
-    out->commandWord[0] = out->programArgument[0] = '\0';
-    out->channelArgument[0] = out->extraArgument[0] = '\0';
     *kind = kNoCommand;
     int16_t tokens = SplitJobLine(line, out);
     if (tokens == 0)

@@ -40,26 +40,36 @@ bool HoldsProgramTypeMarker(const char* component, size_t length) {
     return false;
 }
 
-// Appends `length` characters of the component; the limits keep the directory part far below
-// its field, and the bounded append makes sure of it.
-void AppendComponent(ProgramPath* out, const char* component, size_t length) {
-    char piece[kMaxComponentLength + 1];
-    memcpy(piece, component, length);
-    piece[length] = '\0';
-    text::AppendBounded(out->directoryPart, piece);
+// The directory part, built with its length tracked; the component limits keep it far below
+// its field (at most 82 characters).
+void AppendDirectory(ProgramPath* out, const char* text, size_t length) {
+    memcpy(out->directoryPart + out->directoryLength, text, length);
+    out->directoryLength += length;
+    out->directoryPart[out->directoryLength] = '\0';
+}
+
+void TakeFilePart(ProgramPath* out, const char* file) {
+    out->filePart = file;
+    out->fileLength = strlen(file);
 }
 
 int16_t ResolveBareName(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
     if (strpbrk(programArgument, "/\\") != nullptr)
         return JOB_BAD_ARGUMENT;
-    if (strlen(programArgument) > kMaxBareNameLength)
+    size_t nameLength = strlen(programArgument);
+    if (nameLength > kMaxBareNameLength)
         return JOB_BAD_ARGUMENT;
     // A directory cut to fit would name another directory; refuse it instead.
-    if (defaultDirectory == nullptr || !text::FitsField(defaultDirectory, kDirectoryPartSize))
+    if (defaultDirectory == nullptr)
+        return JOB_BAD_ARGUMENT;
+    size_t directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
+    if (directoryLength == kDirectoryPartSize)
         return JOB_BAD_ARGUMENT;
     text::UpperCaseAscii(defaultDirectory);
-    text::CopyBounded(out->directoryPart, defaultDirectory);
-    text::CopyBounded(out->filePart, programArgument);
+    memcpy(out->directoryPart, defaultDirectory, directoryLength + 1);
+    out->directoryLength = directoryLength;
+    out->filePart = programArgument;
+    out->fileLength = nameLength;
     return JOB_DONE;
 }
 
@@ -71,25 +81,26 @@ int16_t ResolveWithDirectories(const char* programArgument, ProgramPath* out) {
     size_t firstLength = static_cast<size_t>(firstEnd - first);
     if (firstLength > kMaxComponentLength)
         return JOB_BAD_ARGUMENT;
-    text::CopyBounded(out->directoryPart, "\\");
-    AppendComponent(out, first, firstLength);
+    out->directoryLength = 0;
+    AppendDirectory(out, "\\", 1);
+    AppendDirectory(out, first, firstLength);
     if (!HoldsDot(first, firstLength) && HoldsProgramTypeMarker(first, firstLength))
-        text::AppendBounded(out->directoryPart, ".DIR");
+        AppendDirectory(out, ".DIR", 4);
 
     const char* second = firstEnd + 1;
     const char* secondEnd = FindComponentEnd(second);
     if (secondEnd == nullptr) {
-        text::CopyBounded(out->filePart, second);
+        TakeFilePart(out, second);
         return JOB_DONE;
     }
     size_t secondLength = static_cast<size_t>(secondEnd - second);
     if (secondLength > kMaxComponentLength)
         return JOB_BAD_ARGUMENT;
-    text::AppendBounded(out->directoryPart, "\\");
-    AppendComponent(out, second, secondLength);
+    AppendDirectory(out, "\\", 1);
+    AppendDirectory(out, second, secondLength);
     if (!HoldsDot(second, secondLength))
-        text::AppendBounded(out->directoryPart, ".WPD");
-    text::CopyBounded(out->filePart, secondEnd + 1);
+        AppendDirectory(out, ".WPD", 4);
+    TakeFilePart(out, secondEnd + 1);
     return JOB_DONE;
 }
 

@@ -14,7 +14,6 @@ SelectScanState gSelectScan;
 
 namespace {
 
-constexpr size_t kSelectHeadSize = 32;
 constexpr size_t kMaxWorkpieceDirectoryLength = kPathFieldSize - 1;
 
 // The end of the job list or the first failing line: both files are closed; a CommandFile that
@@ -38,16 +37,15 @@ int16_t ScanAllLines(char* workpieceDirectory) {
 
 void WriteScanCommand(int32_t channelNumber, const char* ncName, const ProgramPath& path,
                       const char* comment) {
-    char head[kSelectHeadSize];
-    text::FormatBounded(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
     CommandSuffixes suffixes;
     if (MachineSwitchOn()) {
         suffixes.ncName = ncName[0] != '\0' ? ncName : nullptr;
     } else {
         suffixes.comment = comment;
     }
-    WriteProgramCommandLine(gJobSession.commandFile, head, path.directoryPart, path.filePart, "",
-                            suffixes);
+    WriteSelectCommandLine(gJobSession.commandFile, channelNumber,
+                           {path.directoryPart, path.directoryLength},
+                           {path.filePart, path.fileLength}, suffixes);
 }
 
 int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {

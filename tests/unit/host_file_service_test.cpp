@@ -48,10 +48,10 @@ TEST(BuildProgramAddress, AddressForms) {
     for (const AddressCase& c : kAddressCases) {
         SCOPED_TRACE(std::string("directory ") + c.directory + ", nc " +
                      (c.ncName ? c.ncName : "<null>"));
-        UniqueBstr address = UniqueBstr::FromAnsi(c.directory);
+        UniqueBstr address = platform::BstrFromAnsi(c.directory);
         UniqueBstr ncName;
         if (c.ncName != nullptr)
-            ncName = UniqueBstr::FromAnsi(c.ncName);
+            ncName = platform::BstrFromAnsi(c.ncName);
         BuildProgramAddress(address, ncName.get());
         ASSERT_TRUE(address);
         EXPECT_EQ(AnsiOf(address.get()), c.address);
@@ -62,7 +62,7 @@ TEST(BuildProgramAddress, AddressForms) {
 }
 
 TEST(BuildProgramAddress, AllocationFailureLeavesNoAddress) {
-    UniqueBstr address = UniqueBstr::FromAnsi("\\MPF.DIR");
+    UniqueBstr address = platform::BstrFromAnsi("\\MPF.DIR");
     platform::com_allocation_faults::FailNth(1);
     BuildProgramAddress(address, nullptr);
     platform::com_allocation_faults::Reset();

@@ -1,6 +1,8 @@
 // The native VARIANT, SAFEARRAY and moniker binder against the Win32 rules they stand in for.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -113,12 +115,34 @@ TEST_F(SafeArrayTest, AccessCountsLocksAndALockedArrayIsNotDestroyed) {
     EXPECT_EQ(SafeArrayUnaccessData(array), kUnexpected);
     EXPECT_EQ(array->cLocks, 0u);
     {
-        platform::SafeArrayDataAccess access(array);
+        platform::SafeArrayDataAccess<SHORT> access(array);
         EXPECT_TRUE(access);
         EXPECT_EQ(array->cLocks, 1u);
     }
     EXPECT_EQ(array->cLocks, 0u);
+    {
+        // Elements of another size are refused before the array is locked.
+        platform::SafeArrayDataAccess<VARIANT> wrongSize(array);
+        EXPECT_FALSE(wrongSize);
+        EXPECT_EQ(wrongSize.data(), nullptr);
+        EXPECT_EQ(array->cLocks, 0u);
+    }
+    EXPECT_FALSE(platform::SafeArrayDataAccess<SHORT>(nullptr));
     EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+}
+
+TEST_F(SafeArrayTest, OwnerMovesItsArrayAndDestroysItOnce) {
+    platform::UniqueSafeArray first(SafeArrayCreateVector(VT_I2, 0, 2));
+    SAFEARRAY* raw = first.get();
+    ASSERT_NE(raw, nullptr);
+    platform::UniqueSafeArray second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), raw);
+    platform::UniqueSafeArray third;
+    third = std::move(second);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(third.get(), raw);
+    // Under LeakSanitizer a lost or doubly destroyed array fails the run.
 }
 
 TEST_F(SafeArrayTest, ElementsAreCopiedInAndOutWithinBounds) {
