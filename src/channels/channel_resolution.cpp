@@ -27,14 +27,16 @@ bool AlreadyTargeted(const NcTargetList& targets, const char* ncName) {
     return false;
 }
 
-// The last set in table order that holds the channel decides; all appearances of one channel
-// carry the same NC, so the order matters only for a table that breaks that rule.
-const ChannelEntry* FindChannelByName(const ChannelTable& table, const char* name) {
+// The last set in table order that holds a matching channel decides; all appearances of one
+// channel carry the same NC, so the order matters only for a table that breaks that rule. The
+// field is the channel's name or its NC's name.
+const ChannelEntry* FindChannel(const ChannelTable& table,
+                                char (ChannelEntry::*field)[kNameFieldSize], const char* wanted) {
     const ChannelEntry* found = nullptr;
     for (int s = 0; s < table.setCount; ++s) {
         const ChannelSet& set = table.sets[s];
         for (int c = 0; c < set.channelCount; ++c) {
-            if (text::EqualsIgnoreCase(set.channels[c].name, name)) {
+            if (text::EqualsIgnoreCase(set.channels[c].*field, wanted)) {
                 found = &set.channels[c];
                 break;
             }
@@ -43,18 +45,12 @@ const ChannelEntry* FindChannelByName(const ChannelTable& table, const char* nam
     return found;
 }
 
+const ChannelEntry* FindChannelByName(const ChannelTable& table, const char* name) {
+    return FindChannel(table, &ChannelEntry::name, name);
+}
+
 const ChannelEntry* FindChannelByNc(const ChannelTable& table, const char* ncName) {
-    const ChannelEntry* found = nullptr;
-    for (int s = 0; s < table.setCount; ++s) {
-        const ChannelSet& set = table.sets[s];
-        for (int c = 0; c < set.channelCount; ++c) {
-            if (text::EqualsIgnoreCase(set.channels[c].ncName, ncName)) {
-                found = &set.channels[c];
-                break;
-            }
-        }
-    }
-    return found;
+    return FindChannel(table, &ChannelEntry::ncName, ncName);
 }
 
 const ChannelSet* FindSet(const ChannelTable& table, const char* name) {

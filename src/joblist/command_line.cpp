@@ -15,16 +15,15 @@ class LineAssembler {
     explicit LineAssembler(platform::Stream& stream) : stream_(stream) {}
 
     void Append(const char* text, size_t length) {
-        while (ok_ && length > 0) {
-            if (used_ == kLineBufferSize)
-                Drain();
-            size_t room = kLineBufferSize - used_;
-            size_t piece = length < room ? length : room;
-            memcpy(buffer_ + used_, text, piece);
-            used_ += piece;
-            text += piece;
-            length -= piece;
+        if (used_ + length > kLineBufferSize) {
+            Drain();
+            if (length > kLineBufferSize) {
+                ok_ = ok_ && stream_.WriteText(text, length);
+                return;
+            }
         }
+        memcpy(buffer_ + used_, text, length);
+        used_ += length;
     }
     void Append(TextPiece piece) { Append(piece.text, piece.length); }
     void Append(const char* text) { Append(text, strlen(text)); }

@@ -1,6 +1,8 @@
 // Targets and suffix rules shared by the LOAD/COPY and UNLOAD generators.
 #include "joblist/command_targets.h"
 
+#include <cstring>
+
 #include "joblist.h"
 #include "joblist/host_file_service.h"
 #include "settings/settings.h"
@@ -70,7 +72,22 @@ void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& for
     }
 }
 
-bool ExplicitProgramWanted(HostFileService* service, const ProgramPath& path) {
-    return gModuleSettings.SkipExistenceCheck != 0 ||
-           ProgramExists(service, path.directoryPart, path.filePart);
+int16_t StartProgramCommands(platform::Stream& commandFile, HostFileService* service,
+                             CommandKind kind, const CommandForm& form, char* program,
+                             char* channelArgument, char* defaultDirectory, const char* comment,
+                             CommandTargets* targets, ProgramPath* path, bool* listingWanted) {
+    *listingWanted = false;
+    int16_t resolved =
+        ResolveTargetsAndProgram(channelArgument, kind, program, defaultDirectory, targets, path);
+    if (resolved != JOB_DONE)
+        return resolved;
+    if (strchr(program, '*') != nullptr) {
+        *listingWanted = service != nullptr;
+        return JOB_DONE;
+    }
+    if (gModuleSettings.SkipExistenceCheck != 0 ||
+        ProgramExists(service, path->directoryPart, path->filePart)) {
+        WriteExplicitCommands(commandFile, form, *path, *targets, comment);
+    }
+    return JOB_DONE;
 }

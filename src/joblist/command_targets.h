@@ -53,6 +53,11 @@ void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& for
                            const ProgramPath& path, const CommandTargets& targets,
                            const char* comment);
 
-// Whether an explicit program is written: always without tests, else only when the service finds
-// it on the local drive, whatever the targets are.
-bool ExplicitProgramWanted(HostFileService* service, const ProgramPath& path);
+// The start that LOAD/COPY and UNLOAD lines share: targets and program resolved, and an explicit
+// program written (always without tests, else only when the service finds it on the local drive,
+// whatever the targets are). JOB_DONE, JOB_BAD_CHANNEL or JOB_BAD_ARGUMENT; *listingWanted is
+// true when the program is a wildcard and there is a service to list it.
+int16_t StartProgramCommands(platform::Stream& commandFile, HostFileService* service,
+                             CommandKind kind, const CommandForm& form, char* program,
+                             char* channelArgument, char* defaultDirectory, const char* comment,
+                             CommandTargets* targets, ProgramPath* path, bool* listingWanted);

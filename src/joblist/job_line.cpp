@@ -121,5 +121,9 @@ int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind) {
     if (tokens == 1)
         return JOB_BAD_ARGUMENT;
     *kind = ClassifyCommand(out->commandWord);
-    return *kind == kNotACommand ? JOB_NOT_A_COMMAND : JOB_DONE;
+    if (*kind == kNotACommand)
+        return JOB_NOT_A_COMMAND;
+    text::UpperCaseAscii(out->programArgument);
+    text::UpperCaseAscii(out->channelArgument);
+    return JOB_DONE;
 }

@@ -38,7 +38,8 @@ int16_t SkipBlanks(const char** cursor);
 // LOAD 1, COPY 2, SELECT 3 (ASCII case ignored), anything else -1.
 CommandKind ClassifyCommand(const char* commandWord);
 
-// The start that every line handler shares: the line split, the command word classified. JOB_DONE
+// The start that every line handler shares: the line split, the command word classified, and for a
+// command its program and channel arguments upper-cased in place. JOB_DONE
 // when the line names a command (*kind LOAD, COPY or SELECT) or holds no token (*kind kNoCommand);
 // JOB_BAD_ARGUMENT for a command word alone; JOB_NOT_A_COMMAND for a word that is not a command.
 int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind);

@@ -84,15 +84,11 @@ int16_t DispatchJobLine(char* line, HostFileService* service, int16_t mode,
     JobLine jobLine;
     CommandKind kind;
     int16_t parsed = ParseJobLine(line, &jobLine, &kind);
-    if (parsed != JOB_DONE)
+    if (parsed != JOB_DONE || kind == kNoCommand)
         return parsed;
-    if (kind == kNoCommand)
-        return JOB_DONE;
     if (kind == kSelectCommand && mode != JOB_MODE_SELECT)
         return JOB_DONE;
 
-    text::UpperCaseAscii(jobLine.programArgument);
-    text::UpperCaseAscii(jobLine.channelArgument);
     platform::Stream& out = gJobSession.commandFile;
     if (kind == kSelectCommand) {
         return WriteSelectCommand(out, service, jobLine.programArgument, jobLine.channelArgument,

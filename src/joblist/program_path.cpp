@@ -28,12 +28,13 @@ bool HoldsDot(const char* component, size_t length) {
     return memchr(component, '.', length) != nullptr;
 }
 
-// Substring test, so MPFS, CUSTOM and OLDWKS count as program-type directories too.
+// Substring test, so MPFS, CUSTOM and OLDWKS count as program-type directories too. The markers
+// are all three characters long: one pass over the component compares each position with them.
 bool HoldsProgramTypeMarker(const char* component, size_t length) {
-    for (const char* marker : kProgramTypeMarkers) {
-        size_t markerLength = strlen(marker);
-        for (size_t i = 0; i + markerLength <= length; ++i) {
-            if (memcmp(component + i, marker, markerLength) == 0)
+    constexpr size_t kMarkerLength = 3;
+    for (size_t i = 0; i + kMarkerLength <= length; ++i) {
+        for (const char* marker : kProgramTypeMarkers) {
+            if (component[i] == marker[0] && memcmp(component + i, marker, kMarkerLength) == 0)
                 return true;
         }
     }

@@ -49,8 +49,6 @@ void WriteScanCommand(int32_t channelNumber, const char* ncName, const ProgramPa
 }
 
 int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
-    text::UpperCaseAscii(jobLine.programArgument);
-    text::UpperCaseAscii(jobLine.channelArgument);
     char ncName[kNcNameFieldSize] = "";
     int32_t channelNumber = 0;
     if (ResolveSelectChannel(jobLine.channelArgument, ncName, &channelNumber) != JOB_DONE)
@@ -75,10 +73,8 @@ int16_t ScanJobLine(char* line, char* workpieceDirectory) {
     JobLine jobLine;
     CommandKind kind;
     int16_t parsed = ParseJobLine(line, &jobLine, &kind);
-    if (parsed != JOB_DONE)
+    if (parsed != JOB_DONE || kind == kNoCommand)
         return parsed;
-    if (kind == kNoCommand)
-        return JOB_DONE;
     if (kind != kSelectCommand)
         return JOB_DONE;
     return ScanSelectLine(jobLine, workpieceDirectory);
