@@ -4,11 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../common/whole_file.h"
 #include "channel_test_support.h"
 #include "channels/channel_loader.h"
 #include "channels/channel_resolution.h"
@@ -603,10 +602,7 @@ TEST_F(ChannelLoaderTest, SecondLoadStartsFromNothing) {
 // --- Fixture files ------------------------------------------------------------------------
 
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return whole_file::ReadOrEmpty(path);
 }
 
 const std::string kFixtureFolder = std::string(JOBLIST_TEST_DATA) + "/channels/basic";
