@@ -6,6 +6,7 @@
 #include "channels/channel_loader.h"
 #include "common/text.h"
 #include "ncvar/nc_variable_client.h"
+#include "settings/profile_memo.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ int ModuleStartup() {
     platform::ProfileSnapshot snapshot;
     gModuleSettings = ModuleSettings{};
     BindProfileFunctions(kProviderLibraryPath);
+    // The channel loader asks each NC's keys again for every channel on it: one call each.
+    ProfileMemo memo;
 
     UINT ignoreMissing =
         gProfileBinding.ReadProfileInt("Program", "IgnoreMissingProgramAndChan", 0, kSettingsFile);
