@@ -1,5 +1,7 @@
-# The Win32 package for the panel: a zip of joblist.dll, its import library, joblist.def and
-# joblist.h ("cmake --build build/win32 --target package").
+# The Win32 package for integrators ("cmake --build build/win32 --target package"): what
+# src/CMakeLists.txt installs, zipped: bin/ the stripped joblist.dll and joblist.dll.debug,
+# lib/ both import libraries and their .def and the DLL's joblist.def, include/ joblist.h,
+# sample/ a host in C, and INTEGRATING.md and LICENSE.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME joblist)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -79,6 +79,19 @@ std::string TemporaryPathOf(const std::string& folder, const std::string& name) 
     return folder + "\\TMP." + path.substr(dot + 1);
 }
 
+// The journal beside the saved file: "TMP~" and the extension, its separators as "~".
+std::string JournalPathOf(const std::string& folder, const std::string& temporaryPath) {
+    if (temporaryPath.empty())
+        return "";
+    std::string name = temporaryPath.substr(folder.size() + 1);
+    name[3] = '~';
+    for (char& c : name) {
+        if (c == '\\' || c == '/')
+            c = '~';
+    }
+    return folder + "\\" + name;
+}
+
 std::string Native(const std::string& windowsPath) {
     std::string native = windowsPath;
     for (char& c : native) {
@@ -102,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string savedPath = folder + "\\" + name;
     std::string temporaryPath = TemporaryPathOf(folder, name);
+    std::string journalPath = JournalPathOf(folder, temporaryPath);
     bool savedExists = (flags & kSavedExists) != 0;
     bool temporaryExists = (flags & kTemporaryExists) != 0 && !temporaryPath.empty();
     if (savedExists)
@@ -149,10 +163,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(temporaryLeft && fuzzing::ReadWholeFile(Native(temporaryPath)) == temporary);
         if (!permanent)
             FUZZ_CHECK(savedAfter == saved);
+        // The same call once more, without the fault, finishes or redoes that merge: once.
+        int16_t repeated = MergeSubprogram(savedPath.c_str());
+        FUZZ_CHECK(repeated == expected.result);
+        if (savedExists)
+            FUZZ_CHECK(fuzzing::ReadWholeFile(Native(savedPath)) == expected.saved);
     }
+    FUZZ_CHECK(faulty || journalPath.empty() || !Exists(Native(journalPath)));
 
     remove(Native(savedPath).c_str());
-    if (!temporaryPath.empty())
+    if (!temporaryPath.empty()) {
         remove(Native(temporaryPath).c_str());
+        remove(Native(journalPath).c_str());
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 /* COM and OLE Automation types for the native (non-Windows) build of the job-list library.
  * Same names, layouts and semantics as the Win32 ones, so one host or service source serves both.
+ * Usable from C (C99 and later) and C++; joblist.h includes it on every system but Windows.
  */
 #ifndef JOBLIST_COM_H
 #define JOBLIST_COM_H
@@ -29,7 +30,13 @@ typedef int16_t SHORT;
 typedef int32_t BOOL;
 typedef uint16_t VARTYPE;
 typedef int16_t VARIANT_BOOL;
+/* 16-bit UTF-16 code units in both languages: char16_t in C++, its C equivalent (what C11's
+ * u"" literals are made of) in C. */
+#ifdef __cplusplus
 typedef char16_t WCHAR;
+#else
+typedef uint16_t WCHAR;
+#endif
 typedef WCHAR OLECHAR;
 typedef OLECHAR* BSTR;
 typedef OLECHAR* LPOLESTR;
@@ -104,13 +111,26 @@ typedef struct SAFEARRAY {
     SAFEARRAYBOUND rgsabound[1];
 } SAFEARRAY;
 
+/* The unnamed union is C11 and C++; __extension__ lets gcc and clang take it in C99 too. */
+#if !defined(__cplusplus) && (defined(__GNUC__) || defined(__clang__))
+#define JOBLIST_NAMELESS __extension__
+#else
+#define JOBLIST_NAMELESS
+#endif
+
+/* A record VARIANT's two pointers; declared outside the union, where C++ allows a type. */
+typedef struct JoblistVariantRecord {
+    void* pvRecord;
+    void* pRecInfo;
+} JoblistVariantRecord;
+
 typedef struct VARIANT VARIANT;
 struct VARIANT {
     VARTYPE vt;
     WORD wReserved1;
     WORD wReserved2;
     WORD wReserved3;
-    union {
+    JOBLIST_NAMELESS union {
         int64_t llVal;
         LONG lVal;
         SHORT iVal;
@@ -119,10 +139,7 @@ struct VARIANT {
         SAFEARRAY* parray;
         VARIANT* pvarVal;
         void* byref;
-        struct {
-            void* pvRecord;
-            void* pRecInfo;
-        } record; /* gives the union its Win32 size of two pointers */
+        JoblistVariantRecord record; /* gives the union its Win32 size of two pointers */
     };
 };
 typedef VARIANT VARIANTARG;
@@ -155,16 +172,16 @@ JOBLIST_EXPORT HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
 #endif
 
 /* IUnknown and IDispatch, with the vtable layout of COM: a table pointer first, the entries in
- * declaration order. */
+ * declaration order. C gets the tables as structs of function pointers (lpVtbl), as on Windows. */
+typedef struct ITypeInfo ITypeInfo;
+typedef struct DISPPARAMS DISPPARAMS;
+typedef struct EXCEPINFO EXCEPINFO;
 #if defined(__cplusplus) && !defined(CINTERFACE)
 struct IUnknown {
     virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) = 0;
     virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
     virtual ULONG STDMETHODCALLTYPE Release() = 0;
 };
-struct ITypeInfo;
-struct DISPPARAMS;
-struct EXCEPINFO;
 struct IDispatch : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) = 0;
@@ -183,6 +200,23 @@ typedef struct IUnknownVtbl {
 } IUnknownVtbl;
 struct IUnknown {
     const IUnknownVtbl* lpVtbl;
+};
+typedef struct IDispatch IDispatch;
+typedef struct IDispatchVtbl {
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(IDispatch* self, REFIID iid, void** object);
+    ULONG(STDMETHODCALLTYPE* AddRef)(IDispatch* self);
+    ULONG(STDMETHODCALLTYPE* Release)(IDispatch* self);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfoCount)(IDispatch* self, UINT* count);
+    HRESULT(STDMETHODCALLTYPE* GetTypeInfo)
+    (IDispatch* self, UINT index, LCID locale, ITypeInfo** info);
+    HRESULT(STDMETHODCALLTYPE* GetIDsOfNames)
+    (IDispatch* self, REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids);
+    HRESULT(STDMETHODCALLTYPE* Invoke)
+    (IDispatch* self, DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
+     VARIANT* result, EXCEPINFO* exception, UINT* argumentError);
+} IDispatchVtbl;
+struct IDispatch {
+    const IDispatchVtbl* lpVtbl;
 };
 #endif
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/com.h"
+#include "platform/file_info.h"
 
 namespace platform {
 
@@ -56,6 +57,21 @@ bool TruncateFile(std::FILE* file, int64_t length);
 bool SeekFile(std::FILE* file, int64_t offset, int origin);
 int64_t TellFile(std::FILE* file);  // -1 when unknown
 bool RemoveFile(const char* path);
+// Renames a file; false when the target exists or the rename fails.
+bool RenameFile(const char* from, const char* to);
+// Puts what was written to the file (and handed to the system by fflush) on stable storage:
+// fdatasync natively, FlushFileBuffers on Win32.
+bool SyncFile(std::FILE* file);
+// Puts the creations and removals of names in the folder that holds path on stable storage. On
+// Win32 there is nothing to do: NTFS journals its own metadata.
+bool SyncDirectoryOf(const char* path);
+// The kind and identity of an open file, or of the file a path names (kind Missing when nothing
+// has that name). False when the system could not be asked. A path query never opens the file
+// for reading, so it does not block on a FIFO or a device.
+bool QueryOpenFile(std::FILE* file, FileInfo* info);
+bool QueryPath(const char* path, FileInfo* info);
+// Closes the file without writing what it still buffers, as a process that dies loses it.
+void AbandonFile(std::FILE* file);
 
 // Executes the processor's breakpoint instruction.
 void Breakpoint();

@@ -2,9 +2,11 @@
 // runtime, so the native and Win32 builds read and write exactly the same bytes.
 #include "platform/stream.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "common/text.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -14,14 +16,23 @@ struct FaultPlan {
     int countdown[static_cast<int>(StreamOperation::Count)];
     bool permanent[static_cast<int>(StreamOperation::Count)];
     int performed[static_cast<int>(StreamOperation::Count)];
+    int total;
+    int crashAfter;  // -1: no crash planned
+    bool crashed;
     int openStreams;
 };
-FaultPlan gFaults;
+constexpr FaultPlan kNoFaults = {{}, {}, {}, 0, -1, false, 0};
+FaultPlan gFaults = kNoFaults;
 
 // Counts the operation and tells whether the seam makes it fail.
 bool Fails(StreamOperation operation) {
     int index = static_cast<int>(operation);
     ++gFaults.performed[index];
+    ++gFaults.total;
+    if (gFaults.crashAfter >= 0 && gFaults.total > gFaults.crashAfter)
+        gFaults.crashed = true;
+    if (gFaults.crashed)
+        return true;
     int& countdown = gFaults.countdown[index];
     if (countdown == 0)
         return false;
@@ -40,6 +51,7 @@ const char* BinaryModeOf(StreamMode mode) {
         case StreamMode::ReadBinary:
             return "rb";
         case StreamMode::WriteText:
+        case StreamMode::WriteBinary:
             return "wb";
         case StreamMode::AppendText:
             return "ab";
@@ -55,6 +67,188 @@ const char* FindLineBreak(const char* span, size_t length) {
     size_t before = lineFeed != nullptr ? size_t(lineFeed - span) : length;
     const char* carriageReturn = static_cast<const char*>(memchr(span, '\r', before));
     return carriageReturn != nullptr ? carriageReturn : lineFeed;
+}
+
+// The power-loss model of the seam (see stream.h). Plain storage only: the library must stay
+// unloadable, so no global of it has a constructor or destructor.
+constexpr size_t kModelPathCapacity = 512;
+constexpr size_t kMaxTrackedFiles = 16;
+constexpr size_t kMaxOpenFiles = 16;
+
+struct Bytes {
+    char* data;
+    size_t length;
+};
+
+struct TrackedFile {
+    char path[kModelPathCapacity];
+    bool durableExists;
+    Bytes durableContent;
+    char grave[kModelPathCapacity];  // where the removed file waits; empty when none
+};
+
+struct OpenTrackedFile {
+    std::FILE* file;
+    size_t tracked;
+};
+
+struct PowerLossModel {
+    bool recording;
+    bool modelled;
+    int graves;
+    size_t fileCount;
+    TrackedFile files[kMaxTrackedFiles];
+    size_t openCount;
+    OpenTrackedFile openFiles[kMaxOpenFiles];
+};
+PowerLossModel gPowerLoss = {};
+
+bool ReadWholeFile(const char* path, Bytes* content) {
+    free(content->data);
+    *content = Bytes{nullptr, 0};
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr)
+        return false;
+    char chunk[4096];
+    size_t read;
+    while ((read = fread(chunk, 1, sizeof chunk, file)) > 0) {
+        char* grown = static_cast<char*>(realloc(content->data, content->length + read));
+        if (grown == nullptr) {
+            gPowerLoss.modelled = false;
+            break;
+        }
+        memcpy(grown + content->length, chunk, read);
+        content->data = grown;
+        content->length += read;
+    }
+    fclose(file);
+    return true;
+}
+
+bool PathExists(const char* path) {
+    FileInfo info;
+    return QueryPath(path, &info) && info.kind != FileKind::Missing;
+}
+
+// Length of the folder part of a path (up to its last separator), or 0.
+size_t FolderLength(const char* path) {
+    const char* slash = strrchr(path, '/');
+    const char* backslash = strrchr(path, '\\');
+    const char* last = slash > backslash ? slash : backslash;
+    return last != nullptr ? size_t(last - path) : 0;
+}
+
+bool SameFolder(const char* a, const char* b) {
+    size_t length = FolderLength(a);
+    return length == FolderLength(b) && strncmp(a, b, length) == 0;
+}
+
+// The index of the path's record, made at its first touch; kMaxTrackedFiles when it cannot be.
+size_t Track(const char* path) {
+    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
+        if (strcmp(gPowerLoss.files[i].path, path) == 0)
+            return i;
+    }
+    if (gPowerLoss.fileCount == kMaxTrackedFiles ||
+        !text::FitsField(path, kModelPathCapacity - 32)) {
+        gPowerLoss.modelled = false;
+        return kMaxTrackedFiles;
+    }
+    TrackedFile& tracked = gPowerLoss.files[gPowerLoss.fileCount];
+    tracked = TrackedFile{};
+    text::CopyBounded(tracked.path, path);
+    tracked.durableExists = ReadWholeFile(path, &tracked.durableContent);
+    return gPowerLoss.fileCount++;
+}
+
+void NoteOpened(std::FILE* file, size_t tracked) {
+    if (tracked == kMaxTrackedFiles)
+        return;
+    if (gPowerLoss.openCount == kMaxOpenFiles) {
+        gPowerLoss.modelled = false;
+        return;
+    }
+    gPowerLoss.openFiles[gPowerLoss.openCount++] = OpenTrackedFile{file, tracked};
+}
+
+void NoteClosed(std::FILE* file) {
+    for (size_t i = 0; i < gPowerLoss.openCount; ++i) {
+        if (gPowerLoss.openFiles[i].file == file) {
+            gPowerLoss.openFiles[i] = gPowerLoss.openFiles[--gPowerLoss.openCount];
+            return;
+        }
+    }
+}
+
+void NoteSynced(std::FILE* file) {
+    for (size_t i = 0; i < gPowerLoss.openCount; ++i) {
+        if (gPowerLoss.openFiles[i].file == file) {
+            TrackedFile& tracked = gPowerLoss.files[gPowerLoss.openFiles[i].tracked];
+            ReadWholeFile(tracked.path, &tracked.durableContent);
+        }
+    }
+}
+
+void NoteFolderSynced(const char* path) {
+    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
+        TrackedFile& tracked = gPowerLoss.files[i];
+        if (!SameFolder(tracked.path, path))
+            continue;
+        tracked.durableExists = PathExists(tracked.path);
+        if (tracked.grave[0] != '\0') {
+            RemoveFile(tracked.grave);
+            tracked.grave[0] = '\0';
+        }
+    }
+}
+
+// A removal that a power loss can undo: the file keeps its identity under another name.
+bool RemoveRecorded(const char* path) {
+    size_t index = Track(path);
+    if (index == kMaxTrackedFiles || gPowerLoss.files[index].grave[0] != '\0') {
+        gPowerLoss.modelled = false;
+        return RemoveFile(path);
+    }
+    TrackedFile& tracked = gPowerLoss.files[index];
+    char grave[kModelPathCapacity];
+    text::FormatBounded(grave, sizeof grave, "%s.powerloss-%d", tracked.path, ++gPowerLoss.graves);
+    if (!RenameFile(path, grave))
+        return false;
+    text::CopyBounded(tracked.grave, grave);
+    return true;
+}
+
+void RestoreContent(TrackedFile& tracked) {
+    Bytes now = {nullptr, 0};
+    const Bytes& durable = tracked.durableContent;
+    bool same = ReadWholeFile(tracked.path, &now) && now.length == durable.length &&
+                (durable.length == 0 || memcmp(now.data, durable.data, durable.length) == 0);
+    free(now.data);
+    if (same)
+        return;
+    std::FILE* file = OpenFile(tracked.path, "r+b");
+    if (file == nullptr)
+        file = OpenFile(tracked.path, "wb");
+    if (file == nullptr) {
+        gPowerLoss.modelled = false;
+        return;
+    }
+    bool written = fwrite(durable.data, 1, durable.length, file) == durable.length &&
+                   fflush(file) == 0 && TruncateFile(file, int64_t(durable.length));
+    if (fclose(file) != 0 || !written)
+        gPowerLoss.modelled = false;
+}
+
+void ForgetPowerLossModel() {
+    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
+        TrackedFile& tracked = gPowerLoss.files[i];
+        if (tracked.grave[0] != '\0')
+            RemoveFile(tracked.grave);
+        free(tracked.durableContent.data);
+    }
+    gPowerLoss.recording = false;
+    gPowerLoss.fileCount = 0;
+    gPowerLoss.openCount = 0;
 }
 
 }  // namespace
@@ -83,9 +277,12 @@ bool Stream::Open(const char* path, StreamMode mode) {
     Close();
     if (Fails(StreamOperation::Open))
         return false;
+    size_t tracked = gPowerLoss.recording ? Track(path) : 0;
     file_ = OpenFile(path, BinaryModeOf(mode));
     if (file_ == nullptr)
         return false;
+    if (gPowerLoss.recording)
+        NoteOpened(file_, tracked);
     ++gFaults.openStreams;
     text_ = mode == StreamMode::ReadText || mode == StreamMode::WriteText ||
             mode == StreamMode::AppendText;
@@ -289,10 +486,36 @@ bool Stream::Flush() {
     return true;
 }
 
+bool Stream::Sync() {
+    if (file_ == nullptr)
+        return false;
+    if (Fails(StreamOperation::Sync) || !FlushWriteBuffer() || fflush(file_) != 0 ||
+        !SyncFile(file_)) {
+        error_ = true;
+        return false;
+    }
+    if (gPowerLoss.recording)
+        NoteSynced(file_);
+    return true;
+}
+
+bool Stream::Query(FileInfo* info) {
+    if (file_ == nullptr || Fails(StreamOperation::Query))
+        return false;
+    return QueryOpenFile(file_, info);
+}
+
 bool Stream::Close() {
     if (file_ == nullptr)
         return true;
     bool injected = Fails(StreamOperation::Close);
+    NoteClosed(file_);
+    if (gFaults.crashed) {
+        AbandonFile(std::exchange(file_, nullptr));
+        writeLength_ = 0;
+        --gFaults.openStreams;
+        return false;
+    }
     bool written = FlushWriteBuffer();
     // The file is closed in any case: a failed close must not leak the handle.
     bool closed = fclose(std::exchange(file_, nullptr)) == 0 && written;
@@ -303,7 +526,21 @@ bool Stream::Close() {
 bool RemoveStreamFile(const char* path) {
     if (Fails(StreamOperation::Remove))
         return false;
-    return RemoveFile(path);
+    return gPowerLoss.recording ? RemoveRecorded(path) : RemoveFile(path);
+}
+
+bool QueryStreamFile(const char* path, FileInfo* info) {
+    if (Fails(StreamOperation::Query))
+        return false;
+    return QueryPath(path, info);
+}
+
+bool SyncStreamFolder(const char* path) {
+    if (Fails(StreamOperation::Sync) || !SyncDirectoryOf(path))
+        return false;
+    if (gPowerLoss.recording)
+        NoteFolderSynced(path);
+    return true;
 }
 
 namespace stream_faults {
@@ -316,12 +553,56 @@ void FailNth(StreamOperation operation, int nth, bool permanent) {
 
 void Reset() {
     int open = gFaults.openStreams;
-    gFaults = FaultPlan{};
+    gFaults = kNoFaults;
     gFaults.openStreams = open;
+    ForgetPowerLossModel();
+    gPowerLoss.modelled = true;
 }
 
 int OperationCount(StreamOperation operation) {
     return gFaults.performed[static_cast<int>(operation)];
+}
+
+int TotalOperationCount() {
+    return gFaults.total;
+}
+
+void CrashAfter(int operations) {
+    gFaults.crashAfter = gFaults.total + operations;
+}
+
+bool Crashed() {
+    return gFaults.crashed;
+}
+
+void RecordForPowerLoss() {
+    ForgetPowerLossModel();
+    gPowerLoss.recording = true;
+    gPowerLoss.modelled = true;
+}
+
+void PowerLoss() {
+    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
+        TrackedFile& tracked = gPowerLoss.files[i];
+        if (tracked.grave[0] != '\0') {
+            if (tracked.durableExists && PathExists(tracked.path))
+                gPowerLoss.modelled = false;
+            else if (tracked.durableExists)
+                RenameFile(tracked.grave, tracked.path);
+            else
+                RemoveFile(tracked.grave);
+            tracked.grave[0] = '\0';
+        }
+        if (tracked.durableExists)
+            RestoreContent(tracked);
+        else if (PathExists(tracked.path))
+            RemoveFile(tracked.path);
+    }
+    ForgetPowerLossModel();
+}
+
+bool PowerLossModelled() {
+    return gPowerLoss.modelled;
 }
 
 int OpenStreamCount() {

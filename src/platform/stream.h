@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_info.h"
+
 namespace platform {
 
 enum class StreamMode {
-    ReadText,     // "r" in text mode
-    WriteText,    // "w": created or emptied
-    AppendText,   // "a": created when missing
-    ReadBinary,   // "rb"
-    UpdateBinary  // "r+b": must exist
+    ReadText,      // "r" in text mode
+    WriteText,     // "w": created or emptied
+    AppendText,    // "a": created when missing
+    ReadBinary,    // "rb"
+    UpdateBinary,  // "r+b": must exist
+    WriteBinary    // "wb": created or emptied
 };
 
 // Operations that the fault seam can make fail.
@@ -27,6 +30,8 @@ enum class StreamOperation {
     Truncate,
     Close,
     Remove,
+    Sync,   // a stream's file, or a folder, to stable storage
+    Query,  // the kind and identity of a file
     Count
 };
 
@@ -60,6 +65,10 @@ class Stream {
     // Length of the whole file in bytes, or -1 when it cannot be determined. Keeps the position.
     int64_t Length();
     bool Flush();
+    // Flushes, then puts the file's content on stable storage; false when either fails.
+    bool Sync();
+    // The kind and identity of the open file; its size counts what reached the file.
+    bool Query(FileInfo* info);
     // Closes the file; true when it was not open or closed without error.
     bool Close();
     // True once a read or write on this stream has failed.
@@ -89,6 +98,12 @@ class Stream {
 
 // Deletes a file; false when it could not be deleted.
 bool RemoveStreamFile(const char* path);
+// The kind and identity of the file a path names (kind Missing when there is none); false when
+// it cannot be told. Never opens the file, so a FIFO or a device does not block.
+bool QueryStreamFile(const char* path, FileInfo* info);
+// Puts the creations and removals of names in the folder holding path on stable storage (a Sync
+// operation of the seam).
+bool SyncStreamFolder(const char* path);
 
 // Test seam: the nth call of an operation from now on fails (1 is the next one). "Permanent" makes
 // every call from the nth on fail. Reset restores normal behaviour.
@@ -97,6 +112,26 @@ void FailNth(StreamOperation operation, int nth, bool permanent = false);
 void Reset();
 // Number of operations of this kind performed since the last Reset.
 int OperationCount(StreamOperation operation);
+// Operations of every kind performed since the last Reset.
+int TotalOperationCount();
+
+// A process that dies: the first `operations` operations from now on happen, every later one
+// fails and has no effect. A stream closed after the death is abandoned: what it still buffered
+// is dropped, as a killed process loses it, and nothing else reaches its file.
+void CrashAfter(int operations);
+bool Crashed();
+
+// A power loss. From RecordForPowerLoss on, the seam keeps for every file the stream layer opens
+// or removes its durable state: its content as at its first touch or its last Sync, and whether
+// it exists as at its first touch or the last sync of its folder. PowerLoss puts every such file
+// back to that state: unsynced writes and truncations are undone, a file created since the last
+// sync of its folder vanishes, a file removed since then comes back (the same file, kept under
+// another name in its folder until then, so its identity survives as on a real disk). Folders are
+// told apart by their spelling in the paths. The model needs each path to be removed at most
+// once while recording; PowerLossModelled is false when that was not so.
+void RecordForPowerLoss();
+void PowerLoss();
+bool PowerLossModelled();
 // Streams currently open, to prove that nothing leaks.
 int OpenStreamCount();
 }  // namespace stream_faults

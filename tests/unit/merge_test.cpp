@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,8 @@ std::string Program(size_t length, char axis = 'X') {
 const std::string kPrefix = Program(600);
 // New content of the temporary file in most rows.
 const std::string kNew = "M17 ; new subprogram\nG0 X0 Y0\nM30\n";
+// The merge journal of TMP.SPF.
+const char kJournal[] = "TMP~SPF";
 // In place of the expected saved file: the saved file as it was.
 const std::string kUnchanged = "(unchanged)";
 
@@ -179,6 +182,72 @@ TEST_F(MergeTest, UnusablePathsTouchNothing) {
     }
 }
 
+// The temporary file under another name, and a temporary file or journal that is not a file of
+// bytes: 0 at once, nothing touched and no journal made. A FIFO must not block the call (the
+// alarm ends the test run if it does).
+TEST_F(MergeTest, SameFileByIdentityAndOnlyRegularFiles) {
+    const std::string saved = kPrefix + "M17\n" + Program(40);
+    enum class Make { HardLink, SymbolicLink, Fifo, Directory, JournalDirectory, None };
+    struct Case {
+        const char* name;
+        const char* savedName;  // the path passed, below the fixture folder
+        Make make;
+        bool m17;  // the saved file (PART1.SPF) has an "M17" in its tail
+    };
+    const Case cases[] = {
+        {"a hard link to TMP.SPF", "LINK.SPF", Make::HardLink, true},
+        {"a symbolic link to TMP.SPF", "SYM.SPF", Make::SymbolicLink, true},
+        {"the folder itself", ".", Make::None, true},
+        {"the folder above a subfolder", "SUB\\..", Make::None, true},
+        {"TMP.SPF a FIFO", "PART1.SPF", Make::Fifo, true},
+        {"TMP.SPF a FIFO, no M17", "PART1.SPF", Make::Fifo, false},
+        {"TMP.SPF a folder", "PART1.SPF", Make::Directory, true},
+        {"the journal's name taken by a folder", "PART1.SPF", Make::JournalDirectory, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directories(NativePath("SUB"));
+        const std::string own = c.m17 ? saved : kPrefix;
+        Write("PART1.SPF", own);
+        switch (c.make) {
+            case Make::Fifo:
+                ASSERT_EQ(mkfifo(NativePath("TMP.SPF").c_str(), 0600), 0);
+                break;
+            case Make::Directory:
+                std::filesystem::create_directory(NativePath("TMP.SPF"));
+                break;
+            default:
+                Write("TMP.SPF", saved);
+                break;
+        }
+        if (c.make == Make::HardLink) {
+            ASSERT_EQ(link(NativePath("TMP.SPF").c_str(), NativePath(c.savedName).c_str()), 0);
+        }
+        if (c.make == Make::SymbolicLink) {
+            ASSERT_EQ(symlink("TMP.SPF", NativePath(c.savedName).c_str()), 0);
+        }
+        if (c.make == Make::JournalDirectory)
+            std::filesystem::create_directory(NativePath(kJournal));
+
+        alarm(10);
+        EXPECT_EQ(Merge(c.savedName), 0);
+        alarm(0);
+        EXPECT_EQ(Read("PART1.SPF"), own);
+        struct stat status;
+        ASSERT_EQ(lstat(NativePath("TMP.SPF").c_str(), &status), 0);
+        if (S_ISREG(status.st_mode)) {
+            EXPECT_EQ(Read("TMP.SPF"), saved);
+        }
+        EXPECT_EQ(std::filesystem::is_directory(NativePath(kJournal)),
+                  c.make == Make::JournalDirectory);
+        EXPECT_FALSE(std::filesystem::is_regular_file(NativePath(kJournal)));
+        EXPECT_FALSE(std::filesystem::exists(NativePath("TMP.")));
+        EXPECT_FALSE(std::filesystem::exists(NativePath("TMP~")));
+        EXPECT_EQ(faults::OpenStreamCount(), 0);
+    }
+}
+
 // The working storage holds 127 characters of path and temporary path and 11 of extension.
 TEST_F(MergeTest, FieldLimits) {
     struct Case {
@@ -246,7 +315,8 @@ const NamedOperation kOperations[] = {
     {"write", StreamOperation::Write},       {"seek", StreamOperation::Seek},
     {"truncate", StreamOperation::Truncate}, {"flush", StreamOperation::Flush},
     {"close", StreamOperation::Close},       {"length", StreamOperation::Length},
-    {"remove", StreamOperation::Remove},
+    {"remove", StreamOperation::Remove},     {"sync", StreamOperation::Sync},
+    {"query", StreamOperation::Query},
 };
 constexpr int kSweepLimit = 64;
 
@@ -258,6 +328,7 @@ class MergeFaultTest : public MergeTest {
                      (permanent ? " and on" : ""));
         Write("PART1.SPF", s.saved);
         Write("TMP.SPF", s.temporary);
+        std::filesystem::remove(NativePath(kJournal));
         faults::Reset();
         faults::FailNth(op.operation, nth, permanent);
         int result = Merge("PART1.SPF");
@@ -274,23 +345,34 @@ class MergeFaultTest : public MergeTest {
             EXPECT_EQ(result, 1);
             EXPECT_EQ(saved, s.merged);
             EXPECT_FALSE(Read("TMP.SPF"));
+            EXPECT_FALSE(Read(kJournal));
             return false;
         }
-        // A failed delete comes after the merge is complete and loses nothing.
-        if (op.operation == StreamOperation::Remove) {
-            EXPECT_EQ(result, 1);
+        if (result == 1) {
+            // Only a merge that is complete reports 1; the temporary file stays only where
+            // nothing was merged (no "M17") and its delete failed.
             EXPECT_EQ(saved, s.merged);
-            EXPECT_EQ(Read("TMP.SPF"), s.temporary);
-            return true;
-        }
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(Read("TMP.SPF"), s.temporary);
-        if (permanent) {
-            // The undo may fail as well; the new content is still complete in the temporary file.
-            EXPECT_EQ(saved->compare(0, s.untouchedPrefix, s.saved, 0, s.untouchedPrefix), 0);
+            bool noM17 = s.untouchedPrefix == s.saved.size();
+            bool kept = noM17 && op.operation == StreamOperation::Remove;
+            EXPECT_EQ(Read("TMP.SPF"), kept ? std::optional(s.temporary) : std::nullopt);
         } else {
-            EXPECT_EQ(saved, s.saved);
+            EXPECT_EQ(Read("TMP.SPF"), s.temporary);
+            if (permanent) {
+                // The undo may fail as well; the new content is still complete in the temporary
+                // file, and the journal undoes the rest on the next call.
+                EXPECT_EQ(saved->compare(0, s.untouchedPrefix, s.saved, 0, s.untouchedPrefix), 0);
+            } else {
+                EXPECT_EQ(saved, s.saved);
+            }
         }
+        // Whatever failed, the same call once more, without faults, merges exactly once.
+        int repeated = Merge("PART1.SPF");
+        if (result == 0) {
+            EXPECT_EQ(repeated, 1);
+        }
+        EXPECT_EQ(Read("PART1.SPF"), s.merged);
+        EXPECT_FALSE(Read("TMP.SPF"));
+        EXPECT_FALSE(Read(kJournal));
         return true;
     }
 

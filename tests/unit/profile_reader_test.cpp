@@ -366,4 +366,38 @@ TEST(ProfileParser, NumbersAreReadFromTheDecodedText) {
     EXPECT_STREQ(buffer, "12");
 }
 
+struct LineCase {
+    const char* section;
+    const char* key;  // null: the section's header
+    uint32_t line;
+};
+
+TEST(ProfileParser, EntriesKnowTheirLineForMessages) {
+    // CR LF is one line end, a lone CR or LF another; blank lines count; a NUL cuts a line but
+    // not the count; the first of two sections or keys of a name is the one read.
+    const std::string content = std::string(
+                                    "top=0\r\n"
+                                    "[A]\r\n"
+                                    "\r\n"
+                                    "k=1\rk2=2\n"
+                                    "[ b ]\n"
+                                    "x=\0y\n"
+                                    "k=3\n"
+                                    "[A]\n"
+                                    "late=4\n",
+                                    49) +
+                                "  K = 5\r\n";
+    const LineCase cases[] = {
+        {"", "top", 1},    {"A", nullptr, 2}, {"A", "k", 4},    {"a", "K2", 5},
+        {"B", nullptr, 6}, {"b", "x", 7},     {"b", "k", 8},    {"A", "late", 0},
+        {"b", "K", 8},     {"C", nullptr, 0}, {"A", "none", 0},
+    };
+    platform::profile::ParsedProfile parsed;
+    ASSERT_TRUE(parsed.Parse(content.data(), content.size()));
+    for (const LineCase& test : cases) {
+        SCOPED_TRACE(std::string(test.section) + "/" + (test.key != nullptr ? test.key : "-"));
+        EXPECT_EQ(platform::profile::EntryLine(&parsed, test.section, test.key), test.line);
+    }
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
-// config: the settings and channel configuration as the files give them, and the library's own
-// verdict on the channel configuration, taken from what it wrote at start-up.
+// config: the settings and the channel configuration as the library's start-up code read them,
+// and its verdict on the channel configuration with the place in NetNames.ini it concerns.
 #include <cstdio>
-#include <sstream>
 
 #include "commands.h"
 #include "json.h"
@@ -9,24 +8,18 @@
 namespace joblist_tool {
 namespace {
 
-constexpr const char* kConfigMessageCaption = "ChanMenu deactivated: ";
-
-// The message box texts of start-up, without their caption.
-std::vector<std::string> ConfigurationMessages(const std::string& startupOutput) {
-    std::vector<std::string> messages;
-    std::istringstream lines(startupOutput);
-    std::string line;
-    std::string caption = kConfigMessageCaption;
-    while (std::getline(lines, line)) {
-        if (line.compare(0, caption.size(), caption) == 0)
-            messages.push_back(line.substr(caption.size()));
-    }
-    return messages;
+std::vector<std::string> MessageTexts(const NetworkNames& network) {
+    std::vector<std::string> texts;
+    for (const StartupMessage& message : network.messages)
+        texts.push_back(message.text);
+    return texts;
 }
 
-std::string TableState(const NetworkNames& network, const std::vector<std::string>& messages) {
-    if (!messages.empty())
-        return "not published: " + messages.front();
+std::string TableState(const NetworkNames& network) {
+    if (!network.messages.empty()) {
+        const StartupMessage& message = network.messages.front();
+        return "not published: " + message.text + " (" + MessageLocation(message) + ")";
+    }
     if (!network.menuOn)
         return "off (ShowChanMenu is \"" + network.showChanMenu + "\")";
     return "loaded";
@@ -41,7 +34,11 @@ void PrintSettings(const Host& host) {
     std::printf("  DornMachineName \"%s\": machine-switch mode %s\n", s.machineName.c_str(),
                 s.machineSwitchMode ? "on" : "off");
     std::printf("  TempDir %s: CommandFile %s, ListingFile %s\n", s.tempDirectory.c_str(),
-                CommandFilePath(s, "<name>").c_str(), s.listingFilePath.c_str());
+                CommandFilePath(s, "<name>").c_str(),
+                s.listingFilePath.empty() ? "none (TempDir too long for \\job_tmp.in)"
+                                          : s.listingFilePath.c_str());
+    if (NativePath(s.tempDirectory).empty())
+        std::printf("  natively refused: %s\n", NativePathProblem(s.tempDirectory).c_str());
     std::printf("  Language %s: %s\n", s.languageCode.c_str(), s.languageFileName.c_str());
 }
 
@@ -112,7 +109,11 @@ JsonObject SettingsJson(const PanelSettings& s) {
     json.AddNumber("ignoreMissingProgramAndChan", s.ignoreMissingProgramAndChan);
     json.AddBool("testsOn", s.testsOn).Add("dornMachineName", s.machineName);
     json.AddBool("machineSwitchMode", s.machineSwitchMode).Add("tempDir", s.tempDirectory);
-    json.Add("listingFile", s.listingFilePath).Add("language", s.languageCode);
+    if (s.listingFilePath.empty())
+        json.AddNull("listingFile");
+    else
+        json.Add("listingFile", s.listingFilePath);
+    json.Add("language", s.languageCode);
     return json.Add("languageFile", s.languageFileName);
 }
 
@@ -124,12 +125,12 @@ int ConfigCommand(Host& host) {
         return kExitUsage;
     }
     NetworkNames network = ReadNetworkNames(host.options.panel, host.settings.languageFileName);
-    std::vector<std::string> messages = ConfigurationMessages(host.library.startupOutput);
-    std::string state = TableState(network, messages);
+    std::vector<std::string> messages = MessageTexts(network);
+    std::string state = TableState(network);
     int status = messages.empty() ? kExitSuccess : kExitFault;
     if (host.options.json) {
-        JsonObject report;
-        report.Add("command", "config").Add("panel", host.options.panel);
+        JsonObject report = JsonReport("config");
+        report.Add("panel", host.options.panel);
         report.Add("settings", SettingsJson(host.settings))
             .Add("netNames", NetworkJson(network, state));
         report.Add("messages", messages);
@@ -138,8 +139,10 @@ int ConfigCommand(Host& host) {
     }
     PrintSettings(host);
     PrintNetwork(network, state);
-    for (const std::string& message : messages)
-        std::fprintf(stderr, "%s%s\n", kConfigMessageCaption, message.c_str());
+    for (const StartupMessage& message : network.messages) {
+        std::fprintf(stderr, "%s: %s: %s\n", MessageLocation(message).c_str(),
+                     message.caption.c_str(), message.text.c_str());
+    }
     return status;
 }
 

@@ -1,4 +1,5 @@
-// Every diagnostic line starts with "joblist:" so that it stands out from the library's own.
+// Every diagnostic line of the tool itself starts with "joblist:" so that it stands out from the
+// library's own; job-list findings start with the job list's place instead.
 #include "diagnostics.h"
 
 #include <cstdio>
@@ -15,7 +16,22 @@ void Diagnostics::Warn(const std::string& message) const {
 }
 
 void Diagnostics::Error(const std::string& message) const {
+    lastError_ = message;
     std::fprintf(stderr, "joblist: error: %s\n", message.c_str());
+}
+
+const char* SeverityName(Severity severity) {
+    return severity == Severity::kError ? "error" : "warning";
+}
+
+std::string GccText(const JobDiagnostic& diagnostic) {
+    std::string place = diagnostic.file + ":" + std::to_string(diagnostic.line) + ":" +
+                        std::to_string(diagnostic.column) + ": ";
+    std::string text = place + SeverityName(diagnostic.severity) + ": " + diagnostic.message +
+                       " [" + diagnostic.code + "]\n";
+    for (const std::string& note : diagnostic.notes)
+        text += place + "note: " + note + "\n";
+    return text;
 }
 
 }  // namespace joblist_tool

@@ -1,7 +1,10 @@
-// Messages of the tool on stderr: warnings always, traces of the service calls on request.
+// Messages of the tool on stderr: warnings always, traces of the service calls on request; and
+// the located diagnostics of job lists in the form compilers use, so editors and CI can jump to
+// them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace joblist_tool {
 
@@ -12,9 +15,55 @@ class Diagnostics {
     void Trace(const std::string& message) const;
     void Warn(const std::string& message) const;
     void Error(const std::string& message) const;
+    // The last error reported, for the error object of --json.
+    const std::string& LastError() const { return lastError_; }
+    // Whether the command printed its report (with its own error object when it failed).
+    void ReportPrinted() { reportPrinted_ = true; }
+    bool WasReportPrinted() const { return reportPrinted_; }
 
   private:
     bool trace_;
+    bool reportPrinted_ = false;
+    mutable std::string lastError_;
+};
+
+enum class Severity { kError, kWarning };
+
+// One finding in a job list. Line and column are the file's own, counting from 1 (columns in
+// bytes); code is the result name (JOB_BAD_CHANNEL) or a short id (missing-program).
+struct JobDiagnostic {
+    std::string file;
+    size_t line = 0;
+    size_t column = 0;
+    Severity severity = Severity::kError;
+    std::string message;
+    std::string code;
+    std::vector<std::string> notes;  // e.g. "did you mean 'NC1'?", at the same place
+};
+
+const char* SeverityName(Severity severity);
+
+// "FILE:LINE:COLUMN: error: MESSAGE [CODE]" and one "FILE:LINE:COLUMN: note: ..." line per note,
+// each ended by a line feed.
+std::string GccText(const JobDiagnostic& diagnostic);
+
+}  // namespace joblist_tool
+
+namespace joblist_tool {
+
+// The warnings about lines the library leaves out, or reads otherwise than they look.
+struct WarningKind {
+    const char* code;
+    const char* description;
+};
+
+constexpr WarningKind kWarningKinds[] = {
+    {"missing-program", "the program is not on the drive; the library leaves the line out"},
+    {"channel-not-assigned",
+     "the channel is not assigned on its NC; the library leaves the SELECT line out"},
+    {"nul-byte", "a NUL byte ends the line's text for the library"},
+    {"byte-order-mark", "a UTF-8 byte-order mark becomes part of the first command word"},
+    {"long-line", "a line over 499 characters is read in pieces, each taken as a line"},
 };
 
 }  // namespace joblist_tool

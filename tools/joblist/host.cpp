@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sstream>
+#include <vector>
 
 namespace joblist_tool {
 namespace {
@@ -26,6 +28,35 @@ bool MakeDirectories(const std::string& path) {
     }
 }
 
+// Every NC that the panel's files name, so that a bind of one the NC variables file lacks can be
+// told.
+std::vector<std::string> NamedNcs(const std::string& panel) {
+    NetworkNames network = ReadNetworkNames(panel, "");
+    std::vector<std::string> ncs = network.connectedNcs;
+    for (const ChannelSetInfo& set : network.sets) {
+        for (const ChannelInfo& channel : set.channels)
+            ncs.push_back(channel.ncName);
+    }
+    ncs.push_back("");  // the NC reached without a machine name
+    return ncs;
+}
+
+// The library's message at start-up, with the place in NetNames.ini that it concerns.
+void PassOnStartupOutput(Host& host) {
+    std::vector<StartupMessage> messages = ReadNetworkNames(host.options.panel, "").messages;
+    std::istringstream lines(host.library.startupOutput);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (const StartupMessage& message : messages) {
+            if (line == message.caption + ": " + message.text) {
+                line = MessageLocation(message) + ": " + line;
+                break;
+            }
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
 int SetUpServices(Host& host) {
     const Options& options = host.options;
     if (!options.drive.empty()) {
@@ -33,7 +64,7 @@ int SetUpServices(Host& host) {
             host.diagnostics.Error("the program drive " + options.drive + " is not a directory");
             return kExitSetup;
         }
-        host.drive = std::make_unique<ProgramDrive>(options.drive, host.diagnostics);
+        host.drive = std::make_unique<ProgramDrive>(options.drive, host.diagnostics, host.events);
     }
     if (options.ncVariables.empty())
         return kExitSuccess;
@@ -43,8 +74,9 @@ int SetUpServices(Host& host) {
         host.diagnostics.Error(error);
         return kExitSetup;
     }
-    host.ncVariables = std::make_unique<NcVariableServices>(host.library.com, host.diagnostics);
-    if (!host.ncVariables->Register(*ncs)) {
+    host.ncVariables =
+        std::make_unique<NcVariableServices>(host.library.com, host.diagnostics, host.events);
+    if (!host.ncVariables->Register(*ncs, NamedNcs(host.options.panel))) {
         host.diagnostics.Error(
             "the library cannot bind an NC variable service: it lacks "
             "JoblistRegisterObject or the SAFEARRAY functions");
@@ -67,11 +99,17 @@ int SetUpHost(Host& host) {
         return kExitSetup;
     }
     host.settings = ReadPanelSettings(options.panel);
-    std::string tempDirectory = NativePath(host.settings.tempDirectory);
+    const std::string& tempDir = host.settings.tempDirectory;
+    std::string tempDirectory = NativePath(tempDir);
     bool writesCommandFiles =
         options.command == "run" || options.command == "scan" || options.command == "check";
-    if (writesCommandFiles && !MakeDirectories(tempDirectory))
+    if (writesCommandFiles && tempDirectory.empty()) {
+        host.diagnostics.Warn("TempDir " + tempDir +
+                              " cannot be used natively: " + NativePathProblem(tempDir) +
+                              "; the library cannot write the CommandFile");
+    } else if (writesCommandFiles && !MakeDirectories(tempDirectory)) {
         host.diagnostics.Warn("cannot create the temporary directory " + tempDirectory);
+    }
     std::string error;
     if (!LoadJoblistLibrary(options.library, options.panel, host.library, error)) {
         host.diagnostics.Error(error);
@@ -80,7 +118,7 @@ int SetUpHost(Host& host) {
     // The library's own message at start-up; config shows it in its report instead, and the
     // merge uses none of the settings it is about.
     if (options.command != "config" && options.command != "merge")
-        std::fputs(host.library.startupOutput.c_str(), stderr);
+        PassOnStartupOutput(host);
     return SetUpServices(host);
 }
 

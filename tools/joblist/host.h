@@ -11,6 +11,7 @@
 #include "options.h"
 #include "panel.h"
 #include "program_drive.h"
+#include "service_events.h"
 
 namespace joblist_tool {
 
@@ -24,6 +25,8 @@ struct Host {
 
     const Options& options;
     Diagnostics diagnostics;
+    // What the services answered, when someone listens; read at each call of a service.
+    ServiceEvents* events = nullptr;
     PanelSettings settings;
     JoblistLibrary library;
     std::unique_ptr<ProgramDrive> drive;

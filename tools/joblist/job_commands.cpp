@@ -1,11 +1,14 @@
 // run, scan and check: the library's job-list entries called as the panel calls them, with the
-// results reported in the words of the public header.
+// results reported in the words of the public header and located in the file's own lines.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -13,17 +16,18 @@
 #include "job_pieces.h"
 #include "json.h"
 #include "result_codes.h"
+#include "sarif.h"
+#include "suggest.h"
 
 namespace joblist_tool {
 namespace {
 
 constexpr const char* kCheckCommandFileName = "joblist-check";
-constexpr size_t kDirectoryField = 128;  // the library's room for a default directory
-
-struct SessionOutcome {
-    int result;
-    int line;
-};
+constexpr const char* kStandardInput = "-";
+constexpr const char* kStandardInputName = "<stdin>";
+constexpr size_t kDirectoryField = 128;     // the library's room for a default directory
+constexpr long long kCounterRange = 65536;  // the library counts lines in 16 bits
+constexpr size_t kEventWindow = 16;         // more than the lines of one step call
 
 bool IsLineFault(int result) {
     return result == JOB_NOT_A_COMMAND || result == JOB_BAD_ARGUMENT || result == JOB_BAD_CHANNEL;
@@ -33,6 +37,113 @@ bool RanToTheEnd(int result) {
     return result == JOB_END || result == JOB_END_EMPTY;
 }
 
+// 0 clean, 1 a faulty line; anything else means the job list or the CommandFile could not be
+// used, which is the set-up's fault once the command line named a readable job list.
+int SessionStatus(int result) {
+    if (RanToTheEnd(result))
+        return kExitSuccess;
+    return IsLineFault(result) ? kExitFault : kExitSetup;
+}
+
+// Whether the library wrote a CommandFile in this run; after -2 or -3 whatever lies at its path
+// is from an earlier run.
+bool WroteCommandFile(int result) {
+    return result != JOB_JOBLIST_UNOPENABLE && result != JOB_COMMANDFILE_UNOPENABLE;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A file in $TMPDIR (else /tmp), removed when it goes out of scope.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(const char* stem) {
+        const char* folder = getenv("TMPDIR");
+        path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + stem +
+                "-XXXXXX";
+        int descriptor = mkstemp(path_.data());
+        stream_ = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
+        if (stream_ == nullptr) {
+            if (descriptor >= 0) {
+                close(descriptor);
+                unlink(path_.c_str());
+            }
+            path_.clear();
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        Close();
+        if (!path_.empty())
+            unlink(path_.c_str());
+    }
+    std::FILE* Stream() { return stream_; }
+    // Closes the stream; false when a write did not reach the file.
+    bool Close() {
+        if (stream_ == nullptr)
+            return true;
+        bool closed = std::fclose(stream_) == 0;
+        stream_ = nullptr;
+        return closed;
+    }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::FILE* stream_ = nullptr;
+};
+
+// A job list as named on the command line: the name for messages and the file the library opens,
+// a temporary copy for standard input.
+struct JobListFile {
+    std::string name;
+    std::string path;
+    std::shared_ptr<TemporaryFile> copy;
+};
+
+bool CopyStandardInput(TemporaryFile& copy) {
+    char chunk[65536];
+    size_t read;
+    while ((read = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
+        if (std::fwrite(chunk, 1, read, copy.Stream()) != read)
+            return false;
+    }
+    return !std::ferror(stdin) && copy.Close();
+}
+
+// The job lists of the command line, each checked before the library is asked: a missing file,
+// a directory, a FIFO or a device is a wrong argument (exit 2) with its own message.
+int OpenJobLists(Host& host, std::vector<JobListFile>& files) {
+    bool standardInputTaken = false;
+    for (const std::string& argument : host.options.arguments) {
+        if (argument == kStandardInput) {
+            if (standardInputTaken) {
+                host.diagnostics.Error("standard input (-) can be read only once");
+                return kExitUsage;
+            }
+            standardInputTaken = true;
+            auto copy = std::make_shared<TemporaryFile>("joblist-stdin");
+            if (copy->Path().empty() || !CopyStandardInput(*copy)) {
+                host.diagnostics.Error("cannot copy standard input to a temporary file");
+                return kExitSetup;
+            }
+            files.push_back(JobListFile{kStandardInputName, copy->Path(), copy});
+            continue;
+        }
+        std::string reason;
+        if (!CheckJobListFile(argument, reason)) {
+            host.diagnostics.Error(argument + ": " + reason);
+            return kExitUsage;
+        }
+        files.push_back(JobListFile{argument, argument, nullptr});
+    }
+    return kExitSuccess;
+}
+
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -40,8 +151,10 @@ std::string BaseName(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string CommandFileName(const Host& host, const std::string& jobList) {
-    return host.options.name.empty() ? BaseName(jobList) : host.options.name;
+std::string CommandFileName(const Host& host, const JobListFile& jobList) {
+    if (!host.options.name.empty())
+        return host.options.name;
+    return jobList.copy ? "stdin" : BaseName(jobList.name);
 }
 
 // A writable copy with the library's room, larger only when the caller's text is longer, so that
@@ -52,19 +165,83 @@ std::vector<char> WritableDirectory(const std::string& directory) {
     return buffer;
 }
 
-SessionOutcome InterpretJobList(Host& host, const std::string& jobList, int callType,
-                                const std::string& name) {
+// What the services answered during a session, with the library lines read by the step call
+// in which each answer was given.
+struct ServiceEvent {
+    bool programMissing;
+    std::string directory, name;  // programMissing
+    std::string machine;          // otherwise
+    long channel = 0;
+    bool bound = true;
+    long long firstLine = 0, lastLine = 0;
+};
+
+class EventCollector : public ServiceEvents {
+  public:
+    void ProgramMissing(const std::string& directory, const std::string& name) override {
+        events_.push_back(ServiceEvent{true, directory, name, "", 0, true, 0, 0});
+    }
+    void ChannelNotAssigned(const std::string& machine, long channel, bool bound) override {
+        events_.push_back(ServiceEvent{false, "", "", machine, channel, bound, 0, 0});
+    }
+    // The step call that just returned read library lines first..last.
+    void StepRead(long long first, long long last) {
+        for (size_t i = dated_; i < events_.size(); ++i) {
+            events_[i].firstLine = first;
+            events_[i].lastLine = last;
+        }
+        dated_ = events_.size();
+    }
+    const std::vector<ServiceEvent>& Events() const { return events_; }
+
+  private:
+    std::vector<ServiceEvent> events_;
+    size_t dated_ = 0;
+};
+
+// Installs a collector into the host for one session.
+class CollectingEvents {
+  public:
+    CollectingEvents(Host& host, EventCollector& collector) : host_(host) {
+        host_.events = &collector;
+    }
+    CollectingEvents(const CollectingEvents&) = delete;
+    CollectingEvents& operator=(const CollectingEvents&) = delete;
+    ~CollectingEvents() { host_.events = nullptr; }
+
+  private:
+    Host& host_;
+};
+
+struct SessionOutcome {
+    int result;
+    int libraryLine;  // the library's 16-bit counter
+    long long lines;  // the same count, kept by the command, never wrapped
+};
+
+SessionOutcome InterpretJobList(Host& host, const std::string& path, int callType,
+                                const std::string& name, EventCollector& collector) {
+    CollectingEvents collecting(host, collector);
     std::vector<char> directory = WritableDirectory(host.options.defaultDirectory);
     int16_t line = 0;
     auto interpret = host.library.interpretJob;
-    int16_t result = interpret(host.FileService(), static_cast<int16_t>(callType), 0,
-                               jobList.c_str(), directory.data(), name.c_str(), &line);
+    int16_t result = interpret(host.FileService(), static_cast<int16_t>(callType), 0, path.c_str(),
+                               directory.data(), name.c_str(), &line);
+    collector.StepRead(0, 0);
+    long long lines = 0;
     while (result == JOB_DONE) {
+        int16_t before = line;
         result =
             interpret(host.FileService(), JOB_CALL_STEP, static_cast<int16_t>(host.options.mode),
-                      jobList.c_str(), directory.data(), name.c_str(), &line);
+                      path.c_str(), directory.data(), name.c_str(), &line);
+        // A step reads a few lines, so the difference taken modulo 2^16 is what it read.
+        long long read =
+            (static_cast<long long>(uint16_t(line)) - uint16_t(before) + kCounterRange) %
+            kCounterRange;
+        collector.StepRead(lines + 1, lines + read);
+        lines += read;
     }
-    return SessionOutcome{result, line};
+    return SessionOutcome{result, line, lines};
 }
 
 // The CommandFile as lines, CR LF read as LF; nothing when it cannot be read.
@@ -83,6 +260,25 @@ std::optional<std::string> ReadCommandFile(const std::string& path) {
     return content;
 }
 
+// Copies the CommandFile to `out` with CR LF read as LF, a chunk at a time.
+void CopyCommandFile(const std::string& path, std::FILE* out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return;
+    int c;
+    while ((c = getc(file)) != EOF) {
+        if (c == '\r') {
+            int next = getc(file);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                ungetc(next, file);
+        }
+        putc(c, out);
+    }
+    std::fclose(file);
+}
+
 std::vector<std::string> SplitLines(const std::string& content) {
     std::vector<std::string> lines;
     std::istringstream stream(content);
@@ -92,83 +288,407 @@ std::vector<std::string> SplitLines(const std::string& content) {
     return lines;
 }
 
-std::optional<JobPiece> PieceAt(const std::string& jobList, int line) {
-    if (line < 1)
-        return std::nullopt;
-    auto pieces = ReadPieces(jobList);
-    if (!pieces || size_t(line) > pieces->size())
-        return std::nullopt;
-    return (*pieces)[size_t(line) - 1];
+// The names of the channel table that a channel argument can name.
+struct KnownNames {
+    std::vector<std::string> sets, channels, ncs;
+};
+
+void AddName(std::vector<std::string>& names, const std::string& name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
 }
 
-// "FILE:LINE: MEANING (CODE): TEXT", with the place in the file when a long line was read in
-// pieces and the library's line number is not the file's.
-std::string FaultText(const std::string& jobList, int line, int result,
-                      const std::optional<JobPiece>& piece) {
-    std::string text = jobList + ":" + std::to_string(line) + ": " + ResultMeaning(result) + " (" +
-                       std::to_string(result) + ")";
-    if (!piece)
-        return text;
-    text += ": " + PieceLineText(*piece);
-    if (piece->fileLine != size_t(line) || piece->firstColumn != 1) {
-        text += " [file line " + std::to_string(piece->fileLine) + ", from column " +
-                std::to_string(piece->firstColumn) + "]";
+KnownNames ReadKnownNames(const Host& host) {
+    NetworkNames network = ReadNetworkNames(host.options.panel, host.settings.languageFileName);
+    KnownNames known;
+    for (const ChannelSetInfo& set : network.sets) {
+        AddName(known.sets, set.name);
+        for (const ChannelInfo& channel : set.channels) {
+            AddName(known.channels, channel.name);
+            AddName(known.ncs, channel.ncName);
+        }
     }
-    return text;
+    for (const std::string& nc : network.connectedNcs)
+        AddName(known.ncs, nc);
+    return known;
 }
 
-JsonObject FaultJson(int line, int result, const std::optional<JobPiece>& piece) {
-    JsonObject fault;
-    fault.AddNumber("line", line).AddNumber("result", result);
-    fault.Add("resultName", ResultName(result)).Add("meaning", ResultMeaning(result));
-    if (!piece)
-        return fault.AddNull("fileLine").AddNull("text");
-    return fault.AddNumber("fileLine", static_cast<long long>(piece->fileLine))
-        .Add("text", PieceLineText(*piece));
+// "did you mean" for the name in a channel argument that the library could not resolve.
+std::optional<std::string> ChannelNote(const std::string& argument, const KnownNames& known) {
+    std::string upper = Upper(argument);
+    size_t equals = upper.find('=');
+    if (equals == std::string::npos) {
+        if (upper[0] == '*')
+            return std::nullopt;
+        return std::string("a channel argument is CG=SET, CH=CHANNEL, CH=NC,NUMBER, NC=NC or *");
+    }
+    std::string value = argument.substr(equals + 1);
+    const std::vector<std::string>* names = nullptr;
+    const char* what = "";
+    if (upper.find("CG=") != std::string::npos) {
+        names = &known.sets;
+        what = "channel set";
+    } else if (upper.find("CH=") != std::string::npos) {
+        names = &known.channels;
+        what = "channel";
+        size_t comma = value.find(',');
+        if (comma != std::string::npos) {
+            value = value.substr(0, comma);
+            names = &known.ncs;
+            what = "NC";
+        }
+    } else if (upper.find("NC=") != std::string::npos) {
+        value = value.substr(0, value.find(','));
+        names = &known.ncs;
+        what = "NC";
+    } else {
+        return std::nullopt;
+    }
+    std::string near = SuggestionText(Suggestions(value, *names));
+    if (near.empty())
+        return std::nullopt;
+    return "did you mean the " + std::string(what) + " " + near + "?";
 }
 
-void PrintSessionResult(const std::string& jobList, const SessionOutcome& outcome,
-                        const std::optional<JobPiece>& piece) {
-    if (IsLineFault(outcome.result)) {
-        std::fprintf(stderr, "%s\n",
-                     FaultText(jobList, outcome.line, outcome.result, piece).c_str());
+std::vector<std::string> CommandWords() {
+    return {"LOAD", "COPY", "SELECT"};
+}
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// The error for a line the library refused: at the token it refused, with the reason that the
+// line text gives and a suggestion for a near name.
+JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& outcome,
+                              const std::optional<JobPiece>& piece, const KnownNames& known) {
+    JobDiagnostic diagnostic;
+    diagnostic.file = file;
+    diagnostic.code = ResultName(outcome.result);
+    diagnostic.message = ResultMeaning(outcome.result);
+    if (!piece) {
+        // The file changed under the command; only the library's count is left.
+        diagnostic.line = size_t(std::max(outcome.lines, 1LL));
+        diagnostic.column = 1;
+        return diagnostic;
+    }
+    diagnostic.line = piece->fileLine;
+    std::vector<LineToken> tokens = LineTokens(piece->text);
+    size_t offset = 0;
+    if (outcome.result == JOB_NOT_A_COMMAND && !tokens.empty()) {
+        diagnostic.message += ": " + Quoted(tokens[0].text);
+        std::string near = SuggestionText(Suggestions(tokens[0].text, CommandWords()));
+        if (!near.empty())
+            diagnostic.notes.push_back("did you mean " + near + "?");
+    } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() == 1) {
+        offset = tokens[0].offset;
+        diagnostic.message += ": the command word " + Quoted(tokens[0].text) +
+                              " stands alone; a program argument must follow";
+    } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() >= 2) {
+        offset = tokens[1].offset;
+        diagnostic.message += ": " + Quoted(tokens[1].text);
+        std::string reason =
+            ProgramArgumentReason(Upper(tokens[1].text), Upper(tokens[0].text) == "SELECT");
+        if (!reason.empty())
+            diagnostic.message += ": " + reason;
+    } else if (outcome.result == JOB_BAD_CHANNEL) {
+        if (tokens.size() >= 3) {
+            offset = tokens[2].offset;
+            diagnostic.message += ": " + Quoted(tokens[2].text);
+            if (auto note = ChannelNote(tokens[2].text, known))
+                diagnostic.notes.push_back(*note);
+        } else if (tokens.size() == 2) {
+            offset = tokens[1].offset + tokens[1].text.size();
+            diagnostic.message += ": there is no channel argument";
+        }
+    }
+    if (!tokens.empty() && offset == 0)
+        offset = tokens[0].offset;
+    diagnostic.column = piece->firstColumn + offset;
+    if (static_cast<long long>(piece->fileLine) != outcome.libraryLine)
+        diagnostic.message += " (the library's line " + std::to_string(outcome.libraryLine) + ")";
+    return diagnostic;
+}
+
+// Warnings about how the library reads the file: a byte-order mark, NUL bytes, long lines.
+// One pass; gives the number of pieces, the lines the library counts.
+long long ReadingWarnings(const JobListFile& jobList, std::vector<JobDiagnostic>& diagnostics) {
+    PieceReader reader(jobList.path);
+    JobPiece piece;
+    long long number = 0;
+    constexpr size_t kNone = size_t(-1);
+    size_t longLine = kNone;  // the warning of the line being read in pieces
+    long long longLineFirst = 0;
+    size_t previousLine = 0;
+    while (reader.Next(piece)) {
+        ++number;
+        if (number == 1 && piece.text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            diagnostics.push_back(JobDiagnostic{
+                jobList.name,
+                1,
+                1,
+                Severity::kWarning,
+                "a UTF-8 byte-order mark before the first command word; the library reads it as "
+                "part of the word",
+                "byte-order-mark",
+                {}});
+        }
+        size_t nul = piece.text.find('\0');
+        if (nul != std::string::npos) {
+            diagnostics.push_back(
+                JobDiagnostic{jobList.name,
+                              piece.fileLine,
+                              piece.firstColumn + nul,
+                              Severity::kWarning,
+                              "a NUL byte; the library reads the line only up to here",
+                              "nul-byte",
+                              {}});
+        }
+        if (piece.fileLine != previousLine) {
+            longLine = kNone;
+            previousLine = piece.fileLine;
+        }
+        if (piece.firstColumn != 1 && longLine == kNone) {
+            longLine = diagnostics.size();
+            longLineFirst = number - 1;
+            diagnostics.push_back(JobDiagnostic{jobList.name,
+                                                piece.fileLine,
+                                                piece.firstColumn,
+                                                Severity::kWarning,
+                                                "",
+                                                "long-line",
+                                                {}});
+        }
+        if (longLine != kNone) {
+            bool ends = !piece.text.empty() && piece.text.back() == '\n';
+            size_t length = piece.firstColumn - 1 + piece.text.size() - (ends ? 1 : 0);
+            diagnostics[longLine].message =
+                "the line has " + std::to_string(length) +
+                " characters; the library reads at most 499 at a time and takes each piece as a "
+                "line of its own (its lines " +
+                std::to_string(longLineFirst) + " to " + std::to_string(number) + ")";
+        }
+    }
+    return number;
+}
+
+// The warnings for what the services answered, each at the line it came from: among the lines
+// of its step, the one that names the program, or the SELECT line for a channel.
+void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& events,
+                   std::vector<JobDiagnostic>& diagnostics) {
+    if (events.empty())
         return;
+    std::vector<const ServiceEvent*> ordered;
+    for (const ServiceEvent& event : events) {
+        if (event.lastLine >= 1)
+            ordered.push_back(&event);
     }
-    std::fprintf(stderr, "%s: %s (%d)", jobList.c_str(), ResultMeaning(outcome.result),
-                 outcome.result);
-    if (RanToTheEnd(outcome.result))
-        std::fprintf(stderr, ", %d lines", outcome.line);
-    std::fprintf(stderr, "\n");
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto* a, const auto* b) { return a->lastLine < b->lastLine; });
+    PieceReader reader(jobList.path);
+    std::deque<std::pair<long long, JobPiece>> window;  // the last lines read, numbered
+    JobPiece piece;
+    long long number = 0;
+    std::vector<std::pair<size_t, size_t>> used;  // lines already named by an event
+    for (const ServiceEvent* event : ordered) {
+        while (number < event->lastLine && reader.Next(piece)) {
+            window.emplace_back(++number, piece);
+            if (window.size() > kEventWindow)
+                window.pop_front();
+        }
+        std::vector<JobPiece> step;
+        for (const auto& [at, candidate] : window) {
+            if (at >= event->firstLine && at <= event->lastLine)
+                step.push_back(candidate);
+        }
+        if (step.empty())
+            continue;
+        // The first line of the step that fits and that no earlier answer named, since the
+        // library asks in line order; else the last that fits; else the step's last line.
+        const JobPiece* chosen = nullptr;
+        const JobPiece* lastFit = nullptr;
+        for (const JobPiece& candidate : step) {
+            std::vector<LineToken> tokens = LineTokens(candidate.text);
+            bool fits =
+                event->programMissing
+                    ? tokens.size() >= 2 &&
+                          Upper(tokens[1].text).find(Upper(event->name)) != std::string::npos
+                    : !tokens.empty() && Upper(tokens[0].text) == "SELECT";
+            if (!fits)
+                continue;
+            lastFit = &candidate;
+            std::pair<size_t, size_t> place{candidate.fileLine, candidate.firstColumn};
+            if (chosen == nullptr && std::find(used.begin(), used.end(), place) == used.end())
+                chosen = &candidate;
+        }
+        if (chosen == nullptr)
+            chosen = lastFit != nullptr ? lastFit : &step.back();
+        used.emplace_back(chosen->fileLine, chosen->firstColumn);
+        if (used.size() > kEventWindow)
+            used.erase(used.begin());
+        std::vector<LineToken> tokens = LineTokens(chosen->text);
+        size_t token = event->programMissing ? 1 : 2;
+        size_t offset = tokens.size() > token ? tokens[token].offset : 0;
+        JobDiagnostic warning{jobList.name,
+                              chosen->fileLine,
+                              chosen->firstColumn + offset,
+                              Severity::kWarning,
+                              "",
+                              "",
+                              {}};
+        std::string nc = event->machine.empty() ? "the NC reached without a machine name"
+                                                : "NC " + event->machine;
+        if (event->programMissing) {
+            warning.code = "missing-program";
+            warning.message = "program " + event->name + " is not in " + event->directory +
+                              " on the drive; the library leaves the line out";
+        } else if (!event->bound) {
+            warning.code = "channel-not-assigned";
+            warning.message =
+                "no NC variable service for " + nc + "; the library leaves the SELECT line out";
+        } else {
+            warning.code = "channel-not-assigned";
+            warning.message = "channel " + std::to_string(event->channel) + " of " + nc +
+                              " is not assigned; the library leaves the SELECT line out";
+        }
+        bool repeated = std::any_of(diagnostics.begin(), diagnostics.end(), [&](const auto& d) {
+            return d.line == warning.line && d.column == warning.column &&
+                   d.message == warning.message;
+        });
+        if (!repeated)
+            diagnostics.push_back(warning);
+    }
 }
 
-int ReportSession(Host& host, const char* command, const std::string& jobList,
-                  const SessionOutcome& outcome, const std::string& commandFile) {
-    std::optional<std::string> commands = ReadCommandFile(NativePath(commandFile));
+void SortByPlace(std::vector<JobDiagnostic>& diagnostics) {
+    std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const auto& a, const auto& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+}
+
+JsonObject DiagnosticJson(const JobDiagnostic& diagnostic) {
+    JsonObject json;
+    json.Add("file", diagnostic.file)
+        .AddNumber("line", static_cast<long long>(diagnostic.line))
+        .AddNumber("column", static_cast<long long>(diagnostic.column));
+    json.Add("severity", SeverityName(diagnostic.severity)).Add("code", diagnostic.code);
+    return json.Add("message", diagnostic.message).Add("notes", diagnostic.notes);
+}
+
+std::vector<JsonObject> WarningsJson(const std::vector<JobDiagnostic>& diagnostics) {
+    std::vector<JsonObject> warnings;
+    for (const JobDiagnostic& diagnostic : diagnostics) {
+        if (diagnostic.severity == Severity::kWarning)
+            warnings.push_back(DiagnosticJson(diagnostic));
+    }
+    return warnings;
+}
+
+JsonObject FaultJson(const SessionOutcome& outcome, const std::optional<JobPiece>& piece,
+                     const JobDiagnostic& diagnostic) {
+    JsonObject fault;
+    fault.AddNumber("line", outcome.lines).AddNumber("libraryLine", outcome.libraryLine);
+    fault.AddNumber("result", outcome.result).Add("resultName", ResultName(outcome.result));
+    fault.Add("meaning", ResultMeaning(outcome.result));
+    if (piece) {
+        fault.AddNumber("fileLine", static_cast<long long>(piece->fileLine))
+            .AddNumber("column", static_cast<long long>(diagnostic.column))
+            .Add("text", PieceLineText(*piece));
+    } else {
+        fault.AddNull("fileLine").AddNull("column").AddNull("text");
+    }
+    return fault.Add("message", diagnostic.message).Add("notes", diagnostic.notes);
+}
+
+void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* stream) {
+    for (const JobDiagnostic& diagnostic : diagnostics)
+        std::fputs(GccText(diagnostic).c_str(), stream);
+}
+
+// The library's line count for the end of a scan, unwrapped with the command's own count of the
+// file's lines.
+long long UnwrappedCount(int libraryLine, long long pieces) {
+    long long low = uint16_t(libraryLine);
+    long long wraps = std::max(0LL, (pieces - low + kCounterRange / 2) / kCounterRange);
+    return low + wraps * kCounterRange;
+}
+
+std::string LineCount(long long count) {
+    return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+int ReportSession(Host& host, const char* command, const JobListFile& jobList,
+                  const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
+                  const std::string& commandFile) {
+    // The text output copies the CommandFile through; only --json holds it whole.
+    std::optional<std::string> commands;
+    if (host.options.json && WroteCommandFile(outcome.result))
+        commands = ReadCommandFile(NativePath(commandFile));
     std::optional<JobPiece> piece;
-    if (IsLineFault(outcome.result))
-        piece = PieceAt(jobList, outcome.line);
-    int status = RanToTheEnd(outcome.result) ? kExitSuccess : kExitFault;
+    std::optional<JobDiagnostic> fault;
+    if (IsLineFault(outcome.result)) {
+        piece = PieceAt(jobList.path, outcome.lines);
+        fault = FaultDiagnostic(jobList.name, outcome, piece, ReadKnownNames(host));
+        // The library read no further than the faulty line.
+        diagnostics.erase(
+            std::remove_if(diagnostics.begin(), diagnostics.end(),
+                           [&](const JobDiagnostic& d) { return d.line > fault->line; }),
+            diagnostics.end());
+        diagnostics.push_back(*fault);
+    }
+    SortByPlace(diagnostics);
+    int status = SessionStatus(outcome.result);
+    std::string failure;
+    if (status == kExitSetup) {
+        failure = jobList.name + ": " + ResultMeaning(outcome.result) + " (" +
+                  std::to_string(outcome.result) + ")";
+        if (outcome.result == JOB_COMMANDFILE_UNOPENABLE)
+            failure += ": " + ShownPath(commandFile);
+    }
 
     if (host.options.json) {
-        JsonObject report;
-        report.Add("command", command).Add("jobList", jobList);
+        JsonObject report = JsonReport(command);
+        report.Add("jobList", jobList.name);
         report.AddNumber("result", outcome.result).Add("resultName", ResultName(outcome.result));
-        report.Add("meaning", ResultMeaning(outcome.result)).AddNumber("line", outcome.line);
-        if (IsLineFault(outcome.result))
-            report.Add("fault", FaultJson(outcome.line, outcome.result, piece));
+        report.Add("meaning", ResultMeaning(outcome.result)).AddNumber("line", outcome.lines);
+        report.AddNumber("libraryLine", outcome.libraryLine);
+        if (fault)
+            report.Add("fault", FaultJson(outcome, piece, *fault));
+        else
+            report.AddNull("fault");
+        report.Add("warnings", WarningsJson(diagnostics));
         report.Add("commandFile", NativePath(commandFile));
-        report.Add("commands", commands ? SplitLines(*commands) : std::vector<std::string>{});
+        if (commands)
+            report.Add("commands", SplitLines(*commands));
+        else
+            report.AddNull("commands");
         report.Add("startupOutput", host.library.startupOutput);
+        if (!failure.empty()) {
+            report.Add("error", JsonObject().AddNumber("status", status).Add("message", failure));
+        }
         std::printf("%s\n", report.Text().c_str());
+        host.diagnostics.ReportPrinted();
         return status;
     }
-    if (commands)
-        std::fputs(commands->c_str(), stdout);
+    // SARIF takes the place of the CommandFile on stdout; the summary stays on stderr.
+    if (host.options.format == OutputFormat::kSarif) {
+        std::printf("%s\n", SarifLog(diagnostics).c_str());
+    } else if (WroteCommandFile(outcome.result)) {
+        CopyCommandFile(NativePath(commandFile), stdout);
+    }
     std::fflush(stdout);
-    PrintSessionResult(jobList, outcome, piece);
-    // After -2 nothing was opened; after -3 the path tells where the library tried to write.
-    if (outcome.result != JOB_JOBLIST_UNOPENABLE)
-        std::fprintf(stderr, "CommandFile: %s\n", NativePath(commandFile).c_str());
+    if (host.options.format != OutputFormat::kSarif)
+        PrintDiagnostics(diagnostics, stderr);
+    if (!failure.empty()) {
+        host.diagnostics.Error(failure);
+        return status;
+    }
+    if (RanToTheEnd(outcome.result)) {
+        std::fprintf(stderr, "%s: %s (%d), %s\n", jobList.name.c_str(),
+                     ResultMeaning(outcome.result), outcome.result,
+                     LineCount(outcome.lines).c_str());
+    }
+    std::fprintf(stderr, "CommandFile: %s\n", ShownPath(commandFile).c_str());
     return status;
 }
 
@@ -180,88 +700,64 @@ bool NeedsOneJobList(const Host& host, const char* command) {
     return false;
 }
 
-// A file for the rest of a job list after a faulty line; removed when it goes out of scope.
-class RestOfJobList {
-  public:
-    explicit RestOfJobList(const std::string& content) {
-        const char* folder = getenv("TMPDIR");
-        path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
-                "/joblist-check-XXXXXX";
-        int descriptor = mkstemp(path_.data());
-        if (descriptor < 0) {
-            path_.clear();
-            return;
-        }
-        bool written = write(descriptor, content.data(), content.size()) ==
-                       static_cast<ssize_t>(content.size());
-        close(descriptor);
-        if (!written) {
-            unlink(path_.c_str());
-            path_.clear();
-        }
-    }
-    RestOfJobList(const RestOfJobList&) = delete;
-    RestOfJobList& operator=(const RestOfJobList&) = delete;
-    ~RestOfJobList() {
-        if (!path_.empty())
-            unlink(path_.c_str());
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-struct CheckedFault {
-    int line;
-    int result;
-    std::optional<JobPiece> piece;
+struct CheckedFile {
+    int finalResult = JOB_END;
+    size_t faults = 0;
+    size_t warnings = 0;
+    std::vector<JobDiagnostic> diagnostics;
+    std::vector<JsonObject> faultJson;
 };
 
 // Runs the job list through the library; after each faulty line k, again with lines 1..k made
 // empty, so the library itself judges every line and counts them as before.
-int CheckJobList(Host& host, const std::string& jobList, std::vector<CheckedFault>& faults) {
-    std::optional<std::vector<JobPiece>> pieces = ReadPieces(jobList);
-    size_t blanked = 0;
+CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownNames& known) {
+    CheckedFile checked;
+    long long pieces = ReadingWarnings(jobList, checked.diagnostics);
+    long long blanked = 0;
     while (true) {
-        std::optional<RestOfJobList> rest;
-        if (blanked > 0 && pieces)
-            rest.emplace(ContentAfter(*pieces, blanked));
-        if (rest && rest->Path().empty()) {
-            host.diagnostics.Error("cannot write a temporary copy of " + jobList);
-            return JOB_JOBLIST_UNOPENABLE;
+        std::optional<TemporaryFile> rest;
+        if (blanked > 0) {
+            rest.emplace("joblist-check");
+            if (rest->Path().empty() || !WriteContentAfter(jobList.path, blanked, rest->Stream()) ||
+                !rest->Close()) {
+                host.diagnostics.Error("cannot write a temporary copy of " + jobList.name);
+                checked.finalResult = JOB_JOBLIST_UNOPENABLE;
+                break;
+            }
         }
-        const std::string& path = rest ? rest->Path() : jobList;
+        const std::string& path = rest ? rest->Path() : jobList.path;
+        EventCollector collector;
         SessionOutcome outcome =
-            InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName);
+            InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName, collector);
+        EventWarnings(jobList, collector.Events(), checked.diagnostics);
+        checked.finalResult = outcome.result;
         if (!IsLineFault(outcome.result))
-            return outcome.result;
-        std::optional<JobPiece> piece;
-        if (pieces && outcome.line >= 1 && size_t(outcome.line) <= pieces->size())
-            piece = (*pieces)[size_t(outcome.line) - 1];
-        faults.push_back(CheckedFault{outcome.line, outcome.result, piece});
+            break;
+        std::optional<JobPiece> piece = PieceAt(jobList.path, outcome.lines);
+        JobDiagnostic fault = FaultDiagnostic(jobList.name, outcome, piece, known);
+        checked.diagnostics.push_back(fault);
+        checked.faultJson.push_back(FaultJson(outcome, piece, fault));
+        ++checked.faults;
         // A fault at or before the blanked lines would repeat for ever; the file changed under us.
-        if (!pieces || size_t(outcome.line) <= blanked || size_t(outcome.line) >= pieces->size())
-            return outcome.result;
-        blanked = size_t(outcome.line);
+        if (!piece || outcome.lines <= blanked || outcome.lines >= pieces)
+            break;
+        blanked = outcome.lines;
     }
+    SortByPlace(checked.diagnostics);
+    checked.warnings = checked.diagnostics.size() - checked.faults;
+    return checked;
 }
 
-std::string FaultCount(size_t count) {
-    if (count == 0)
-        return "no faulty line";
-    return std::to_string(count) + (count == 1 ? " faulty line" : " faulty lines");
-}
-
-JsonObject CheckedFileJson(const std::string& jobList, int finalResult,
-                           const std::vector<CheckedFault>& faults) {
-    std::vector<JsonObject> faultObjects;
-    for (const CheckedFault& fault : faults)
-        faultObjects.push_back(FaultJson(fault.line, fault.result, fault.piece));
-    JsonObject file;
-    file.Add("jobList", jobList).AddNumber("result", finalResult);
-    file.Add("resultName", ResultName(finalResult)).Add("faults", faultObjects);
-    return file;
+std::string CheckSummary(const CheckedFile& checked) {
+    std::string text = checked.faults == 0
+                           ? "no faulty line"
+                           : std::to_string(checked.faults) +
+                                 (checked.faults == 1 ? " faulty line" : " faulty lines");
+    if (checked.warnings > 0) {
+        text += ", " + std::to_string(checked.warnings) +
+                (checked.warnings == 1 ? " warning" : " warnings");
+    }
+    return text;
 }
 
 }  // namespace
@@ -269,10 +765,19 @@ JsonObject CheckedFileJson(const std::string& jobList, int finalResult,
 int RunCommand(Host& host) {
     if (!NeedsOneJobList(host, "run"))
         return kExitUsage;
-    const std::string& jobList = host.options.arguments[0];
+    std::vector<JobListFile> files;
+    if (int status = OpenJobLists(host, files); status != kExitSuccess)
+        return status;
+    const JobListFile& jobList = files[0];
     std::string name = CommandFileName(host, jobList);
-    SessionOutcome outcome = InterpretJobList(host, jobList, host.options.callType, name);
-    return ReportSession(host, "run", jobList, outcome, CommandFilePath(host.settings, name));
+    std::vector<JobDiagnostic> diagnostics;
+    ReadingWarnings(jobList, diagnostics);
+    EventCollector collector;
+    SessionOutcome outcome =
+        InterpretJobList(host, jobList.path, host.options.callType, name, collector);
+    EventWarnings(jobList, collector.Events(), diagnostics);
+    return ReportSession(host, "run", jobList, outcome, diagnostics,
+                         CommandFilePath(host.settings, name));
 }
 
 int ScanCommand(Host& host) {
@@ -282,15 +787,22 @@ int ScanCommand(Host& host) {
         host.diagnostics.Error("scan needs --workpiece DIR; see joblist scan --help");
         return kExitUsage;
     }
-    const std::string& jobList = host.options.arguments[0];
+    std::vector<JobListFile> files;
+    if (int status = OpenJobLists(host, files); status != kExitSuccess)
+        return status;
+    const JobListFile& jobList = files[0];
     std::string name = CommandFileName(host, jobList);
     std::string workpiece = host.options.workpiece;
     std::replace(workpiece.begin(), workpiece.end(), '/', '\\');
     std::vector<char> directory = WritableDirectory(workpiece);
+    std::vector<JobDiagnostic> diagnostics;
+    long long pieces = ReadingWarnings(jobList, diagnostics);
+    // The scan tests neither programs nor channels, so the services have nothing to tell.
     int16_t line = 0;
     int result =
-        host.library.scanJobForSelects(jobList.c_str(), directory.data(), name.c_str(), &line);
-    return ReportSession(host, "scan", jobList, SessionOutcome{result, line},
+        host.library.scanJobForSelects(jobList.path.c_str(), directory.data(), name.c_str(), &line);
+    long long lines = UnwrappedCount(line, pieces);
+    return ReportSession(host, "scan", jobList, SessionOutcome{result, line, lines}, diagnostics,
                          CommandFilePath(host.settings, name));
 }
 
@@ -299,29 +811,61 @@ int CheckCommand(Host& host) {
         host.diagnostics.Error("check needs at least one job list; see joblist check --help");
         return kExitUsage;
     }
-    bool anyFault = false;
-    std::vector<JsonObject> files;
-    for (const std::string& jobList : host.options.arguments) {
-        std::vector<CheckedFault> faults;
-        int finalResult = CheckJobList(host, jobList, faults);
-        bool cleanEnd = RanToTheEnd(finalResult) || IsLineFault(finalResult);
-        anyFault = anyFault || !faults.empty() || !cleanEnd;
-        if (host.options.json) {
-            files.push_back(CheckedFileJson(jobList, finalResult, faults));
+    std::vector<JobListFile> files;
+    if (int status = OpenJobLists(host, files); status != kExitSuccess)
+        return status;
+    KnownNames known = ReadKnownNames(host);
+    int status = kExitSuccess;
+    std::vector<JsonObject> fileJson;
+    std::vector<JobDiagnostic> all;
+    std::vector<std::string> failures;
+    for (const JobListFile& jobList : files) {
+        CheckedFile checked = CheckJobList(host, jobList, known);
+        int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);
+        if (!IsLineFault(checked.finalResult) && !RanToTheEnd(checked.finalResult)) {
+            fileStatus = kExitSetup;
+            std::string failure = jobList.name + ": " + ResultMeaning(checked.finalResult) + " (" +
+                                  std::to_string(checked.finalResult) + ")";
+            if (checked.finalResult == JOB_COMMANDFILE_UNOPENABLE)
+                failure += ": " + ShownPath(CommandFilePath(host.settings, kCheckCommandFileName));
+            failures.push_back(failure);
+        }
+        status = std::max(status, fileStatus);
+        if (host.options.format == OutputFormat::kSarif) {
+            all.insert(all.end(), checked.diagnostics.begin(), checked.diagnostics.end());
             continue;
         }
-        for (const CheckedFault& fault : faults)
-            std::printf("%s\n", FaultText(jobList, fault.line, fault.result, fault.piece).c_str());
-        if (!cleanEnd) {
-            std::printf("%s: %s (%d)\n", jobList.c_str(), ResultMeaning(finalResult), finalResult);
+        if (host.options.json) {
+            JsonObject file;
+            file.Add("jobList", jobList.name).AddNumber("result", checked.finalResult);
+            file.Add("resultName", ResultName(checked.finalResult))
+                .Add("faults", checked.faultJson)
+                .Add("warnings", WarningsJson(checked.diagnostics));
+            fileJson.push_back(file);
+            continue;
         }
-        std::fflush(stdout);  // each file's faults before its summary, also through a pipe
-        std::fprintf(stderr, "%s: %s\n", jobList.c_str(), FaultCount(faults.size()).c_str());
+        PrintDiagnostics(checked.diagnostics, stdout);
+        std::fflush(stdout);  // each file's findings before its summary, also through a pipe
+        if (fileStatus == kExitSetup)
+            host.diagnostics.Error(failures.back());
+        else
+            std::fprintf(stderr, "%s: %s\n", jobList.name.c_str(), CheckSummary(checked).c_str());
     }
-    if (host.options.json)
-        std::printf("%s\n",
-                    JsonObject().Add("command", "check").Add("files", files).Text().c_str());
-    return anyFault ? kExitFault : kExitSuccess;
+    if (host.options.format == OutputFormat::kSarif) {
+        std::printf("%s\n", SarifLog(all).c_str());
+        for (const std::string& failure : failures)
+            host.diagnostics.Error(failure);
+    } else if (host.options.json) {
+        JsonObject report = JsonReport("check");
+        report.Add("files", fileJson);
+        if (!failures.empty()) {
+            report.Add("error",
+                       JsonObject().AddNumber("status", status).Add("message", failures[0]));
+        }
+        std::printf("%s\n", report.Text().c_str());
+        host.diagnostics.ReportPrinted();
+    }
+    return status;
 }
 
 }  // namespace joblist_tool

@@ -2,43 +2,153 @@
 // split and judged by the library alone.
 #include "job_pieces.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace joblist_tool {
+namespace {
 
-std::vector<JobPiece> CutIntoPieces(const std::string& content) {
-    std::vector<JobPiece> pieces;
-    size_t fileLine = 1;
-    size_t column = 1;
-    JobPiece current{"", fileLine, column};
-    for (size_t i = 0; i < content.size(); ++i) {
-        char c = content[i];
-        if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
-            continue;  // a CR before a LF is dropped on reading
-        current.text.push_back(c);
-        ++column;
-        if (c != '\n' && current.text.size() < kLibraryReadLimit)
-            continue;
-        pieces.push_back(current);
-        if (c == '\n') {
-            ++fileLine;
-            column = 1;
-        }
-        current = JobPiece{"", fileLine, column};
-    }
-    if (!current.text.empty())
-        pieces.push_back(current);
-    return pieces;
+// The rules of program paths, counted in characters.
+constexpr size_t kMaxArgument = 125;
+constexpr size_t kMaxBareName = 32;
+constexpr size_t kMaxComponent = 36;
+
+const char* FileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "is a directory";
+    if (S_ISFIFO(mode))
+        return "is a FIFO, not a job list file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "is a device, not a job list file";
+    if (S_ISSOCK(mode))
+        return "is a socket, not a job list file";
+    return "is not a regular file";
 }
 
-std::optional<std::vector<JobPiece>> ReadPieces(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+// Opens for reading without blocking and only when it is a regular file; -1 with the reason.
+int OpenRegular(const std::string& path, std::string& reason) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = FileKind(info.st_mode);
+        return -1;
+    }
+    int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    // It may have been replaced between the two looks.
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = FileKind(info.st_mode);
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+size_t SkipBlanks(const std::string& text, size_t at) {
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    return at;
+}
+
+std::string Characters(size_t count) {
+    return std::to_string(count) + (count == 1 ? " character" : " characters");
+}
+
+// Where a component ends: the first "/" or, only without one, the first "\".
+size_t ComponentEnd(const std::string& text, size_t from) {
+    size_t slash = text.find('/', from);
+    return slash != std::string::npos ? slash : text.find('\\', from);
+}
+
+}  // namespace
+
+bool CheckJobListFile(const std::string& path, std::string& reason) {
+    int descriptor = OpenRegular(path, reason);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    return true;
+}
+
+PieceReader::PieceReader(const std::string& path) {
+    std::string reason;
+    int descriptor = OpenRegular(path, reason);
+    if (descriptor < 0)
+        return;
+    file_ = fdopen(descriptor, "rb");
+    if (file_ == nullptr)
+        close(descriptor);
+}
+
+PieceReader::~PieceReader() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+bool PieceReader::Next(JobPiece& piece) {
+    if (file_ == nullptr)
+        return false;
+    piece = JobPiece{"", fileLine_, column_};
+    int c;
+    while ((c = getc(file_)) != EOF) {
+        if (c == '\r') {
+            int next = getc(file_);
+            if (next == '\n') {
+                c = '\n';  // a CR before a LF is dropped on reading
+            } else if (next != EOF) {
+                ungetc(next, file_);
+            }
+        }
+        piece.text.push_back(static_cast<char>(c));
+        ++column_;
+        if (c == '\n') {
+            ++fileLine_;
+            column_ = 1;
+            return true;
+        }
+        if (piece.text.size() == kLibraryReadLimit)
+            return true;
+    }
+    return !piece.text.empty();
+}
+
+std::optional<JobPiece> PieceAt(const std::string& path, long long line) {
+    if (line < 1)
         return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    return CutIntoPieces(content.str());
+    PieceReader reader(path);
+    JobPiece piece;
+    for (long long number = 1; reader.Next(piece); ++number) {
+        if (number == line)
+            return piece;
+    }
+    return std::nullopt;
+}
+
+bool WriteContentAfter(const std::string& path, long long blanked, std::FILE* out) {
+    PieceReader reader(path);
+    if (!reader.Opened())
+        return false;
+    JobPiece piece;
+    for (long long number = 1; reader.Next(piece); ++number) {
+        const std::string& text = number <= blanked ? std::string("\n") : piece.text;
+        if (std::fwrite(text.data(), 1, text.size(), out) != text.size())
+            return false;
+    }
+    return std::fflush(out) == 0;
 }
 
 std::string PieceLineText(const JobPiece& piece) {
@@ -48,11 +158,67 @@ std::string PieceLineText(const JobPiece& piece) {
     return text;
 }
 
-std::string ContentAfter(const std::vector<JobPiece>& pieces, size_t blanked) {
-    std::string content(blanked, '\n');
-    for (size_t i = blanked; i < pieces.size(); ++i)
-        content += pieces[i].text;
-    return content;
+std::vector<LineToken> LineTokens(const std::string& pieceText) {
+    // The library's text ends at a NUL byte; "(" and then ";" start ignored text, "#" a comment.
+    std::string text = pieceText.substr(0, pieceText.find('\0'));
+    for (char cut : {'\n', '(', ';', '#'})
+        text = text.substr(0, text.find(cut));
+    std::vector<LineToken> tokens;
+    size_t at = SkipBlanks(text, 0);
+    for (int word = 0; word < 2 && at < text.size(); ++word) {
+        size_t end = at;
+        while (end < text.size() && !IsBlank(text[end]))
+            ++end;
+        tokens.push_back(LineToken{at, text.substr(at, end - at)});
+        at = SkipBlanks(text, end);
+    }
+    if (tokens.size() == 2 && at < text.size()) {
+        LineToken channel{at, ""};
+        for (; at < text.size(); ++at) {
+            if (!IsBlank(text[at]))
+                channel.text.push_back(text[at]);
+            else if (channel.text.size() >= 4)
+                break;
+        }
+        tokens.push_back(channel);
+    }
+    return tokens;
+}
+
+std::string ProgramArgumentReason(const std::string& argument, bool isSelect) {
+    if (isSelect && argument.find('*') != std::string::npos)
+        return "SELECT takes no wildcard in its program argument";
+    if (argument.size() > kMaxArgument) {
+        return "the program argument has " + Characters(argument.size()) + ", more than " +
+               std::to_string(kMaxArgument);
+    }
+    if (argument[0] != '/' && argument[0] != '\\') {
+        if (argument.find_first_of("/\\") != std::string::npos) {
+            return "a bare program name holds a separator; a program with its directory starts "
+                   "with one, as in /MPF/PART1.MPF";
+        }
+        if (argument.size() > kMaxBareName) {
+            return "the bare program name has " + Characters(argument.size()) + ", more than " +
+                   std::to_string(kMaxBareName);
+        }
+        return "";
+    }
+    size_t firstEnd = ComponentEnd(argument, 1);
+    if (firstEnd == std::string::npos) {
+        return "no separator after the first component '" + argument.substr(1) +
+               "' (a program with its directory is written /DIRECTORY/NAME, a bare name has no "
+               "leading separator)";
+    }
+    if (firstEnd - 1 > kMaxComponent) {
+        return "the first directory component has " + Characters(firstEnd - 1) + ", more than " +
+               std::to_string(kMaxComponent);
+    }
+    size_t secondEnd = ComponentEnd(argument, firstEnd + 1);
+    if (secondEnd != std::string::npos && secondEnd - firstEnd - 1 > kMaxComponent) {
+        return "the second directory component has " + Characters(secondEnd - firstEnd - 1) +
+               ", more than " + std::to_string(kMaxComponent);
+    }
+    return "";
 }
 
 }  // namespace joblist_tool

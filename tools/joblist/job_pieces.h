@@ -1,7 +1,9 @@
 // A job list cut the way the library reads it: CR LF read as LF, and every read at most 499
 // characters up to and including the line feed. Piece k is what the library counts as line k.
+// Everything here reads one piece at a time, so a job list of any size costs the same memory.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,14 +18,50 @@ struct JobPiece {
     size_t firstColumn;  // column of the piece's first character in that line, from 1
 };
 
-std::vector<JobPiece> CutIntoPieces(const std::string& content);
-std::optional<std::vector<JobPiece>> ReadPieces(const std::string& path);
+// A job list the tool may hand to the library: an existing regular file that can be read. The
+// check opens without blocking, so a FIFO or a device is refused rather than waited on. False
+// with the reason ("is a directory", "No such file or directory", ...).
+bool CheckJobListFile(const std::string& path, std::string& reason);
+
+// Reads the pieces of a job list in order.
+class PieceReader {
+  public:
+    explicit PieceReader(const std::string& path);
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+    ~PieceReader();
+    bool Opened() const { return file_ != nullptr; }
+    // The next piece; false at the end of the file.
+    bool Next(JobPiece& piece);
+
+  private:
+    std::FILE* file_ = nullptr;
+    size_t fileLine_ = 1;
+    size_t column_ = 1;
+};
+
+// Piece `line` (from 1), if the file has it.
+std::optional<JobPiece> PieceAt(const std::string& path, long long line);
+
+// Writes the job list with pieces 1..blanked replaced by empty lines, so the library counts the
+// rest with the same numbers and starts reading at piece blanked + 1. False when a write fails.
+bool WriteContentAfter(const std::string& path, long long blanked, std::FILE* out);
 
 // The piece's text without its line feed, for messages.
 std::string PieceLineText(const JobPiece& piece);
 
-// The job list with pieces 1..blanked replaced by empty lines, so the library counts the rest with
-// the same numbers and starts reading at piece blanked + 1.
-std::string ContentAfter(const std::vector<JobPiece>& pieces, size_t blanked);
+// A token of a line as the library splits it, found again for the message: where it starts in
+// the piece and what the library makes of it (blanks dropped inside the channel argument).
+struct LineToken {
+    size_t offset;
+    std::string text;
+};
+
+// The command word, program argument and channel argument of a piece, as far as it has them.
+std::vector<LineToken> LineTokens(const std::string& pieceText);
+
+// Why the program-path rules refuse a program argument (already in upper case), or empty when
+// none of them does. Presentation only: the verdict is the library's.
+std::string ProgramArgumentReason(const std::string& argument, bool isSelect);
 
 }  // namespace joblist_tool

@@ -1,9 +1,42 @@
 // JSON text for --json output.
 #include "json.h"
 
+#include "options.h"
+
 #include <cstdio>
 
 namespace joblist_tool {
+
+namespace {
+
+// Windows-1252 from 0x80 to 0x9F. The five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) map to the C1 control of the same value, as Windows itself converts them.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+char32_t Windows1252CodePoint(unsigned char byte) {
+    if (byte >= 0x80 && byte < 0xA0)
+        return kHighControls[byte - 0x80];
+    return byte;
+}
 
 std::string JsonString(const std::string& text) {
     std::string json = "\"";
@@ -15,15 +48,21 @@ std::string JsonString(const std::string& text) {
             json += "\\n";
         } else if (c == '\t') {
             json += "\\t";
-        } else if (c < 0x20 || c > 0x7E) {
+        } else if (c < 0x20 || c == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
             json += escaped;
         } else {
-            json += static_cast<char>(c);
+            AppendUtf8(json, Windows1252CodePoint(c));
         }
     }
     return json + "\"";
+}
+
+JsonObject JsonReport(const std::string& command) {
+    JsonObject report;
+    report.AddNumber("schemaVersion", kJsonSchemaVersion).Add("command", command);
+    return report;
 }
 
 JsonObject& JsonObject::AddRaw(const std::string& key, const std::string& json) {

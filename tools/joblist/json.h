@@ -7,7 +7,11 @@
 
 namespace joblist_tool {
 
-// Texts are taken as Latin-1 (the library's 8-bit text); bytes above 0x7F become \u00XX.
+// The Unicode character of a Windows-1252 byte, the code page of the panel's texts.
+char32_t Windows1252CodePoint(unsigned char byte);
+
+// A JSON string of an 8-bit text taken as Windows-1252, written in UTF-8; control characters
+// are escaped.
 std::string JsonString(const std::string& text);
 
 class JsonObject {
@@ -20,11 +24,15 @@ class JsonObject {
     JsonObject& Add(const std::string& key, const std::vector<std::string>& texts);
     JsonObject& Add(const std::string& key, const JsonObject& object);
     JsonObject& Add(const std::string& key, const std::vector<JsonObject>& objects);
+    // A value already written as JSON.
+    JsonObject& AddRaw(const std::string& key, const std::string& json);
     std::string Text() const { return "{" + body_ + "}"; }
 
   private:
-    JsonObject& AddRaw(const std::string& key, const std::string& json);
     std::string body_;
 };
+
+// The top-level object of every --json output: the schema version, then the command.
+JsonObject JsonReport(const std::string& command);
 
 }  // namespace joblist_tool

@@ -5,6 +5,8 @@
 
 #include "commands.h"
 #include "host.h"
+#include "job_pieces.h"
+#include "json.h"
 #include "options.h"
 
 namespace {
@@ -31,8 +33,34 @@ const Subcommand* FindSubcommand(const std::string& name) {
     return nullptr;
 }
 
-int Usage(const std::string& message) {
-    std::fprintf(stderr, "joblist: error: %s; see joblist --help\n", message.c_str());
+bool AsksForJson(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--json" || argument == "--format=json" ||
+            (argument == "--format" && i + 1 < argc && std::strcmp(argv[i + 1], "json") == 0))
+            return true;
+    }
+    return false;
+}
+
+// The error object of --json: tools that read stdout learn why there is no report.
+void PrintJsonError(const std::string& command, int status, const std::string& message) {
+    joblist_tool::JsonObject error;
+    error.AddNumber("status", status).Add("message", message);
+    joblist_tool::JsonObject report = joblist_tool::JsonReport(command);
+    std::printf("%s\n", report.Add("error", error).Text().c_str());
+}
+
+int Usage(const Options& options, bool json, const std::string& message, bool addHint = true) {
+    std::string hint = options.command.empty() || !joblist_tool::IsCommand(options.command)
+                           ? "joblist --help"
+                           : "joblist " + options.command + " --help";
+    bool hinted = message.find("; see joblist") != std::string::npos ||
+                  message.find("did you mean") != std::string::npos;
+    std::string text = !addHint || hinted ? message : message + "; see " + hint;
+    std::fprintf(stderr, "joblist: error: %s\n", text.c_str());
+    if (json)
+        PrintJsonError(options.command, joblist_tool::kExitUsage, text);
     return joblist_tool::kExitUsage;
 }
 
@@ -41,24 +69,46 @@ int Usage(const std::string& message) {
 int main(int argc, char** argv) {
     Options options;
     std::string error;
+    bool json = AsksForJson(argc, argv);
     if (!joblist_tool::ParseOptions(argc, argv, options, error))
-        return Usage(error);
+        return Usage(options, json, error);
+    if (options.version) {
+        std::fputs(joblist_tool::VersionText().c_str(), stdout);
+        return joblist_tool::kExitSuccess;
+    }
     if (options.help) {
         std::fputs(joblist_tool::HelpText(options.command), stdout);
         return joblist_tool::kExitSuccess;
     }
     if (options.command.empty())
-        return Usage("no command given");
+        return Usage(options, json, "no command given");
     const Subcommand* subcommand = FindSubcommand(options.command);
     if (subcommand == nullptr)
-        return Usage("unknown command " + options.command);
+        return Usage(options, json, joblist_tool::UnknownCommandMessage(options.command));
     if (options.callType > JOB_CALL_OPEN_MAX)
-        return Usage("--call-type of an open call is at most 9");
+        return Usage(options, json, "--call-type of an open call is at most 9");
+    // A job list that is missing, a directory, a FIFO or a device is a wrong argument, told
+    // before the library's start-up speaks.
+    if (options.command == "run" || options.command == "scan" || options.command == "check") {
+        for (const std::string& argument : options.arguments) {
+            std::string reason;
+            if (argument != "-" && !joblist_tool::CheckJobListFile(argument, reason))
+                return Usage(options, json, argument + ": " + reason, false);
+        }
+    }
     options.library = joblist_tool::FindLibraryPath(options.library, argv[0]);
 
     Host host(options);
     int status = joblist_tool::SetUpHost(host);
-    if (status != joblist_tool::kExitSuccess)
+    if (status != joblist_tool::kExitSuccess) {
+        if (options.json)
+            PrintJsonError(options.command, status, host.diagnostics.LastError());
         return status;
-    return subcommand->run(host);
+    }
+    status = subcommand->run(host);
+    // A command that stopped before its report leaves the error object to be printed here.
+    bool failed = status == joblist_tool::kExitUsage || status == joblist_tool::kExitSetup;
+    if (options.json && failed && !host.diagnostics.WasReportPrinted())
+        PrintJsonError(options.command, status, host.diagnostics.LastError());
+    return status;
 }

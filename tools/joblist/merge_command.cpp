@@ -1,26 +1,64 @@
-// merge: WpSavMergeFiles on a saved part program, with a report of what the call changed,
-// observed by comparing the files before and after.
+// merge: WpSavMergeFiles on a saved part program, with a report of what the call changed, or with
+// --dry-run a unified diff of what it would change. The library only ever writes from a point in
+// the last 512 bytes on, so the report keeps that tail of the saved file and streams the rest:
+// memory stays bounded whatever the files' sizes.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <optional>
-#include <sstream>
+#include <string>
 
+#include "ascii.h"
 #include "commands.h"
 #include "json.h"
 
 namespace joblist_tool {
 namespace {
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
+constexpr long long kTailWindow = 512;  // where the library looks for "M17"
+constexpr size_t kChunk = 64 * 1024;
+
+// Owns one open file.
+class File {
+  public:
+    explicit File(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+    std::FILE* get() const { return file_; }
+
+  private:
+    std::FILE* file_;
+};
+
+// What a path is before the call; only regular files are read, since a FIFO or a device would
+// block or never end.
+struct PathState {
+    bool exists = false;
+    bool regular = false;
+    long long size = -1;
+    std::string kind;
+};
+
+PathState StateOf(const std::string& path) {
+    PathState state;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return state;
+    state.exists = true;
+    state.regular = S_ISREG(info.st_mode);
+    state.size = state.regular ? static_cast<long long>(info.st_size) : -1;
+    state.kind = S_ISDIR(info.st_mode)                            ? "a directory"
+                 : S_ISFIFO(info.st_mode)                         ? "a FIFO"
+                 : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                 : S_ISSOCK(info.st_mode)                         ? "a socket"
+                                                                  : "no regular file";
+    return state;
 }
 
 // The library takes a Windows path and finds the directory at its last backslash.
@@ -40,23 +78,226 @@ std::optional<std::string> TemporaryFileOf(const std::string& path) {
     return folder + "TMP." + path.substr(dot + 1);
 }
 
-long long SizeOf(const std::optional<std::string>& content) {
-    return content ? static_cast<long long>(content->size()) : -1;
+// The paths the library accepts: both fit its 127-character fields, the extension its 11, and
+// the saved file is not the temporary file itself.
+bool PathsAccepted(const std::string& saved, const std::string& temporary) {
+    std::string windowsSaved = WindowsPath(saved);
+    std::string windowsTemporary = WindowsPath(temporary);
+    size_t dot = windowsSaved.rfind('.');
+    bool same = windowsSaved.size() == windowsTemporary.size() &&
+                std::equal(windowsSaved.begin(), windowsSaved.end(), windowsTemporary.begin(),
+                           [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
+    return windowsSaved.size() <= 127 && windowsTemporary.size() <= 127 &&
+           windowsSaved.size() - dot - 1 <= 11 && !same;
 }
 
-std::optional<size_t> FirstDifference(const std::string& before, const std::string& after) {
-    size_t common = std::min(before.size(), after.size());
-    for (size_t i = 0; i < common; ++i) {
-        if (before[i] != after[i])
-            return i;
+long long TailStart(long long size) {
+    return size > kTailWindow ? size - kTailWindow : 0;
+}
+
+// The bytes from `offset` to the end, at most kTailWindow of them.
+std::string ReadTail(const std::string& path, long long offset) {
+    File file(path);
+    std::string tail(static_cast<size_t>(kTailWindow), '\0');
+    if (file.get() == nullptr || fseeko(file.get(), offset, SEEK_SET) != 0)
+        return "";
+    tail.resize(std::fread(&tail[0], 1, tail.size(), file.get()));
+    return tail;
+}
+
+// The first byte at which the file now differs from the tail it had at `offset`, the bytes in
+// front of the tail being the ones the library never writes.
+std::optional<long long> FirstChange(const std::string& path, long long offset,
+                                     const std::string& tailBefore, long long sizeBefore,
+                                     long long sizeAfter) {
+    File file(path);
+    if (file.get() == nullptr || fseeko(file.get(), offset, SEEK_SET) != 0)
+        return std::nullopt;
+    char chunk[kChunk];
+    long long position = offset;
+    size_t compared = 0;
+    size_t read;
+    while (compared < tailBefore.size() &&
+           (read = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        for (size_t i = 0; i < read && compared < tailBefore.size(); ++i, ++compared, ++position) {
+            if (chunk[i] != tailBefore[compared])
+                return position;
+        }
     }
-    if (before.size() != after.size())
-        return common;
+    if (sizeAfter != sizeBefore)
+        return std::min(sizeBefore, sizeAfter);
     return std::nullopt;
 }
 
-std::string SizeText(const std::optional<std::string>& content) {
-    return content ? std::to_string(content->size()) + " bytes" : "missing";
+// "M17" in the tail before any NUL, as the library looks for it; its offset in the file.
+std::optional<long long> MergePoint(const std::string& tail, long long tailStart) {
+    std::string searched = tail.substr(0, std::min(tail.size(), tail.find('\0')));
+    size_t found = searched.find("M17");
+    if (found == std::string::npos)
+        return std::nullopt;
+    return tailStart + static_cast<long long>(found);
+}
+
+// --- the dry run's unified diff ------------------------------------------------------------
+
+// Lines of a byte sequence given piece by piece, for the counts of a hunk.
+struct LineCount {
+    long long lines = 0;
+    bool open = false;  // the last line has no line feed yet
+    void Add(const char* bytes, size_t length) {
+        for (size_t i = 0; i < length; ++i) {
+            if (!open)
+                ++lines;
+            open = bytes[i] != '\n';
+        }
+    }
+};
+
+// Writes a byte sequence given piece by piece as diff lines with a mark in front.
+struct LineWriter {
+    char mark;
+    bool atLineStart = true;
+    void Add(const char* bytes, size_t length) {
+        for (size_t i = 0; i < length; ++i) {
+            if (atLineStart)
+                std::putchar(mark);
+            std::putchar(bytes[i]);
+            atLineStart = bytes[i] == '\n';
+        }
+    }
+    void End() {
+        if (!atLineStart)
+            std::printf("\n\\ No newline at end of file\n");
+    }
+};
+
+// Feeds [from, to) of a file (to < 0: its end) to the sink in chunks.
+template <typename Sink>
+bool Stream(const std::string& path, long long from, long long to, Sink& sink) {
+    File file(path);
+    if (file.get() == nullptr || fseeko(file.get(), from, SEEK_SET) != 0)
+        return false;
+    char chunk[kChunk];
+    long long left = to < 0 ? -1 : to - from;
+    while (left != 0) {
+        size_t wanted = left < 0 ? sizeof chunk : std::min<size_t>(sizeof chunk, size_t(left));
+        size_t read = std::fread(chunk, 1, wanted, file.get());
+        if (read == 0)
+            break;
+        sink.Add(chunk, read);
+        if (left > 0)
+            left -= static_cast<long long>(read);
+    }
+    return true;
+}
+
+// Where the line holding the merge point starts, and its number: the part in front of the tail
+// is streamed once to count its lines.
+struct LineStart {
+    long long offset = 0;
+    long long number = 1;
+};
+
+LineStart LineOf(const std::string& path, long long point) {
+    struct Finder {
+        long long position = 0;
+        LineStart start;
+        void Add(const char* bytes, size_t length) {
+            for (size_t i = 0; i < length; ++i, ++position) {
+                if (bytes[i] == '\n')
+                    start = LineStart{position + 1, start.number + 1};
+            }
+        }
+    } finder;
+    Stream(path, 0, point, finder);
+    return finder.start;
+}
+
+std::string Range(long long start, long long count) {
+    if (count == 0)
+        return std::to_string(start - 1) + ",0";
+    return count == 1 ? std::to_string(start) : std::to_string(start) + "," + std::to_string(count);
+}
+
+// The merge's change as one hunk: from the line holding "M17" to the end, the old lines against
+// the start of that line followed by the temporary file.
+void PrintDiff(const std::string& saved, const std::string& temporary, long long point) {
+    LineStart line = LineOf(saved, point);
+    LineCount oldCount, newCount;
+    Stream(saved, line.offset, -1, oldCount);
+    Stream(saved, line.offset, point, newCount);
+    Stream(temporary, 0, -1, newCount);
+    std::printf("--- %s\n+++ %s (merged)\n", saved.c_str(), saved.c_str());
+    std::printf("@@ -%s +%s @@\n", Range(line.number, oldCount.lines).c_str(),
+                Range(line.number, newCount.lines).c_str());
+    LineWriter removed{'-'};
+    Stream(saved, line.offset, -1, removed);
+    removed.End();
+    LineWriter added{'+'};
+    Stream(saved, line.offset, point, added);
+    Stream(temporary, 0, -1, added);
+    added.End();
+}
+
+int DryRun(Host& host, const std::string& saved, const std::optional<std::string>& temporary,
+           const PathState& savedState, const PathState& temporaryState) {
+    std::string outcome;
+    std::optional<long long> point;
+    bool succeeds = false;
+    // In the library's order: the paths, the saved file, its tail, then the temporary file.
+    if (!temporary || !PathsAccepted(saved, *temporary)) {
+        outcome =
+            "the library refuses these paths (over 127 characters, an extension over 11, "
+            "no extension, or the temporary file itself): the merge would fail (0)";
+    } else if (!savedState.exists) {
+        outcome = "the saved file is missing: the merge would fail (0)";
+    } else {
+        long long tailStart = TailStart(savedState.size);
+        point = MergePoint(ReadTail(saved, tailStart), tailStart);
+        succeeds = !point || temporaryState.exists;
+        if (!point)
+            outcome =
+                "no \"M17\" in the last 512 bytes: nothing would be merged, and the "
+                "temporary file would be deleted (1)";
+        else if (!temporaryState.exists)
+            outcome = "no temporary file: the merge would fail (0)";
+        else if (temporaryState.size == 0)
+            outcome =
+                "the temporary file is empty: the saved file would stay as it is and the "
+                "temporary file be deleted (1)";
+        else
+            outcome = "merged from byte " + std::to_string(*point) + " on (1)";
+    }
+    bool changes = point && temporaryState.exists && temporaryState.size > 0;
+    if (host.options.json) {
+        JsonObject report = JsonReport("merge");
+        report.AddBool("dryRun", true).Add("savedFile", saved);
+        report.AddNumber("result", succeeds ? 1 : 0);  // the answer the library would give
+        report.Add("temporaryFile", temporary.value_or(""));
+        if (changes)
+            report.AddNumber("mergePoint", *point);
+        else
+            report.AddNull("mergePoint");
+        report.Add("outcome", outcome);
+        std::printf("%s\n", report.Text().c_str());
+        return succeeds ? kExitSuccess : kExitFault;
+    }
+    if (changes)
+        PrintDiff(saved, *temporary, *point);
+    std::fprintf(stderr, "dry run: %s; nothing changed\n", outcome.c_str());
+    return succeeds ? kExitSuccess : kExitFault;
+}
+
+// A missing file's size is null in the JSON report, never a made-up number.
+void AddSize(JsonObject& report, const char* name, const PathState& state) {
+    if (state.exists)
+        report.AddNumber(name, state.size);
+    else
+        report.AddNull(name);
+}
+
+std::string SizeText(const PathState& state) {
+    return state.exists ? std::to_string(state.size) + " bytes" : "missing";
 }
 
 }  // namespace
@@ -68,29 +309,51 @@ int MergeCommand(Host& host) {
     }
     const std::string& saved = host.options.arguments[0];
     std::optional<std::string> temporary = TemporaryFileOf(saved);
-    std::optional<std::string> savedBefore = ReadWhole(saved);
-    std::optional<std::string> temporaryBefore = temporary ? ReadWhole(*temporary) : std::nullopt;
+    PathState savedBefore = StateOf(saved);
+    PathState temporaryBefore = temporary ? StateOf(*temporary) : PathState{};
+    for (const auto& [path, state] : {std::make_pair(saved, savedBefore),
+                                      std::make_pair(temporary.value_or(""), temporaryBefore)}) {
+        if (state.exists && !state.regular) {
+            host.diagnostics.Error(path + " is " + state.kind + ", not a part program file");
+            return kExitSetup;
+        }
+    }
+    if (host.options.dryRun)
+        return DryRun(host, saved, temporary, savedBefore, temporaryBefore);
+
+    long long tailStart = TailStart(savedBefore.size);
+    std::string tailBefore = savedBefore.exists ? ReadTail(saved, tailStart) : "";
 
     int result = host.library.wpSavMergeFiles(WindowsPath(saved).c_str());
 
-    std::optional<std::string> savedAfter = ReadWhole(saved);
-    bool temporaryGone = temporaryBefore && temporary && !ReadWhole(*temporary);
-    std::optional<size_t> changedFrom;
-    if (savedBefore && savedAfter)
-        changedFrom = FirstDifference(*savedBefore, *savedAfter);
+    PathState savedAfter = StateOf(saved);
+    bool temporaryGone = temporaryBefore.exists && !StateOf(*temporary).exists;
+    std::optional<long long> changedFrom;
+    if (savedBefore.exists && savedAfter.exists)
+        changedFrom = FirstChange(saved, tailStart, tailBefore, savedBefore.size, savedAfter.size);
+    // The library answers 1 also when it found no "M17": the temporary file is then gone and its
+    // content was never merged.
+    bool lostWithoutMerge = result == 1 && temporaryGone && temporaryBefore.size > 0 &&
+                            !changedFrom && !MergePoint(tailBefore, tailStart);
+    if (lostWithoutMerge) {
+        host.diagnostics.Warn("no \"M17\" in the last 512 bytes of " + saved +
+                              ": nothing was merged, and the library deleted the temporary file " +
+                              *temporary);
+    }
 
     if (host.options.json) {
-        JsonObject report;
-        report.Add("command", "merge").Add("savedFile", saved).AddNumber("result", result);
-        report.AddNumber("sizeBefore", SizeOf(savedBefore))
-            .AddNumber("sizeAfter", SizeOf(savedAfter));
+        JsonObject report = JsonReport("merge");
+        report.Add("savedFile", saved).AddNumber("result", result);
+        AddSize(report, "sizeBefore", savedBefore);
+        AddSize(report, "sizeAfter", savedAfter);
         if (changedFrom)
-            report.AddNumber("changedFrom", static_cast<long long>(*changedFrom));
+            report.AddNumber("changedFrom", *changedFrom);
         else
             report.AddNull("changedFrom");
-        report.Add("temporaryFile", temporary.value_or(""))
-            .AddNumber("temporarySize", SizeOf(temporaryBefore));
+        report.Add("temporaryFile", temporary.value_or(""));
+        AddSize(report, "temporarySize", temporaryBefore);
         report.AddBool("temporaryConsumed", temporaryGone);
+        report.AddBool("noMergePoint", lostWithoutMerge);
         std::printf("%s\n", report.Text().c_str());
         return result == 1 ? kExitSuccess : kExitFault;
     }
@@ -101,10 +364,12 @@ int MergeCommand(Host& host) {
     if (temporary) {
         std::printf(
             "temporary file: %s, %s, %s\n", temporary->c_str(), SizeText(temporaryBefore).c_str(),
-            temporaryGone ? "consumed (deleted)" : (temporaryBefore ? "kept" : "not there"));
+            temporaryGone ? "consumed (deleted)" : (temporaryBefore.exists ? "kept" : "not there"));
     }
     std::printf("result:         %d, %s\n", result,
-                result == 1 ? "merged, or no \"M17\"" : "failure (the temporary file is kept)");
+                result == 1
+                    ? (lostWithoutMerge ? "no \"M17\": nothing merged" : "merged, or no \"M17\"")
+                    : "failure (the temporary file is kept)");
     return result == 1 ? kExitSuccess : kExitFault;
 }
 

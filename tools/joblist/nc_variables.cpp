@@ -4,9 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 
+#include "ascii.h"
 #include "com_text.h"
-#include "ini_file.h"
+#include "platform/platform.h"
+#include "platform/posix/profile_reader.h"
 
 namespace joblist_tool {
 namespace {
@@ -24,6 +29,23 @@ bool SameIid(const IID& a, const IID& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+std::string Moniker(const std::string& nc) {
+    return nc.empty() ? kMoniker : std::string(kMoniker) + ":" + nc;
+}
+
+// n of "/NCK/Configuration/chanAssignment[n]", else 0.
+long AssignedChannel(const std::string& path) {
+    const std::string prefix = std::string(kVariablePrefix) + "chanAssignment[";
+    if (path.size() <= prefix.size() + 1 || path.back() != ']' ||
+        !EqualsIgnoreCase(path.substr(0, prefix.size()), prefix)) {
+        return 0;
+    }
+    std::string digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
+    char* end = nullptr;
+    long channel = std::strtol(digits.c_str(), &end, 10);
+    return (*end == '\0' && channel > 0) ? channel : 0;
+}
+
 bool ParseLong(const std::string& text, long& value) {
     if (text.empty())
         return false;
@@ -32,14 +54,32 @@ bool ParseLong(const std::string& text, long& value) {
     return *end == '\0';
 }
 
+// The 8-bit form of a parsed name or value, as the profile functions give it.
+std::string Narrow(const char16_t* text) {
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    std::string narrow(2 * length + 1, '\0');
+    if (platform::WideToAnsi(text, length, &narrow[0], narrow.size()) < 0)
+        return "";
+    return narrow.c_str();
+}
+
+std::string Unquoted(const std::string& text) {
+    if (text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
 bool IsTrue(const std::string& text) {
     return EqualsIgnoreCase(text, "true") || EqualsIgnoreCase(text, "yes") || text == "1";
 }
 
 class NcVariableObject final : public NcVariableService {
   public:
-    NcVariableObject(NcVariables variables, const ComFunctions& com, const Diagnostics& diagnostics)
-        : variables_(std::move(variables)), com_(com), diagnostics_(diagnostics) {}
+    NcVariableObject(NcVariables variables, const ComFunctions& com, const Diagnostics& diagnostics,
+                     ServiceEvents* const& events)
+        : variables_(std::move(variables)), com_(com), diagnostics_(diagnostics), events_(events) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr)
@@ -80,6 +120,9 @@ class NcVariableObject final : public NcVariableService {
         diagnostics_.Trace(
             "ReadVariables " + Label() + " " + *path + ": " +
             (value ? std::to_string(*value) + ", quality 192" : "not given, quality 0"));
+        long channel = AssignedChannel(*path);
+        if (channel > 0 && value.value_or(0) == 0 && events_ != nullptr)
+            events_->ChannelNotAssigned(variables_.name, channel, true);
         if (!PutVector(values, VT_VARIANT, value.value_or(0)) ||
             !PutVector(qualities, VT_I2, value ? kGoodQuality : kBadQuality)) {
             return E_OUTOFMEMORY;
@@ -143,6 +186,37 @@ class NcVariableObject final : public NcVariableService {
     NcVariables variables_;
     const ComFunctions& com_;
     const Diagnostics& diagnostics_;
+    ServiceEvents* const& events_;
+    ULONG references_ = 1;
+};
+
+// Stands in for an NC that no service can be bound for: the bind asks it for the interface, and
+// it refuses, as the binder refuses a name nobody registered.
+class UnboundNc final : public IUnknown {
+  public:
+    UnboundNc(std::string name, const Diagnostics& diagnostics, ServiceEvents* const& events)
+        : name_(std::move(name)), diagnostics_(diagnostics), events_(events) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+        if (object != nullptr)
+            *object = nullptr;
+        diagnostics_.Trace("bind of " + Moniker(name_) + " refused: no NC variables for it");
+        if (events_ != nullptr)
+            events_->ChannelNotAssigned(name_, 0, false);
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+  private:
+    std::string name_;
+    const Diagnostics& diagnostics_;
+    ServiceEvents* const& events_;
     ULONG references_ = 1;
 };
 
@@ -150,28 +224,46 @@ class NcVariableObject final : public NcVariableService {
 
 std::optional<std::vector<NcVariables>> LoadNcVariables(const std::string& path,
                                                         std::string& error) {
-    std::optional<IniFile> file = IniFile::Load(path);
-    if (!file) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    platform::profile::ParsedProfile file;
+    std::string bytes = content.str();
+    if (!stream || !file.Parse(bytes.data(), bytes.size())) {
         error = "cannot read the NC variables file " + path;
         return std::nullopt;
     }
     std::vector<NcVariables> ncs;
-    for (const std::string& section : file->Sections()) {
+    std::set<std::string> seen;
+    for (uint32_t s = 0; s < file.SectionCount(); ++s) {
+        const platform::profile::ParsedProfile::Section& section = file.SectionAt(s);
+        std::string sectionName = Narrow(section.name);
         NcVariables nc;
-        nc.name = EqualsIgnoreCase(section, kDefaultNcSection) ? "" : section;
-        for (const std::string& key : file->Keys(section)) {
-            std::string value = file->Value(section, key, "");
+        nc.name = EqualsIgnoreCase(sectionName, kDefaultNcSection) ? "" : sectionName;
+        bool hasEntries = false;
+        for (uint32_t k = 0; k < section.keyCount; ++k) {
+            const platform::profile::ParsedProfile::Key& entry = file.KeyAt(section.firstKey + k);
+            std::string key = Narrow(entry.name);
+            if (entry.value == nullptr || key.empty() || key[0] == ';')
+                continue;  // a comment, or a line without '='
+            hasEntries = true;
+            std::string value = Unquoted(Narrow(entry.value));
             if (EqualsIgnoreCase(key, "unreachable")) {
                 nc.reachable = !IsTrue(value);
                 continue;
             }
             long number = 0;
             if (!ParseLong(value, number)) {
-                error = path + ": [" + section + "] " + key + ": not a number: " + value;
+                error = path + ":" + std::to_string(entry.line) + ": [" + sectionName + "] " + key +
+                        ": not a number: " + value;
                 return std::nullopt;
             }
             nc.values.emplace(ToUpperAscii(key), number);
         }
+        // Keys before the first header, if any; and only the first section of a name counts,
+        // as for every profile read.
+        if ((s == 0 && !hasEntries) || !seen.insert(ToUpperAscii(nc.name)).second)
+            continue;
         ncs.push_back(std::move(nc));
     }
     return ncs;
@@ -182,29 +274,43 @@ NcVariableServices::~NcVariableServices() {
         com_.registerObject(name.c_str(), nullptr);
 }
 
-bool NcVariableServices::Register(const std::vector<NcVariables>& ncs) {
+bool NcVariableServices::Register(const std::vector<NcVariables>& ncs,
+                                  const std::vector<std::string>& otherNcs) {
     if (!com_.Complete())
         return false;
+    std::set<std::string> known;
     for (const NcVariables& nc : ncs) {
-        if (!nc.reachable)
-            continue;
-        auto* service = new NcVariableObject(nc, com_, diagnostics_);
-        std::string moniker = nc.name.empty() ? kMoniker : std::string(kMoniker) + ":" + nc.name;
+        known.insert(ToUpperAscii(nc.name));
+        IUnknown* service =
+            nc.reachable
+                ? static_cast<IUnknown*>(new NcVariableObject(nc, com_, diagnostics_, events_))
+                : new UnboundNc(nc.name, diagnostics_, events_);
         // The binder finds display names without regard to case, as Windows finds ProgIDs.
-        bool registered = RegisterName(moniker, service);
+        bool registered = RegisterName(Moniker(nc.name), service, nc.reachable);
         service->Release();  // the registration holds it now
         if (!registered)
             return false;
     }
+    // Only to report the refusal: an NC the file does not know cannot be bound either way, so a
+    // full binder table loses nothing but the report.
+    for (const std::string& name : otherNcs) {
+        if (!known.insert(ToUpperAscii(name)).second)
+            continue;
+        auto* standIn = new UnboundNc(name, diagnostics_, events_);
+        RegisterName(Moniker(name), standIn, false);
+        standIn->Release();
+    }
     return true;
 }
 
-bool NcVariableServices::RegisterName(const std::string& displayName, IUnknown* service) {
+bool NcVariableServices::RegisterName(const std::string& displayName, IUnknown* service,
+                                      bool traced) {
     std::u16string wide = ToWide(displayName);
     if (FAILED(com_.registerObject(wide.c_str(), service)))
         return false;
     registeredNames_.push_back(wide);
-    diagnostics_.Trace("registered " + displayName);
+    if (traced)
+        diagnostics_.Trace("registered " + displayName);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "diagnostics.h"
 #include "library.h"
+#include "service_events.h"
 
 namespace joblist_tool {
 
@@ -29,21 +30,27 @@ std::optional<std::vector<NcVariables>> LoadNcVariables(const std::string& path,
 
 class NcVariableServices {
   public:
-    NcVariableServices(const ComFunctions& com, const Diagnostics& diagnostics)
-        : com_(com), diagnostics_(diagnostics) {}
+    // `events` is the host's pointer, read at each call: it may be installed after this.
+    NcVariableServices(const ComFunctions& com, const Diagnostics& diagnostics,
+                       ServiceEvents* const& events)
+        : com_(com), diagnostics_(diagnostics), events_(events) {}
     NcVariableServices(const NcVariableServices&) = delete;
     NcVariableServices& operator=(const NcVariableServices&) = delete;
     // Takes the registrations back; the objects live on while the library still holds them.
     ~NcVariableServices();
 
-    // Registers one service per reachable NC. False when the library cannot bind services.
-    bool Register(const std::vector<NcVariables>& ncs);
+    // Registers one service per reachable NC. The NCs marked unreachable, and those of
+    // `otherNcs` (the NCs the panel's files name) that the file lacks, get an object that
+    // refuses the bind, so that the refusal can be reported. False when the library cannot bind
+    // services.
+    bool Register(const std::vector<NcVariables>& ncs, const std::vector<std::string>& otherNcs);
 
   private:
-    bool RegisterName(const std::string& displayName, IUnknown* service);
+    bool RegisterName(const std::string& displayName, IUnknown* service, bool traced);
 
     const ComFunctions& com_;
     const Diagnostics& diagnostics_;
+    ServiceEvents* const& events_;
     std::vector<std::u16string> registeredNames_;
 };
 

@@ -1,8 +1,11 @@
-// Option parsing: "--option value" and "--option=value", anywhere on the line.
+// Option parsing: "--option value" and "--option=value", anywhere on the line, each option
+// checked against the table of the command it is given to.
 #include "options.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#include "suggest.h"
 
 namespace joblist_tool {
 namespace {
@@ -19,6 +22,7 @@ commands:
   check JOBLIST...        report every faulty line of every job list
   merge PATH              merge TMP.<ext> into a saved part program at its M17
   config                  show what start-up read from the panel directory
+  help [COMMAND]          this text, or the help of one command
 
 common options (each also set by an environment variable):
   --panel DIR             tav.ini, NetNames.ini, chan_<lang>.txt    JOBLIST_PANEL (.)
@@ -28,9 +32,13 @@ common options (each also set by an environment variable):
   --trace                 trace the service calls on stderr         JOBLIST_TRACE=1
   --json                  print one JSON object on stdout
   -h, --help              this text; "joblist COMMAND --help" for a command
+  --version               the version of the command and of its library
 
-exit status: 0 done, 1 the library reported a failure or a faulty line,
-2 wrong command line, 3 library, drive or NC variables file unusable.
+A job list named "-" is read from standard input.
+
+exit status: 0 done, 1 faulty lines found or the library reported a failure,
+2 wrong command line or no readable job list, 3 library, drive, NC variables
+file or TempDir unusable.
 )";
 
 const char kRunHelp[] = R"(usage: joblist [common options] run JOBLIST [options]
@@ -48,6 +56,7 @@ options:
   --mode MODE             select (2): LOAD/COPY and SELECT commands;
                           unload (3): UNLOAD commands; load (0): LOAD/COPY
                           only; or a number                         (select)
+  --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
 )";
 
 const char kScanHelp[] = R"(usage: joblist [common options] scan JOBLIST --workpiece DIR [options]
@@ -59,24 +68,31 @@ options:
   --workpiece DIR         the workpiece directory, e.g. \WKS.DIR\SHAFT.WPD
                           (slashes are taken as backslashes)
   --name NAME             CommandFile name       (the job list's base name)
+  --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
 )";
 
 const char kCheckHelp[] = R"(usage: joblist [common options] check JOBLIST... [options]
 
-Reports every faulty line of every job list as FILE:LINE: MEANING (CODE): TEXT,
-judged by the library itself: after a faulty line the job list is run again
-from the next line on. Exit status 1 when any line is faulty.
+Reports every faulty line of every job list as
+FILE:LINE:COLUMN: error: MEANING: WHY [CODE], judged by the library itself:
+after a faulty line the job list is run again from the next line on. Lines
+that the library leaves out without a word get a warning. Exit status 1 when
+any line is faulty.
 
 options:
   --default-directory DIR directory of bare program names         (\MPF.DIR)
   --mode MODE             as for run                                (select)
+  --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
 )";
 
-const char kMergeHelp[] = R"(usage: joblist [common options] merge PATH
+const char kMergeHelp[] = R"(usage: joblist [common options] merge PATH [options]
 
 Calls WpSavMergeFiles for the saved part program PATH: the temporary file
 TMP.<ext> beside it is written over PATH from its M17 on and then deleted.
 Reports the sizes before and after and whether the temporary file was consumed.
+
+options:
+  --dry-run               show what the merge would change; change nothing
 )";
 
 const char kConfigHelp[] = R"(usage: joblist [common options] config
@@ -86,6 +102,72 @@ the connected NCs, the channel sets and channels of NetNames.ini with their
 display texts, and the message that the library gave on a faulty channel
 configuration (exit status 1 then).
 )";
+
+// The commands an option belongs to.
+enum CommandBits : unsigned {
+    kRun = 1,
+    kScan = 2,
+    kCheck = 4,
+    kMerge = 8,
+    kConfig = 16,
+    kJobCommands = kRun | kScan | kCheck,
+    kEveryCommand = kJobCommands | kMerge | kConfig,
+};
+
+struct CommandName {
+    const char* name;
+    unsigned bit;
+};
+
+constexpr CommandName kCommands[] = {
+    {"run", kRun}, {"scan", kScan}, {"check", kCheck}, {"merge", kMerge}, {"config", kConfig},
+};
+
+enum class Field {
+    kPanel,
+    kDrive,
+    kNcVariables,
+    kLibrary,
+    kTrace,
+    kJson,
+    kFormat,
+    kHelp,
+    kVersion,
+    kCallType,
+    kName,
+    kDefaultDirectory,
+    kMode,
+    kWorkpiece,
+    kDryRun,
+};
+
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+    unsigned commands;
+    Field field;
+};
+
+// The one table of options: the help texts above, the completion file and the checks below
+// follow it.
+constexpr OptionSpec kOptionTable[] = {
+    {"--panel", true, kEveryCommand, Field::kPanel},
+    {"--drive", true, kEveryCommand, Field::kDrive},
+    {"--nc-variables", true, kEveryCommand, Field::kNcVariables},
+    {"--library", true, kEveryCommand, Field::kLibrary},
+    {"--trace", false, kEveryCommand, Field::kTrace},
+    {"--json", false, kEveryCommand, Field::kJson},
+    {"--help", false, kEveryCommand, Field::kHelp},
+    {"-h", false, kEveryCommand, Field::kHelp},
+    {"--version", false, kEveryCommand, Field::kVersion},
+    {"--format", true, kJobCommands, Field::kFormat},
+    {"--call-type", true, kRun, Field::kCallType},
+    {"--name", true, kRun | kScan, Field::kName},
+    {"--default-directory", true, kRun | kCheck, Field::kDefaultDirectory},
+    {"--mode", true, kRun | kCheck, Field::kMode},
+    {"--workpiece", true, kScan, Field::kWorkpiece},
+    {"--dry-run", false, kMerge, Field::kDryRun},
+};
 
 struct EnvironmentOption {
     const char* variable;
@@ -122,51 +204,100 @@ bool ParseMode(const std::string& text, int& mode) {
     return true;
 }
 
-bool TakesValue(const std::string& option) {
-    static const char* const kValueOptions[] = {
-        "--panel",     "--drive", "--nc-variables",      "--library",
-        "--call-type", "--name",  "--default-directory", "--mode",
-        "--workpiece"};
-    for (const char* known : kValueOptions) {
-        if (option == known)
-            return true;
-    }
-    return false;
-}
-
-bool ApplyValue(const std::string& option, const std::string& value, Options& options,
-                std::string& error) {
-    if (option == "--panel")
-        options.panel = value;
-    else if (option == "--drive")
-        options.drive = value;
-    else if (option == "--nc-variables")
-        options.ncVariables = value;
-    else if (option == "--library")
-        options.library = value;
-    else if (option == "--name")
-        options.name = value;
-    else if (option == "--default-directory")
-        options.defaultDirectory = value;
-    else if (option == "--workpiece")
-        options.workpiece = value;
-    else if (option == "--call-type" && !ParseInt(value, options.callType))
-        error = "--call-type needs a number from -32768 to 32767, not '" + value + "'";
-    else if (option == "--mode" && !ParseMode(value, options.mode))
-        error = "--mode needs select, unload, load or a number, not '" + value + "'";
-    return error.empty();
-}
-
-bool ApplyFlag(const std::string& option, Options& options) {
-    if (option == "--json")
-        options.json = true;
-    else if (option == "--trace")
-        options.trace = true;
-    else if (option == "--help" || option == "-h")
-        options.help = true;
+bool ParseFormat(const std::string& text, OutputFormat& format) {
+    if (text == "text")
+        format = OutputFormat::kText;
+    else if (text == "json")
+        format = OutputFormat::kJson;
+    else if (text == "sarif")
+        format = OutputFormat::kSarif;
     else
         return false;
     return true;
+}
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& spec : kOptionTable) {
+        if (name == spec.name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+unsigned CommandBit(const std::string& command) {
+    for (const CommandName& entry : kCommands) {
+        if (command == entry.name)
+            return entry.bit;
+    }
+    return 0;
+}
+
+std::vector<std::string> OptionNames() {
+    std::vector<std::string> names;
+    for (const OptionSpec& spec : kOptionTable)
+        names.push_back(spec.name);
+    return names;
+}
+
+std::string UnknownOptionMessage(const std::string& option) {
+    std::string message = "unknown option " + option;
+    std::string near = SuggestionText(Suggestions(option, OptionNames()));
+    return near.empty() ? message : message + "; did you mean " + near + "?";
+}
+
+bool Apply(const OptionSpec& spec, const std::string& value, Options& options, std::string& error) {
+    switch (spec.field) {
+        case Field::kPanel:
+            options.panel = value;
+            break;
+        case Field::kDrive:
+            options.drive = value;
+            break;
+        case Field::kNcVariables:
+            options.ncVariables = value;
+            break;
+        case Field::kLibrary:
+            options.library = value;
+            break;
+        case Field::kTrace:
+            options.trace = true;
+            break;
+        case Field::kJson:
+            options.format = OutputFormat::kJson;
+            break;
+        case Field::kHelp:
+            options.help = true;
+            break;
+        case Field::kVersion:
+            options.version = true;
+            break;
+        case Field::kName:
+            options.name = value;
+            break;
+        case Field::kDefaultDirectory:
+            options.defaultDirectory = value;
+            break;
+        case Field::kWorkpiece:
+            options.workpiece = value;
+            break;
+        case Field::kDryRun:
+            options.dryRun = true;
+            break;
+        case Field::kFormat:
+            if (!ParseFormat(value, options.format))
+                error = "--format needs text, json or sarif, not '" + value + "'";
+            break;
+        case Field::kCallType:
+            if (!ParseInt(value, options.callType))
+                error = "--call-type needs a number from -32768 to 32767, not '" + value + "'";
+            break;
+        case Field::kMode:
+            if (!ParseMode(value, options.mode))
+                error = "--mode needs select, unload, load or a number, not '" + value + "'";
+            break;
+    }
+    options.json = options.format == OutputFormat::kJson;
+    return error.empty();
 }
 
 void ReadEnvironment(Options& options) {
@@ -179,11 +310,30 @@ void ReadEnvironment(Options& options) {
     options.trace = trace != nullptr && std::strcmp(trace, "1") == 0;
 }
 
+// Every option given must belong to the command; checked once the command is known, since
+// options may stand before it.
+bool CheckOptionsOfCommand(const std::vector<const OptionSpec*>& given, const Options& options,
+                           std::string& error) {
+    unsigned bit = CommandBit(options.command);
+    if (bit == 0)
+        return true;
+    for (const OptionSpec* spec : given) {
+        if ((spec->commands & bit) == 0) {
+            error = std::string(spec->name) + " is not an option of " + options.command +
+                    "; see joblist " + options.command + " --help";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     ReadEnvironment(options);
+    std::vector<const OptionSpec*> given;
     bool optionsEnded = false;
+    std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--" && !optionsEnded) {
@@ -191,35 +341,83 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             continue;
         }
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            if (options.command.empty())
-                options.command = argument;
-            else
-                options.arguments.push_back(argument);
+            words.push_back(argument);
             continue;
         }
-        if (ApplyFlag(argument, options))
-            continue;
         size_t equals = argument.find('=');
-        std::string option = argument.substr(0, equals);
-        if (!TakesValue(option)) {
-            error = "unknown option " + option;
+        std::string name = argument.substr(0, equals);
+        const OptionSpec* spec = FindOption(name);
+        if (spec == nullptr) {
+            error = UnknownOptionMessage(name);
             return false;
         }
-        if (equals != std::string::npos) {
-            if (!ApplyValue(option, argument.substr(equals + 1), options, error))
+        given.push_back(spec);
+        if (!spec->takesValue) {
+            if (equals != std::string::npos) {
+                error = name + " takes no value";
                 return false;
+            }
+            Apply(*spec, "", options, error);
             continue;
         }
-        if (i + 1 == argc) {
-            error = option + " needs a value";
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 == argc) {
+            error = name + " needs a value";
             return false;
+        } else {
+            value = argv[++i];
         }
-        if (!ApplyValue(option, argv[++i], options, error))
+        if (!Apply(*spec, value, options, error))
             return false;
+    }
+    // "joblist help [COMMAND]" is "joblist [COMMAND] --help".
+    size_t first = 0;
+    if (!words.empty() && words[0] == "help") {
+        options.help = true;
+        first = 1;
+    }
+    if (first < words.size()) {
+        options.command = words[first];
+        options.arguments.assign(words.begin() + long(first) + 1, words.end());
     }
     if (options.panel.empty())
         options.panel = ".";
-    return true;
+    if (options.help && first == 1 && options.arguments.size() > 0) {
+        error = "help takes one command";
+        return false;
+    }
+    if (!options.command.empty() && !IsCommand(options.command) && !options.version) {
+        error = UnknownCommandMessage(options.command);
+        return false;
+    }
+    return CheckOptionsOfCommand(given, options, error);
+}
+
+bool IsCommand(const std::string& name) {
+    return CommandBit(name) != 0;
+}
+
+std::string UnknownCommandMessage(const std::string& name) {
+    std::vector<std::string> names;
+    for (const CommandName& entry : kCommands)
+        names.push_back(entry.name);
+    names.push_back("help");
+    std::string message = "unknown command " + name;
+    std::string near = SuggestionText(Suggestions(name, names));
+    return near.empty() ? message : message + "; did you mean " + near + "?";
+}
+
+std::string VersionText() {
+    // The library is built from the same sources in the same build, so its version is the
+    // project's; the command does not load it for this.
+    return "joblist (joblist) " JOBLIST_VERSION
+           "\n"
+           "library: libjoblist " JOBLIST_VERSION
+           ", built with this command\n"
+           "Copyright (C) 2026 the joblist developers.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 const char* HelpText(const std::string& command) {

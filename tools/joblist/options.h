@@ -10,9 +10,14 @@ namespace joblist_tool {
 
 // Exit statuses.
 constexpr int kExitSuccess = 0;  // ran to the end; no faulty line; merged
-constexpr int kExitFault = 1;    // the library reported a failure, or check found faulty lines
-constexpr int kExitUsage = 2;    // the command line is wrong
-constexpr int kExitSetup = 3;    // the library, the drive or the NC variables file is unusable
+constexpr int kExitFault = 1;    // faulty lines found, or the library reported a failure
+constexpr int kExitUsage = 2;    // the command line is wrong, or names no readable job list
+constexpr int kExitSetup = 3;    // the library, the drive, the NC variables or TempDir is unusable
+
+// The version of --json output; raised when a field changes meaning or goes away.
+constexpr int kJsonSchemaVersion = 1;
+
+enum class OutputFormat { kText, kJson, kSarif };
 
 // The host's usual values for the open and step calls.
 constexpr int kDefaultCallType = 0;
@@ -22,27 +27,39 @@ constexpr const char* kDefaultDirectory = "\\MPF.DIR";
 struct Options {
     std::string command;
     std::vector<std::string> arguments;
-    bool help = false;
+    bool help = false;     // --help, -h, or the command "help"
+    bool version = false;  // --version
 
     std::string panel;        // --panel, JOBLIST_PANEL; default "."
     std::string drive;        // --drive, JOBLIST_DRIVE; default none
     std::string ncVariables;  // --nc-variables, JOBLIST_NC_VARIABLES; default none
     std::string library;      // --library, JOBLIST_LIBRARY; default beside the command
-    bool json = false;
-    bool trace = false;  // --trace, JOBLIST_TRACE=1
+    OutputFormat format = OutputFormat::kText;  // --format, --json
+    bool json = false;                          // format is kJson
+    bool trace = false;                         // --trace, JOBLIST_TRACE=1
 
     int callType = kDefaultCallType;
     int mode = kDefaultMode;
     std::string name;  // CommandFile name; default: the job list's base name
     std::string defaultDirectory = kDefaultDirectory;
     std::string workpiece;
+    bool dryRun = false;  // merge --dry-run: show what the merge would change, change nothing
 };
 
-// Fills the options from the environment, then from the arguments. False with a message when
-// the command line is wrong.
+// Fills the options from the environment, then from the arguments, and checks each option
+// against the table of its command. False with a message when the command line is wrong; the
+// output format is set even then when the line asked for one before the fault.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The help text of the whole command, or of one subcommand.
 const char* HelpText(const std::string& command);
+
+// True for run, scan, check, merge and config.
+bool IsCommand(const std::string& name);
+// "unknown command NAME", with a suggestion when one is near.
+std::string UnknownCommandMessage(const std::string& name);
+
+// The --version text in the GNU form.
+std::string VersionText();
 
 }  // namespace joblist_tool

@@ -1,130 +1,225 @@
-// The reads of start-up with the library's sections, keys, defaults and widths. Only what the
-// files say is shown; whether the library accepted the channel configuration is its own message.
+// The reads of start-up, by the library's own code: the core library's start-up and channel
+// loader run here on the panel directory, with the platform's profile reader and path rules,
+// and the settings and tables they leave are copied out. The only file of the tool that knows
+// the core's module state.
 #include "panel.h"
 
-#include <algorithm>
-#include <optional>
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
 
-#include "ini_file.h"
+#include <map>
+
+#include "ascii.h"
+#include "channels/channel_loader.h"
+#include "module/startup.h"
+#include "platform/posix/posix_seams.h"
 
 namespace joblist_tool {
 namespace {
 
-constexpr size_t kTempDirectoryWidth = 124;  // read with room for 125, terminator included
-constexpr size_t kLanguageCodeWidth = 15;
-constexpr size_t kNameListWidth = 255;
-constexpr size_t kDefaultNameWidth = 63;
-constexpr size_t kConnectionWidth = 31;
-constexpr size_t kTextWidth = 15;
-constexpr size_t kMaxConnections = 21;
+constexpr const char* kSettingsFile = "tav.ini";
+constexpr const char* kNetworkNamesFile = "NetNames.ini";
+constexpr int kLanguageCodeSize = 16;
+constexpr int kNameReadSize = 32;
+constexpr int kMenuReadSize = 512;
 
-IniFile LoadOrEmpty(const std::string& path, bool* found = nullptr) {
-    std::optional<IniFile> file = IniFile::Load(path);
-    if (found != nullptr)
-        *found = file.has_value();
-    return file ? *file : IniFile::Parse("");
-}
+struct StartupView {
+    PanelSettings settings;
+    NetworkNames network;
+};
 
-bool IsListSeparator(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == ';';
-}
-
-std::vector<std::string> SplitNameList(const std::string& list) {
-    std::vector<std::string> names;
-    std::string current;
-    for (char c : list) {
-        if (!IsListSeparator(c)) {
-            current.push_back(c);
-            continue;
+// The file of that name in the folder, an exact match first, else one that differs only in the
+// case of its letters, as the platform's reader finds profile files.
+std::string FindFile(const std::string& folder, const std::string& name, bool& found) {
+    std::string exact = folder + "/" + name;
+    found = access(exact.c_str(), F_OK) == 0;
+    if (found)
+        return exact;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(directory)) {
+            if (EqualsIgnoreCase(entry->d_name, name)) {
+                exact = folder + "/" + entry->d_name;
+                found = true;
+                break;
+            }
         }
-        if (!current.empty())
-            names.push_back(current);
-        current.clear();
+        closedir(directory);
     }
-    if (!current.empty())
-        names.push_back(current);
-    return names;
+    return exact;
 }
 
-std::string DisplayText(const IniFile& language, const std::string& name) {
-    std::string text = CutTo(language.Value(name, "TEXT", ""), kNameListWidth);
-    return CutTo(text.empty() ? name : text, kTextWidth);
+std::string ReadString(const char* section, const char* key, const char* defaultValue, int size,
+                       const char* file) {
+    std::string buffer(static_cast<size_t>(size), '\0');
+    gProfileBinding.ReadProfileString(section, key, defaultValue, &buffer[0],
+                                      static_cast<DWORD>(size), file);
+    return buffer.c_str();
 }
 
-ChannelInfo ReadChannel(const IniFile& names, const IniFile& language, const std::string& name) {
-    ChannelInfo channel;
-    channel.name = name;
-    channel.text = DisplayText(language, name);
-    channel.ncName = CutTo(names.Value(name, "LogNCName", ""), kTextWidth);
-    channel.ncText = channel.ncName.empty() ? "" : DisplayText(language, channel.ncName);
-    channel.chanNumValue = names.IntValue(name, "ChanNum", -1);
-    channel.isAGap = EqualsIgnoreCase(names.Value(name, "IsAGap", "False"), "TRUE");
-    return channel;
+void CaptureMessage(const char* caption, const char* text, void* context) {
+    static_cast<std::vector<StartupMessage>*>(context)->push_back(
+        StartupMessage{caption, text, "", 0});
 }
 
-std::vector<std::string> ConnectedNcs(const IniFile& names, const std::string& section) {
-    std::vector<std::string> ncs;
-    for (const std::string& key : names.Keys(section)) {
-        if (ncs.size() == kMaxConnections)
+// The reads that a failed load concerns, most precise first: the first one the file has gives
+// the message its line. Arguments are those of the message (channel, set).
+using Place = std::pair<std::string, const char*>;  // section, key (null: the header)
+
+std::vector<Place> PlacesOfFailure(const std::string& chanSection) {
+    const ChannelLoaderState& state = gChannelLoaderState;
+    std::string channel = state.messageArguments[0];
+    std::string set = state.messageArguments[1];
+    std::string ncName = ReadString(channel.c_str(), "LogNCName", "", 256, kNetworkNamesFile);
+    switch (state.lastError) {
+        case kChanNumMissing:
+            return {{channel, "ChanNum"}, {channel, nullptr}, {set, "LogChanList"}};
+        case kLogNcNameMissing:
+        case kLogNcNameTooLong:
+            return {{channel, "LogNCName"}, {channel, nullptr}, {set, "LogChanList"}};
+        case kNckAddressMissing:
+            return {{"param " + ncName, "nck_address"},
+                    {"param " + ncName, nullptr},
+                    {channel, "LogNCName"}};
+        case kChannelNameTooLong:
+        case kTooManyChannels:
+            return {{set, "LogChanList"}};
+        case kLogChanListMissing:
+            return {{set, nullptr}, {chanSection, "LogChanSetList"}};
+        case kChanSetNameTooLong:
+        case kTooManyChannelSets:
+        case kNoUsableChannels:
+            return {{chanSection, "LogChanSetList"}};
+        case kLogChanSetListMissing:
+            return {{chanSection, nullptr}};
+        case kOwnerMissing:
+            return {{"own", "owner"}, {"own", nullptr}};
+        case kDefaultNotFound:
+            return {{chanSection, "DEFAULT_logChan"}, {chanSection, "DEFAULT_logChanSet"}};
+        case kDefaultIsAGap:
+            return {{channel, "IsAGap"}, {chanSection, "DEFAULT_logChan"}};
+        case kNoChannelError:
             break;
-        if (key.size() < 5 || !EqualsIgnoreCase(key.substr(0, 5), "conn_"))
-            continue;
-        std::string value = CutTo(names.Value(section, key, ""), kConnectionWidth);
-        if (!value.empty())
-            ncs.push_back(value);
     }
-    return ncs;
+    return {};
+}
+
+unsigned LineOfFailure(const std::string& chanSection) {
+    for (const Place& place : PlacesOfFailure(chanSection)) {
+        uint32_t line = platform::ProfileLine(kNetworkNamesFile, place.first.c_str(), place.second);
+        if (line != 0)
+            return line;
+    }
+    return 0;
+}
+
+void CopyTables(NetworkNames& network) {
+    for (int i = 0; i < gConnectionList.count; ++i)
+        network.connectedNcs.push_back(gConnectionList.names[i]);
+    network.defaultSet = gChannelLoaderState.defaultSetName;
+    network.defaultChannel = gChannelLoaderState.defaultChannelName;
+    // A load that failed inside a set leaves that set behind the counted ones, with the channels
+    // it had read completely.
+    int sets = gChannelTable.setCount;
+    if (gChannelLoaderState.lastError != kNoChannelError && sets < kMaxChannelSets &&
+        gChannelTable.sets[sets].name[0] != '\0') {
+        ++sets;
+    }
+    for (int s = 0; s < sets; ++s) {
+        const ChannelSet& set = gChannelTable.sets[s];
+        ChannelSetInfo info{set.name, set.text, {}};
+        for (int c = 0; c < set.channelCount; ++c) {
+            const ChannelEntry& entry = set.channels[c];
+            info.channels.push_back(ChannelInfo{entry.name, entry.text, entry.ncName, entry.ncText,
+                                                entry.chanNum, entry.isAGap != 0});
+        }
+        network.sets.push_back(std::move(info));
+    }
+}
+
+// Start-up itself, then a few reads through the reader it bound for what it keeps no copy of
+// (the raw values behind its decisions).
+StartupView RunStartup(const std::string& panelDirectory) {
+    setenv(platform::kProfileDirectoryVariable, panelDirectory.c_str(), 1);
+    StartupView view;
+    std::vector<StartupMessage> messages;
+    platform::SetMessageSink(CaptureMessage, &messages);
+    ModuleStartup();
+    platform::SetMessageSink(nullptr, nullptr);
+
+    PanelSettings& s = view.settings;
+    FindFile(panelDirectory, kSettingsFile, s.settingsFileFound);
+    s.ignoreMissingProgramAndChan = static_cast<int32_t>(
+        gProfileBinding.ReadProfileInt("Program", "IgnoreMissingProgramAndChan", 0, kSettingsFile));
+    s.testsOn = gModuleSettings.SkipExistenceCheck == 0;
+    s.machineName =
+        ReadString("GLOBAL", "DornMachineName", "", kTempDirectoryReadSize, kSettingsFile);
+    s.machineSwitchMode = gModuleSettings.MachineSwitchMode != 0;
+    s.tempDirectory = gModuleSettings.TempDirectory;
+    s.listingFilePath = gModuleSettings.ListingFilePath;
+    s.languageCode = ReadString("Language", "Language", "gr", kLanguageCodeSize, kSettingsFile);
+    s.languageFileName = "chan_" + s.languageCode + ".txt";
+
+    NetworkNames& n = view.network;
+    n.filePath = FindFile(panelDirectory, kNetworkNamesFile, n.fileFound);
+    n.owner = ReadString("own", "owner", "", kNameReadSize, kNetworkNamesFile);
+    std::string chanSection = "chan " + n.owner;
+    n.showChanMenu =
+        ReadString(chanSection.c_str(), "ShowChanMenu", "False", kMenuReadSize, kNetworkNamesFile);
+    n.menuOn = EqualsIgnoreCase(n.showChanMenu, "true");
+    CopyTables(n);
+    unsigned line = LineOfFailure(chanSection);
+    for (StartupMessage& message : messages) {
+        message.file = n.filePath;
+        message.line = line;
+    }
+    n.messages = std::move(messages);
+    ModuleShutdown();
+    return view;
+}
+
+const StartupView& Startup(const std::string& panelDirectory) {
+    static std::map<std::string, StartupView> views;
+    auto known = views.find(panelDirectory);
+    if (known == views.end())
+        known = views.emplace(panelDirectory, RunStartup(panelDirectory)).first;
+    return known->second;
 }
 
 }  // namespace
 
 std::string NativePath(std::string windowsPath) {
-    std::replace(windowsPath.begin(), windowsPath.end(), '\\', '/');
-    return windowsPath;
+    std::string native(windowsPath.size() + 4096, '\0');
+    if (!platform::ToNativePath(windowsPath.c_str(), &native[0],
+                                static_cast<unsigned long>(native.size()))) {
+        return "";
+    }
+    return native.c_str();
+}
+
+std::string ShownPath(const std::string& windowsPath) {
+    std::string native = NativePath(windowsPath);
+    return native.empty() ? windowsPath : native;
+}
+
+std::string NativePathProblem(const std::string& windowsPath) {
+    if (!platform::IsDriveLetterPath(windowsPath.c_str()))
+        return "the path is too long";
+    char letter = UpperAscii(windowsPath[0]);
+    return windowsPath.substr(0, 2) + " is mapped to no folder: set " +
+           platform::kDriveVariablePrefix + letter + " to the folder that stands for it";
 }
 
 PanelSettings ReadPanelSettings(const std::string& panelDirectory) {
-    PanelSettings settings;
-    IniFile tav =
-        LoadOrEmpty(FindFileIgnoringCase(panelDirectory, "tav.ini"), &settings.settingsFileFound);
-    settings.ignoreMissingProgramAndChan =
-        tav.IntValue("Program", "IgnoreMissingProgramAndChan", 0);
-    settings.testsOn = settings.ignoreMissingProgramAndChan != 0;
-    settings.machineName = CutTo(tav.Value("GLOBAL", "DornMachineName", ""), kTempDirectoryWidth);
-    settings.machineSwitchMode = EqualsIgnoreCase(settings.machineName, "MachineSwitch");
-    settings.tempDirectory =
-        CutTo(tav.Value("DIRECTORIES", "TempDir", "d:\\tmp"), kTempDirectoryWidth);
-    settings.listingFilePath = settings.tempDirectory + "\\job_tmp.in";
-    settings.languageCode = CutTo(tav.Value("Language", "Language", "gr"), kLanguageCodeWidth);
-    settings.languageFileName = "chan_" + settings.languageCode + ".txt";
-    return settings;
+    return Startup(panelDirectory).settings;
 }
 
-NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::string& languageFile) {
-    NetworkNames network;
-    IniFile names =
-        LoadOrEmpty(FindFileIgnoringCase(panelDirectory, "NetNames.ini"), &network.fileFound);
-    IniFile language = LoadOrEmpty(FindFileIgnoringCase(panelDirectory, languageFile));
-    network.owner = CutTo(names.Value("own", "owner", ""), kConnectionWidth);
-    if (network.owner.empty())
-        return network;
-    network.connectedNcs = ConnectedNcs(names, "conn " + network.owner);
-    std::string chanSection = "chan " + network.owner;
-    network.showChanMenu = names.Value(chanSection, "ShowChanMenu", "False");
-    network.menuOn = EqualsIgnoreCase(network.showChanMenu, "true");
-    network.defaultSet =
-        CutTo(names.Value(chanSection, "DEFAULT_logChanSet", ""), kDefaultNameWidth);
-    network.defaultChannel =
-        CutTo(names.Value(chanSection, "DEFAULT_logChan", ""), kDefaultNameWidth);
-    std::string setList = CutTo(names.Value(chanSection, "LogChanSetList", ""), kNameListWidth);
-    for (const std::string& setName : SplitNameList(setList)) {
-        ChannelSetInfo set{setName, DisplayText(language, setName), {}};
-        std::string channelList = CutTo(names.Value(setName, "LogChanList", ""), kNameListWidth);
-        for (const std::string& channelName : SplitNameList(channelList))
-            set.channels.push_back(ReadChannel(names, language, channelName));
-        network.sets.push_back(std::move(set));
-    }
-    return network;
+NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::string&) {
+    return Startup(panelDirectory).network;
+}
+
+std::string MessageLocation(const StartupMessage& message) {
+    return message.line != 0 ? message.file + ":" + std::to_string(message.line) : message.file;
 }
 
 std::string CommandFilePath(const PanelSettings& settings, const std::string& name) {

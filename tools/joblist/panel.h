@@ -1,5 +1,7 @@
-// What the library reads from the panel directory at start-up, read again by the tool with its
-// own profile reader: the settings of "tav.ini" and the channel configuration of "NetNames.ini".
+// What the library reads from the panel directory at start-up, as the library's own start-up code
+// reads it: the settings of "tav.ini" and the channel configuration of "NetNames.ini". The tool
+// runs a copy of that code (the core library, linked in) on the same files with the same
+// platform rules, since the library's tables are not exported.
 #pragma once
 
 #include <string>
@@ -13,8 +15,8 @@ struct PanelSettings {
     bool testsOn = false;  // the library's SkipExistenceCheck is 0
     std::string machineName;
     bool machineSwitchMode = false;
-    std::string tempDirectory;  // as written, a Windows path
-    std::string listingFilePath;
+    std::string tempDirectory;    // as written, a Windows path
+    std::string listingFilePath;  // empty when the library leaves it empty (TempDir too long)
     std::string languageCode;
     std::string languageFileName;
 };
@@ -31,22 +33,42 @@ struct ChannelSetInfo {
     std::vector<ChannelInfo> channels;
 };
 
+// A message box of the channel-table load, and the place in NetNames.ini that the failing read
+// concerns (line 0: the file has no such entry).
+struct StartupMessage {
+    std::string caption, text;
+    std::string file;
+    unsigned line = 0;
+};
+
 struct NetworkNames {
     bool fileFound = false;
+    std::string filePath;  // the file as found in the panel directory
     std::string owner;
     std::vector<std::string> connectedNcs;
     std::string showChanMenu;
     bool menuOn = false;
     std::string defaultSet, defaultChannel;
-    std::vector<ChannelSetInfo> sets;
+    std::vector<ChannelSetInfo> sets;  // as the library loaded them, up to a failing set
+    std::vector<StartupMessage> messages;
 };
 
+// Both run start-up's reads once per panel directory (JOBLIST_WINDIR is set to it).
 PanelSettings ReadPanelSettings(const std::string& panelDirectory);
 NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::string& languageFile);
 
+// "FILE:LINE" (or "FILE") of a start-up message, for the front of a diagnostic.
+std::string MessageLocation(const StartupMessage& message);
+
 // "<TempDir>\<name>.in", the CommandFile path exactly as the library forms it.
 std::string CommandFilePath(const PanelSettings& settings, const std::string& name);
-// The native form of a Windows path as the library opens it: backslashes become slashes.
+// The native form of a Windows path as the library opens it (the platform's own rule: a drive
+// letter through JOBLIST_DRIVE_<letter>, backslashes become slashes); empty when the library
+// cannot open it natively.
 std::string NativePath(std::string windowsPath);
+// The native path for messages, or the path as the library wrote it when it has none.
+std::string ShownPath(const std::string& windowsPath);
+// Why NativePath gives nothing for this path, in words for a message.
+std::string NativePathProblem(const std::string& windowsPath);
 
 }  // namespace joblist_tool

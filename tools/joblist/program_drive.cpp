@@ -4,15 +4,17 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "ascii.h"
 #include "com_text.h"
-#include "ini_file.h"
+#include "panel.h"
 
 namespace joblist_tool {
 namespace {
@@ -26,11 +28,6 @@ constexpr IID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0
 bool SameIid(const IID& a, const IID& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
-
-struct ProgramFile {
-    std::string name;
-    long long size;
-};
 
 std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> components;
@@ -73,50 +70,49 @@ bool IsRealDirectory(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The entry of the folder whose name equals `name` without regard to case, an exact match first.
-std::optional<std::string> FindSubfolder(const std::string& folder, const std::string& name) {
-    if (IsRealDirectory(folder + "/" + name))
-        return name;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr)
-        return std::nullopt;
-    std::optional<std::string> found;
-    while (dirent* entry = readdir(directory)) {
-        std::string candidate = entry->d_name;
-        if (!IsDotComponent(candidate) && EqualsIgnoreCase(candidate, name) &&
-            IsRealDirectory(folder + "/" + candidate)) {
-            found = candidate;
-            break;
-        }
-    }
-    closedir(directory);
-    return found;
+// Upper-case key of a name, one pass.
+std::string FoldedName(const char* name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = UpperAscii(c);
+    return folded;
 }
 
-std::vector<ProgramFile> MatchingPrograms(const std::string& folder, const std::string& pattern) {
-    std::vector<ProgramFile> programs;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr)
-        return programs;
-    while (dirent* entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        struct stat info;
-        if (!MatchesPattern(pattern, name) || lstat((folder + "/" + name).c_str(), &info) != 0 ||
-            !S_ISREG(info.st_mode)) {
-            continue;
-        }
-        programs.push_back(ProgramFile{name, static_cast<long long>(info.st_size)});
-    }
-    closedir(directory);
-    std::sort(programs.begin(), programs.end(), [](const ProgramFile& a, const ProgramFile& b) {
-        return ToUpperAscii(a.name) < ToUpperAscii(b.name);
-    });
-    return programs;
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string NativePath(std::string windowsPath) {
-    std::replace(windowsPath.begin(), windowsPath.end(), '\\', '/');
-    return windowsPath;
+// The program path of the folder an address names, as the library wrote it: "\MPF.DIR" for
+// RX://domain/HD-NC/MPF.DIR. Used to name a missing program also when the folder is missing.
+std::string AddressDirectory(const std::string& address) {
+    std::vector<std::string> components =
+        SplitComponents(address.size() > kAddressPrefixLength ? address.substr(kAddressPrefixLength)
+                                                              : std::string());
+    std::string directory;
+    for (size_t i = 1; i < components.size(); ++i)
+        directory += "\\" + components[i];
+    return directory;
+}
+
+// The library reads whatever file it finds at the listing path and ignores the answer, so the
+// listing is written beside its place and renamed there: a failed write leaves no listing at
+// all, neither a partial one nor the one of an earlier request.
+bool WriteListing(const std::string& path, const std::string& content, std::string& reason) {
+    std::string part = path + ".part";
+    std::FILE* file = std::fopen(part.c_str(), "wb");
+    bool written = file != nullptr;
+    if (written) {
+        written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+        written = std::fflush(file) == 0 && written;
+        written = std::fclose(file) == 0 && written;
+    }
+    if (written && std::rename(part.c_str(), path.c_str()) == 0)
+        return true;
+    reason = std::strerror(errno);
+    unlink(part.c_str());
+    unlink(path.c_str());
+    return false;
 }
 
 std::string Hex(LONG value) {
@@ -127,28 +123,28 @@ std::string Hex(LONG value) {
 
 }  // namespace
 
-bool MatchesPattern(const std::string& pattern, const std::string& name) {
-    size_t p = 0, n = 0;
-    size_t starAt = std::string::npos, resumeAt = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            resumeAt = n;
+bool MatchesPattern(const char* pattern, const char* name) {
+    const char* starAt = nullptr;
+    const char* resumeAt = nullptr;
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            starAt = pattern++;
+            resumeAt = name;
             continue;
         }
-        if (p < pattern.size() && EqualsIgnoreCase(pattern.substr(p, 1), name.substr(n, 1))) {
-            ++p;
-            ++n;
+        if (*pattern != '\0' && UpperAscii(*pattern) == UpperAscii(*name)) {
+            ++pattern;
+            ++name;
             continue;
         }
-        if (starAt == std::string::npos)
+        if (starAt == nullptr)
             return false;
-        p = starAt + 1;
-        n = ++resumeAt;
+        pattern = starAt + 1;
+        name = ++resumeAt;
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
 }
 
 HRESULT ProgramDrive::QueryInterface(REFIID iid, void** object) {
@@ -160,6 +156,75 @@ HRESULT ProgramDrive::QueryInterface(REFIID iid, void** object) {
 
 // The folder of the local drive ("HD-NC") or of one NC ("NET:<nc>"), the drive's own names
 // matched without regard to case like every other folder.
+const ProgramDrive::FolderIndex& ProgramDrive::IndexOf(const std::string& folder) const {
+    auto known = indexes_.find(folder);
+    if (known != indexes_.end())
+        return known->second;
+    FolderIndex& index = indexes_[folder];
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(directory)) {
+            if (!IsDotComponent(entry->d_name))
+                index[FoldedName(entry->d_name)].push_back(entry->d_name);
+        }
+        closedir(directory);
+    }
+    return index;
+}
+
+// The entry of the folder whose name equals `name` without regard to case, an exact match first.
+std::optional<std::string> ProgramDrive::FindSubfolder(const std::string& folder,
+                                                       const std::string& name) const {
+    if (IsRealDirectory(folder + "/" + name))
+        return name;
+    auto candidates = IndexOf(folder).find(ToUpperAscii(name));
+    if (candidates == IndexOf(folder).end())
+        return std::nullopt;
+    for (const std::string& candidate : candidates->second) {
+        if (IsRealDirectory(folder + "/" + candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// The files named `name` without regard to case: the exact spelling is asked first, as the
+// panel's drive holds no two names that differ in case only; the folder's index otherwise.
+// One pass over the folder's names: every regular file whose name matches, with its size. Only
+// the matches cost a stat and a string.
+std::vector<ProgramFile> ProgramDrive::MatchingPrograms(const std::string& folder,
+                                                        const std::string& pattern) const {
+    std::vector<ProgramFile> programs;
+    std::string path = folder + "/";
+    size_t folderLength = path.size();
+    for (const auto& [folded, names] : IndexOf(folder)) {
+        if (!MatchesPattern(pattern.c_str(), folded.c_str()))
+            continue;
+        for (const std::string& name : names) {
+            path.resize(folderLength);
+            path += name;
+            struct stat info;
+            if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                programs.push_back(ProgramFile{name, static_cast<long long>(info.st_size)});
+        }
+    }
+    std::sort(programs.begin(), programs.end(), [](const ProgramFile& a, const ProgramFile& b) {
+        return ToUpperAscii(a.name) < ToUpperAscii(b.name);
+    });
+    return programs;
+}
+
+long ProgramDrive::CountExisting(const std::string& folder, const std::string& name) const {
+    if (IsRegularFile(folder + "/" + name))
+        return 1;
+    const FolderIndex& index = IndexOf(folder);
+    auto candidates = index.find(ToUpperAscii(name));
+    if (candidates == index.end())
+        return 0;
+    long count = 0;
+    for (const std::string& candidate : candidates->second)
+        count += IsRegularFile(folder + "/" + candidate) ? 1 : 0;
+    return count;
+}
+
 std::optional<std::string> ProgramDrive::TreeFolder(const std::string& marker) const {
     if (EqualsIgnoreCase(marker, "HD-NC")) {
         std::optional<std::string> local = FindSubfolder(root_, "HD-NC");
@@ -221,24 +286,42 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     bool refused = LeavesDrive(addressText, pattern);
     if (refused)
         diagnostics_.Warn("refused " + addressText + " " + pattern + ": it would leave the drive");
+    bool usable = location && !refused && !pattern.empty();
+    std::string traced =
+        std::string(operation) + " " + addressText + " " + pattern + " flags " + Hex(flags) + ": ";
+
+    if (listing.empty()) {
+        // An existence query: the library asks for a name, never a wildcard, in this form.
+        long found = 0;
+        if (usable && pattern.find('*') == std::string::npos)
+            found = CountExisting(location->folder, pattern);
+        else if (usable)
+            found = static_cast<long>(MatchingPrograms(location->folder, pattern).size());
+        if (count != nullptr)
+            *count = static_cast<LONG>(found);
+        diagnostics_.Trace(traced + std::to_string(found) + " found");
+        if (found == 0 && flags == 0 && events_ != nullptr)
+            events_->ProgramMissing(
+                location ? location->programDirectory : AddressDirectory(addressText), pattern);
+        return S_OK;
+    }
+
     std::vector<ProgramFile> programs;
-    if (location && !refused && !pattern.empty())
+    if (usable)
         programs = MatchingPrograms(location->folder, pattern);
     if (count != nullptr)
         *count = static_cast<LONG>(programs.size());
-
-    std::string traced = std::string(operation) + " " + addressText + " " + pattern + " flags " +
-                         Hex(flags) + ": " + std::to_string(programs.size()) + " found";
-    if (listing.empty()) {
-        diagnostics_.Trace(traced);
-        return S_OK;
-    }
-    diagnostics_.Trace(traced + ", listed into " + NativePath(listing));
-    std::ofstream file(NativePath(listing), std::ios::binary | std::ios::trunc);
-    if (!file) {
-        diagnostics_.Warn("cannot write the ListingFile " + NativePath(listing));
+    std::string nativeListing = NativePath(listing);
+    diagnostics_.Trace(traced + std::to_string(programs.size()) + " found, listed into " +
+                       (nativeListing.empty() ? listing : nativeListing));
+    if (nativeListing.empty()) {
+        if (count != nullptr)
+            *count = 0;
+        diagnostics_.Warn("cannot write the ListingFile " + listing + ": " +
+                          NativePathProblem(listing));
         return E_FAIL;
     }
+    std::string content;
     for (const ProgramFile& program : programs) {
         std::string line = location->programDirectory + "\\" + program.name;
         if ((flags & kListSizeTail) != 0)
@@ -247,7 +330,15 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
             diagnostics_.Warn("left out of the listing, longer than 498 characters: " + line);
             continue;
         }
-        file << line << "\r\n";
+        content += line + "\r\n";
+    }
+    std::string reason;
+    if (!WriteListing(nativeListing, content, reason)) {
+        if (count != nullptr)
+            *count = 0;  // nothing was listed
+        diagnostics_.Warn("cannot write the ListingFile " + nativeListing + ": " + reason +
+                          "; no listing is left, so the library lists nothing for " + pattern);
+        return E_FAIL;
     }
     return S_OK;
 }

@@ -1,6 +1,8 @@
 // The result-code table, generated at configure time from the enum comments of joblist.h.
 #include "result_codes.h"
 
+#include <cstring>
+
 #include "joblist.h"
 
 namespace joblist_tool {
@@ -34,6 +36,14 @@ const char* ResultName(int code) {
 const char* ResultMeaning(int code) {
     const ResultRow* row = FindRow(code);
     return row != nullptr ? row->meaning : "a result the library does not document";
+}
+
+const char* ResultMeaningOfName(const char* name) {
+    for (const ResultRow& row : kResultRows) {
+        if (std::strcmp(row.name, name) == 0)
+            return row.meaning;
+    }
+    return nullptr;
 }
 
 }  // namespace joblist_tool

@@ -9,5 +9,7 @@ namespace joblist_tool {
 const char* ResultName(int code);
 // The header's wording, e.g. "the channel argument cannot be resolved".
 const char* ResultMeaning(int code);
+// The meaning of a result by its name; null for a name the header does not list.
+const char* ResultMeaningOfName(const char* name);
 
 }  // namespace joblist_tool

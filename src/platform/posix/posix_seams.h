@@ -1,6 +1,8 @@
 // Seams of the native platform side that tests and the command-line host set.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 // Where message boxes go. The default writes "caption: text" to stderr.
@@ -11,8 +13,21 @@ void SetMessageSink(MessageSink sink, void* context);
 // the native counterpart of the Windows directory. Unset or empty: the current directory.
 constexpr const char* kProfileDirectoryVariable = "JOBLIST_WINDIR";
 
-// Native form of a Windows path: every backslash becomes a slash.
-void ToNativePath(const char* windowsPath, char* nativePath, unsigned long capacity);
+// Environment variables that map drive letters: JOBLIST_DRIVE_D=DIR stands for "d:" (any letter,
+// named in upper case).
+constexpr const char kDriveVariablePrefix[] = "JOBLIST_DRIVE_";
+
+// True for a path that starts with a drive letter and a colon ("d:\tmp", "D:x").
+bool IsDriveLetterPath(const char* path);
+
+// Native form of a Windows path: a drive letter "X:" becomes the folder of JOBLIST_DRIVE_X, and
+// every backslash a slash. False, with an empty result, when the drive letter is not mapped or
+// the result does not fit.
+bool ToNativePath(const char* windowsPath, char* nativePath, unsigned long capacity);
+
+// Where the platform's profile reader finds what a read of file/section/key consults: the line
+// of that key (key null: of the section's header), 0 when the file has none.
+uint32_t ProfileLine(const char* fileName, const char* section, const char* key);
 
 // Fault seam of the native COM memory (BSTR, SAFEARRAY descriptors and data): the nth allocation
 // from now fails (1 is the next one); "permanent" makes every one from the nth on fail.

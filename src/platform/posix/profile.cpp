@@ -85,10 +85,7 @@ bool ProfilePath(const char* fileName, char* path, size_t capacity) {
     if (fileName == nullptr)
         fileName = kDefaultProfileName;
     if (HasSeparator(fileName)) {
-        if (!text::FitsField(fileName, capacity))
-            return false;
-        ToNativePath(fileName, path, static_cast<unsigned long>(capacity));
-        return true;
+        return ToNativePath(fileName, path, static_cast<unsigned long>(capacity));
     }
     const char* folder = getenv(kProfileDirectoryVariable);
     if (folder == nullptr || folder[0] == '\0')
@@ -276,6 +273,10 @@ ProfileSnapshot::ProfileSnapshot() {
 
 ProfileSnapshot::~ProfileSnapshot() {
     --gCache.snapshotDepth;
+}
+
+uint32_t ProfileLine(const char* fileName, const char* section, const char* key) {
+    return profile::EntryLine(OpenProfile(fileName), section, key);
 }
 
 ProfileStringFunction SystemProfileString() {

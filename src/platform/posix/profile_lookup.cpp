@@ -322,5 +322,18 @@ uint32_t ReadProfileInt(const ParsedProfile* profile, const char* section, const
     return ParseProfileNumber(number);
 }
 
+uint32_t EntryLine(const ParsedProfile* profile, const char* section, const char* key) {
+    WideArgument sectionText(section);
+    WideArgument keyText(key);
+    if (profile == nullptr || section == nullptr || sectionText.Failed() || keyText.Failed())
+        return 0;
+    Trimmed sectionName = Trim(sectionText.get());
+    const Section* found = FindSection(*profile, sectionName.text, sectionName.length);
+    if (found == nullptr || key == nullptr)
+        return found != nullptr ? found->line : 0;
+    const Key* entry = FindKey(*profile, *found, Trim(keyText.get()));
+    return entry != nullptr ? entry->line : 0;
+}
+
 }  // namespace profile
 }  // namespace platform

@@ -142,15 +142,20 @@ class LineSource {
   public:
     LineSource(const char16_t* text, size_t length) : text_(text), length_(length) {}
 
-    // The next non-empty line as [begin, end). False at the end of the text.
-    bool Next(size_t* begin, size_t* end) {
+    // The next non-empty line as [begin, end) and its number in the file (CR LF counts as one
+    // line end). False at the end of the text.
+    bool Next(size_t* begin, size_t* end, uint32_t* lineNumber) {
         while (position_ < length_) {
             size_t start = position_;
+            *lineNumber = line_;
             while (position_ < length_ && !IsLineEnd(text_[position_]))
                 ++position_;
             size_t stop = position_;
-            while (position_ < length_ && IsLineEnd(text_[position_]))
+            while (position_ < length_ && IsLineEnd(text_[position_])) {
+                if (!(text_[position_] == '\n' && position_ > 0 && text_[position_ - 1] == '\r'))
+                    ++line_;
                 ++position_;
+            }
             while (start < stop && IsProfileSpace(text_[start]))
                 ++start;
             while (stop > start && IsProfileSpace(text_[stop - 1]))
@@ -168,6 +173,7 @@ class LineSource {
     const char16_t* text_;
     size_t length_;
     size_t position_ = 0;
+    uint32_t line_ = 1;
 };
 
 size_t LineBound(const char16_t* text, size_t length) {
@@ -241,13 +247,14 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
     }
     text_[units] = 0;
     // Keys before the first header belong to a section with the empty name.
-    sections_[sectionCount_++] = Section{text_ + units, 0, 0, 0};
+    sections_[sectionCount_++] = Section{text_ + units, 0, 0, 0, 0};
     const Key* previousKey = nullptr;
 
     LineSource source(text_, units);
     size_t begin = 0;
     size_t end = 0;
-    while (source.Next(&begin, &end)) {
+    uint32_t line = 0;
+    while (source.Next(&begin, &end, &line)) {
         if (text_[begin] == '[') {
             size_t bracket = LastClosingBracket(text_, begin, end);
             if (bracket != end) {
@@ -257,7 +264,7 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
                 while (bracket > nameBegin && IsProfileSpace(text_[bracket - 1]))
                     --bracket;
                 text_[bracket] = 0;
-                sections_[sectionCount_++] = Section{text_ + nameBegin, keyCount_, 0, 0};
+                sections_[sectionCount_++] = Section{text_ + nameBegin, keyCount_, 0, 0, line};
                 previousKey = nullptr;
                 continue;
             }
@@ -279,7 +286,7 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
         text_[end] = 0;
         if (dropped)
             continue;
-        keys_[keyCount_] = Key{text_ + begin, value};
+        keys_[keyCount_] = Key{text_ + begin, value, line};
         previousKey = &keys_[keyCount_++];
         ++sections_[sectionCount_ - 1].keyCount;
     }

@@ -32,12 +32,14 @@ class ParsedProfile {
     struct Key {
         const char16_t* name;
         const char16_t* value;  // null for a line without '='
+        uint32_t line;          // its line in the file, from 1
     };
     struct Section {
         const char16_t* name;
         uint32_t firstKey;
         uint32_t keyCount;
         uint32_t nameHash;  // FoldedHash of the name: a look-up passes over most sections at once
+        uint32_t line;      // the line of its header; 0 for the keys before the first header
     };
 
     constexpr ParsedProfile() = default;
@@ -74,6 +76,10 @@ uint32_t ReadProfileString(const ParsedProfile* profile, const char* section, co
 // GetPrivateProfileIntA on a parsed file (null as above).
 uint32_t ReadProfileInt(const ParsedProfile* profile, const char* section, const char* key,
                         int32_t defaultValue);
+
+// The line of the entry that a read of section/key (key null: the section's header) consults,
+// the same first-of-its-name that the reads take; 0 when there is none.
+uint32_t EntryLine(const ParsedProfile* profile, const char* section, const char* key);
 
 // Test seams of the file cache: parses done since the last reset, and a reset that empties it.
 int ProfileParseCount();

@@ -1,0 +1,49 @@
+# What the Win32 package needs beside the linked DLL (included from src/CMakeLists.txt):
+#   - the version resource, compiled from src/platform/win32/version.rc.in;
+#   - after each link: the debug information moved into joblist.dll.debug (the DLL keeps a
+#     debuglink to it), so the DLL that the tests run is the stripped one that ships;
+#   - the import libraries made from the decorated joblist-imports.def: libjoblist.dll.a (GNU) over
+#     the linker's own, whose plain names a host built from the stdcall header cannot link
+#     against, and joblist.lib (Microsoft format).
+find_program(JOBLIST_OBJCOPY NAMES ${CMAKE_OBJCOPY} i686-w64-mingw32-objcopy REQUIRED)
+find_program(JOBLIST_DLLTOOL NAMES ${CMAKE_DLLTOOL} i686-w64-mingw32-dlltool REQUIRED)
+find_program(JOBLIST_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+find_program(JOBLIST_WINDRES NAMES ${CMAKE_RC_COMPILER} i686-w64-mingw32-windres REQUIRED)
+find_program(JOBLIST_PERL perl REQUIRED)
+
+function(joblist_win32_version_resource target)
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
+    set(res ${CMAKE_CURRENT_BINARY_DIR}/version.res.obj)
+    configure_file(${PROJECT_SOURCE_DIR}/src/platform/win32/version.rc.in ${rc} @ONLY)
+    add_custom_command(OUTPUT ${res}
+        COMMAND ${JOBLIST_WINDRES} -O coff -i ${rc} -o ${res}
+        DEPENDS ${rc} VERBATIM)
+    target_sources(${target} PRIVATE ${res})
+endfunction()
+
+function(joblist_win32_link_artifacts target def)
+    set(imports_def ${CMAKE_CURRENT_BINARY_DIR}/joblist-imports.def)
+    add_custom_command(OUTPUT ${imports_def}
+        COMMAND ${CMAKE_COMMAND} -DDEF=${def} -DOUT=${imports_def}
+                -P ${PROJECT_SOURCE_DIR}/cmake/decorated_def.cmake
+        DEPENDS ${def} ${PROJECT_SOURCE_DIR}/cmake/decorated_def.cmake VERBATIM)
+    add_custom_target(${target}_imports_def DEPENDS ${imports_def})
+    add_dependencies(${target} ${target}_imports_def)
+    set_property(TARGET ${target} PROPERTY JOBLIST_IMPORTS_DEF ${imports_def})
+
+    set(dll $<TARGET_FILE:${target}>)
+    set(debug $<TARGET_FILE:${target}>.debug)
+    set(gnu_lib $<TARGET_LINKER_FILE:${target}>)
+    set(msvc_lib $<TARGET_FILE_DIR:${target}>/joblist.lib)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${JOBLIST_OBJCOPY} --only-keep-debug ${dll} ${debug}
+        COMMAND ${JOBLIST_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug ${dll}
+        COMMAND ${JOBLIST_DLLTOOL} -k -d ${imports_def} -l ${gnu_lib}
+        COMMAND ${JOBLIST_LLVM_DLLTOOL} -m i386 -k -d ${imports_def} -l ${msvc_lib}
+        # llvm-dlltool leaves the SafeSEH bit of @feat.00 clear in the alias member of DO_INT3@0;
+        # that member holds no code, so it is safe, and a /SAFESEH link of a host would fail on it.
+        COMMAND ${JOBLIST_PERL} -0777 -pi -e "s/\\@feat\\.00\\x00\\x00\\x00\\x00\\xff\\xff/\\@feat.00\\x01\\x00\\x00\\x00\\xff\\xff/g" ${msvc_lib}
+        WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+        BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/joblist.lib ${CMAKE_CURRENT_BINARY_DIR}/joblist.dll.debug
+        VERBATIM)
+endfunction()

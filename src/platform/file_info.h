@@ -1,0 +1,30 @@
+// What the platform tells about a file: its kind, and what makes it the same file whatever path
+// names it (the volume and the file's index on it), its size and the time of its last write.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum class FileKind {
+    Missing,    // nothing of that name
+    Regular,    // a file of bytes
+    Directory,  // a folder
+    Other       // a pipe, FIFO, device or socket
+};
+
+struct FileInfo {
+    FileKind kind = FileKind::Missing;
+    uint64_t volume = 0;   // device natively, volume serial number on Win32
+    uint64_t index = 0;    // inode natively, file index on Win32
+    int64_t size = 0;      // bytes
+    int64_t modified = 0;  // nanoseconds natively, 100-nanosecond ticks on Win32
+};
+
+// True when both name an existing file and it is one and the same, however it was spelt.
+inline bool SameFile(const FileInfo& a, const FileInfo& b) {
+    return a.kind != FileKind::Missing && b.kind != FileKind::Missing && a.volume == b.volume &&
+           a.index == b.index;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""The bash completion of joblist against the command itself: every option it offers for a
+command is accepted by that command, every other option of the command line is refused, and the
+command names complete. Catches a completion file that drifted from the option tables."""
+
+import argparse
+import re
+import subprocess
+import sys
+
+VALUES = {"--mode": "select", "--format": "text", "--call-type": "0"}
+
+
+def complete(completion, words):
+    script = (f"source {completion!s}\n"
+              f"COMP_WORDS=({' '.join(words)}); COMP_CWORD={len(words) - 1}\n"
+              "_joblist; printf '%s\\n' \"${COMPREPLY[@]}\"\n")
+    done = subprocess.run(["bash", "-c", script], capture_output=True, text=True, check=True)
+    return set(done.stdout.split())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--completion", required=True)
+    options = parser.parse_args()
+    failures = []
+    commands = ["run", "scan", "check", "merge", "config"]
+    if complete(options.completion, ["joblist", "ch"]) != {"check"}:
+        failures.append("'joblist ch' does not complete to check")
+    offered = {c: complete(options.completion, ["joblist", c, "--"]) for c in commands}
+    every = set().union(*offered.values())
+    helps = [subprocess.run([options.tool, "help"] + ([c] if c else []), capture_output=True,
+                            text=True).stdout for c in [""] + commands]
+    documented = set(re.findall(r"^\s+(?:-h, )?(--[a-z-]+)", "".join(helps), re.M))
+    if documented != every:
+        failures.append(f"options in the help but not completed: {sorted(documented - every)}; "
+                        f"completed but not in the help: {sorted(every - documented)}")
+    for command in commands:
+        for option in sorted(every):
+            line = [options.tool, command, option, VALUES.get(option, "x"), "--help"]
+            status = subprocess.run(line, capture_output=True).returncode
+            expected = 0 if option in offered[command] else 2
+            if status != expected:
+                failures.append(f"{' '.join(line[1:])}: exit status {status}, expected {expected}"
+                                f" ({'offered' if expected == 0 else 'not offered'})")
+    for failure in failures:
+        print(failure)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

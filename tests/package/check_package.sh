@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The Win32 package as an integrator gets it: unpacked into an empty folder, its sample host is
+# built from the package alone (header and GNU import library, warnings as errors), must import
+# the DLL's plain export names, and run under Wine on the example job lists must write the same
+# CommandFile bytes as the native library run by the joblist command on the same files.
+# The shipped DLL also carries no debug information but a debuglink to the shipped debug file,
+# which maps the exports to their source lines, and a version resource of the project version.
+#   check_package.sh ZIP SOURCE_DIR JOBLIST_COMMAND WORK_DIR WINE_PREFIX VERSION
+set -euo pipefail
+zip=$1 source=$2 joblist=$3 work=$4 prefix=$5 version=$6
+rm -rf "$work"
+mkdir -p "$work/package"
+unzip -q "$zip" -d "$work/package"
+package=$work/package
+dll=$package/bin/joblist.dll debug=$package/bin/joblist.dll.debug
+
+# Debug information: none in the DLL; its debuglink names the debug file and holds its CRC.
+if i686-w64-mingw32-objdump -h "$dll" | grep -q ' \.debug_'; then
+    echo "the shipped DLL still holds debug sections"; exit 1
+fi
+i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/debuglink" "$dll" "$work/dll-copy"
+python3 - "$work/debuglink" "$debug" <<'PY'
+import sys, zlib
+raw = open(sys.argv[1], "rb").read()
+name = raw[:raw.index(0)].decode()
+crc = int.from_bytes(raw[-4:], "little")
+actual = zlib.crc32(open(sys.argv[2], "rb").read())
+if name != "joblist.dll.debug" or crc != actual:
+    sys.exit(f"debuglink names {name!r} with CRC {crc:08x}; the shipped debug file has {actual:08x}")
+PY
+# Each export's address resolves to its line in the module's export file.
+image_base=$(i686-w64-mingw32-objdump -p "$dll" | awk '$1 == "ImageBase" {print $2}')
+exports=$(i686-w64-mingw32-objdump -p "$dll")
+for name in InterpretJob ScanJobForSelects WpSavMergeFiles; do
+    index=$(sed -nE "s/^\t\[ *([0-9]+)\] $name\$/\1/p" <<<"$exports")
+    rva=$(sed -nE "s/^\t\[ *$index\] \+base\[ *[0-9]+\] ([0-9a-f]+) Export RVA\$/\1/p" <<<"$exports")
+    where=$(i686-w64-mingw32-addr2line -e "$debug" "$(printf '0x%x' $((0x$image_base + 0x$rva)))")
+    if ! grep -qE '^/joblist-[0-9.]+/src/module/exports\.cpp:[0-9]+$' <<<"$where"; then
+        echo "$name (RVA ${rva:-?}) is not found in the debug file: $where"; exit 1
+    fi
+done
+
+# The version resource: the fixed file and product versions and the version strings.
+python3 - "$dll" "$version" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+parts = [int(p) for p in sys.argv[2].split(".")] + [0]
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    sys.exit("no VS_FIXEDFILEINFO in the DLL")
+file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<4I", data, at + 8)
+expected = ((parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3])
+if (file_ms, file_ls) != expected or (product_ms, product_ls) != expected:
+    sys.exit(f"fixed versions {file_ms:08x}.{file_ls:08x} / {product_ms:08x}.{product_ls:08x}")
+for key in ("FileVersion", "ProductVersion"):
+    entry = data.find((key + "\0").encode("utf-16-le"))
+    value_at = entry + len(key + "\0") * 2
+    value_at += value_at % 4  # values are 32-bit aligned
+    value = data[value_at:data.find(b"\0\0", value_at) + 1].decode("utf-16-le").rstrip("\0")
+    if entry < 0 or value != sys.argv[2]:
+        sys.exit(f"{key} is {value!r}, not {sys.argv[2]!r}")
+PY
+echo "DLL: no debug sections, debuglink and source lines in joblist.dll.debug, version $version"
+
+# Build from the package's contents only, as its guide says.
+(cd "$package/sample" && i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -Werror -pedantic \
+    -I../include host.c -L../lib -ljoblist -lole32 -o "$work/host.exe")
+imports=$(i686-w64-mingw32-objdump -p "$work/host.exe" |
+    awk '/DLL Name: joblist.dll/ {on=1; next} /DLL Name:/ {on=0} on && NF == 3 && $2 ~ /^[0-9]+$/ {print $3}' | sort)
+expected_imports=$(printf '%s\n' InterpretJob | sort)
+if [ "$imports" != "$expected_imports" ]; then
+    echo "the sample host does not import InterpretJob from joblist.dll by its plain name:"
+    echo "$imports"
+    exit 1
+fi
+
+# The example panel with its temporary folder below each run's folder.
+setup() {
+    local run=$1
+    mkdir -p "$run/panel" "$run/tmp"
+    cp -r "$source/examples/drive" "$source/examples/jobs" "$run/"
+    cp "$source"/examples/panel/* "$run/panel/"
+    sed -i 's/^TempDir=.*/TempDir=tmp/' "$run/panel/tav.ini"
+}
+setup "$work/native"
+setup "$work/wine"
+cp "$package/bin/joblist.dll" "$work/host.exe" "$work/wine/"
+
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -d "$prefix/drive_c/windows" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+fi
+# The DLL finds its profile files by bare name, in the Windows folder.
+cp "$work/wine/panel"/* "$prefix/drive_c/windows/"
+
+status=0
+for run in "shaft.job shaft 2 select" "cleanup.job cleanup 3 unload"; do
+    read -r job name mode mode_word <<<"$run"
+    (cd "$work/native" && "$joblist" --panel panel --drive drive run "jobs/$job" --name "$name" \
+        --mode "$mode_word" >/dev/null 2>"$name.native.err") || true
+    (cd "$work/wine" && wine host.exe "jobs\\$job" drive "$name" "$mode" >"$name.out" \
+        2>"$name.err") || { echo "$job: the sample host failed:"; cat "$work/wine/$name.err"; status=1; continue; }
+    native_file=$work/native/tmp/$name.in wine_file=$work/wine/tmp/$name.in
+    if [ ! -s "$native_file" ] || ! grep -q 'JOBLIST: ' "$native_file"; then
+        echo "$job: the native run wrote no commands"; cat "$work/native/$name.native.err"; status=1
+    elif ! cmp -s "$native_file" "$wine_file"; then
+        echo "$job: the CommandFile under Wine differs from the native one:"
+        diff <(cat -A "$native_file") <(cat -A "$wine_file") || true
+        status=1
+    elif ! diff <(tr -d "\r" <"$native_file") <(tr -d "\r" <"$work/wine/$name.out") >/dev/null; then
+        echo "$job: the sample host printed something else than its CommandFile"; status=1
+    else
+        echo "$job: $(wc -l <"$wine_file") commands, the same as natively"
+    fi
+done
+exit $status
