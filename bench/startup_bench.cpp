@@ -12,6 +12,7 @@
 #include "module/startup.h"
 #include "platform/posix/posix_seams.h"
 #include "platform/posix/profile_reader.h"
+#include "settings/profile_memo.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void BM_Startup(benchmark::State& state) {
         ModuleShutdown();
     }
     state.counters["parses"] = platform::profile::ProfileParseCount();
+    // Profile calls the last start-up passed on: each distinct request once.
+    state.counters["profile_calls"] = ProfileMemo::CallsMade();
 }
 BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

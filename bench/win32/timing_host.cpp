@@ -255,16 +255,15 @@ int main(int argc, char** argv) {
     CreateDirectoryA(argv[2], nullptr);
     printf("%-58s %13s %13s %7s\n", "figure (median of 7)", "measured", "baseline", "ratio");
     bool ok = true;
-    for (int i = 3; i <= argc || i == 3; ++i) {
-        std::string which = i < argc ? argv[i] : "all";
+    // No figure named: all three.
+    for (int i = argc == 3 ? 2 : 3; i < argc; ++i) {
+        std::string which = i >= 3 ? argv[i] : "all";
         if (which == "1" || which == "all")
             ok = FigureOne() && ok;
         if (which == "2" || which == "all")
             ok = FigureTwo() && ok;
         if (which == "3" || which == "all")
             ok = FigureThree() && ok;
-        if (i >= argc)
-            break;
     }
     if (!ok)
         fprintf(stderr, "a run failed: joblist.dll not found, or a session did not end with 0\n");
