@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "joblist/job_session.h"
 #include "joblist/select_scan.h"
+#include "platform/faults.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_seams.h"
 #include "platform/stream.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 
 enum Flags : uint8_t {
     kSkipExistenceCheck = 1 << 0,
@@ -255,8 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.openBefore = faults::OpenStreamCount();
     run.faultInjected = (run.flags & kInjectFault) != 0;
     if (run.faultInjected) {
-        auto operation = static_cast<platform::StreamOperation>(
-            faultOperation % static_cast<int>(platform::StreamOperation::Count));
+        auto operation =
+            static_cast<platform::FaultOperation>(faultOperation % platform::kStreamOperationCount);
         faults::FailNth(operation, 1 + faultCall % 16, (faultCall & 0x80) != 0);
     }
 

@@ -6,6 +6,7 @@
 #include "channels/channel_loader.h"
 #include "common/text.h"
 #include "ncvar/nc_variable_client.h"
+#include "platform/faults.h"
 #include "settings/profile_memo.h"
 
 namespace {
@@ -15,19 +16,13 @@ constexpr const char* kProviderLibraryPath = "..\\opdesk\\kelp32.dll";
 constexpr int kLanguageCodeSize = 16;
 constexpr int kLanguageFileNameSize = 64;
 
-ClientAllocator gClientAllocator = nullptr;
-
 NcVariableClient* AllocateClient() {
-    if (gClientAllocator != nullptr)
-        return gClientAllocator();
+    if (platform::faults::Fails(platform::FaultOperation::ClientAllocation))
+        return nullptr;
     return new (std::nothrow) NcVariableClient();
 }
 
 }  // namespace
-
-void SetClientAllocator(ClientAllocator allocator) {
-    gClientAllocator = allocator;
-}
 
 int ModuleStartup() {
     // Start-up reads some thousand keys of three files: one look at each file is enough.

@@ -5,10 +5,7 @@
 #include "settings/settings.h"
 
 // Run by the library's load and unload notifications; both return 1.
+// Start-up leaves gModuleSettings.VariableClient null when the client cannot be made (also when
+// the fault seam fails its ClientAllocation).
 int ModuleStartup();
 int ModuleShutdown();
-
-// Test seam for the allocation of the NC variable client: when set, it replaces the allocation
-// and may return null to make it fail.
-using ClientAllocator = NcVariableClient* (*)();
-void SetClientAllocator(ClientAllocator allocator);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fake_host_file_service.h"
+#include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
 
 namespace {
@@ -58,16 +59,16 @@ TEST(BuildProgramAddress, AddressForms) {
         // Allocated at exactly the needed length: the BSTR length is the text's.
         EXPECT_EQ(SysStringLen(address.get()), std::string(c.address).size());
     }
-    EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+    EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
 }
 
 TEST(BuildProgramAddress, AllocationFailureLeavesNoAddress) {
     UniqueBstr address = platform::BstrFromAnsi("\\MPF.DIR");
-    platform::com_allocation_faults::FailNth(1);
+    platform::faults::FailNth(platform::FaultOperation::ComAllocation, 1);
     BuildProgramAddress(address, nullptr);
-    platform::com_allocation_faults::Reset();
+    platform::faults::Reset();
     EXPECT_FALSE(address);
-    EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+    EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
 }
 
 TEST(BuildProgramAddress, NullAddressStaysNull) {
@@ -79,8 +80,8 @@ TEST(BuildProgramAddress, NullAddressStaysNull) {
 class ProgramExistsTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        platform::com_allocation_faults::Reset();
-        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+        platform::faults::Reset();
+        EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
         EXPECT_EQ(service.forbiddenCalls(), 0);
     }
     FakeHostFileService service;
@@ -119,12 +120,12 @@ TEST_F(ProgramExistsTest, AllocationFailureIsFalseWithoutACall) {
     int nth = 1;
     for (;; ++nth) {
         SCOPED_TRACE(nth);
-        platform::com_allocation_faults::FailNth(nth);
+        platform::faults::FailNth(platform::FaultOperation::ComAllocation, nth);
         size_t callsBefore = service.calls().size();
         bool exists = ProgramExists(&service, "\\MPF.DIR", "P.MPF");
         bool called = service.calls().size() != callsBefore;
-        platform::com_allocation_faults::Reset();
-        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+        platform::faults::Reset();
+        EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
         if (called) {
             EXPECT_TRUE(exists);
             break;

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/command_generators.h"
+#include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
 #include "settings/settings.h"
 #include "test_support.h"
@@ -105,8 +106,8 @@ class GeneratorFixture : public ::testing::Test {
     }
     void TearDown() override {
         commandFile_.Close();
-        platform::com_allocation_faults::Reset();
-        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+        platform::faults::Reset();
+        EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
         gModuleSettings = savedSettings_;
         gConnectionList = savedConnections_;
     }
@@ -442,10 +443,10 @@ TEST_F(GeneratorFixture, AllocationFailuresWriteNothingForTheRequest) {
             WriteFile(ListingPath(), "STALE\n");
             FakeHostFileService service;
             service.SetListing(kLocalMpf, "NEW\n");
-            platform::com_allocation_faults::FailNth(nth);
+            platform::faults::FailNth(platform::FaultOperation::ComAllocation, nth);
             EXPECT_EQ(Run(run.generator, &service, 1, "/MPF/*.MPF", "", nullptr), 1);
-            platform::com_allocation_faults::Reset();
-            EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+            platform::faults::Reset();
+            EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
             std::string bytes = CommandFileBytes();
             if (!service.calls().empty()) {
                 EXPECT_EQ(bytes, run.full);
@@ -461,10 +462,10 @@ TEST_F(GeneratorFixture, AllocationFailureOfTheExistenceQueryLeavesTheLineOut) {
     gModuleSettings.SkipExistenceCheck = 0;
     FakeHostFileService service;
     service.AddProgram(kLocalMpf, "PART1.MPF");
-    platform::com_allocation_faults::FailNth(1, true);
+    platform::faults::FailNth(platform::FaultOperation::ComAllocation, 1, true);
     EXPECT_EQ(Run(Generator::LoadCopy, &service, 1, "/MPF/PART1.MPF", "", nullptr), 1);
     EXPECT_EQ(Run(Generator::Unload, &service, 1, "/MPF/PART1.MPF", "", nullptr), 1);
-    platform::com_allocation_faults::Reset();
+    platform::faults::Reset();
     EXPECT_TRUE(service.calls().empty());
     EXPECT_EQ(CommandFileBytes(), "");
 }
@@ -476,9 +477,10 @@ TEST_F(GeneratorFixture, UnloadSkipsOnlyTheNcWhoseRequestFailed) {
     FakeHostFileService service;
     service.SetListing(kNc1Mpf, "A\n");
     service.SetListing(kNc2Mpf, "B\n");
-    platform::com_allocation_faults::FailNth(1);  // the directory string of NC1's request
+    platform::faults::FailNth(platform::FaultOperation::ComAllocation,
+                              1);  // the directory string of NC1's request
     EXPECT_EQ(Run(Generator::Unload, &service, 2, "/MPF/*.MPF", "*", nullptr), 1);
-    platform::com_allocation_faults::Reset();
+    platform::faults::Reset();
     EXPECT_EQ(CommandFileBytes(), "JOBLIST: UNLOAD B -NC=NC2\r\n");
     ASSERT_EQ(service.calls().size(), 1u);
     EXPECT_EQ(service.calls()[0].address, kNc2Mpf);

@@ -8,6 +8,7 @@
 
 #include "com_test_support.h"
 #include "platform/com.h"
+#include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
 
 namespace {
@@ -16,7 +17,7 @@ using com_test::ComMemoryTest;
 using com_test::MakeBstr;
 using com_test::Narrow;
 using com_test::Wide;
-namespace faults = platform::com_allocation_faults;
+namespace faults = platform::faults;
 
 constexpr HRESULT kUnexpected = static_cast<HRESULT>(0x8000FFFF);
 
@@ -207,10 +208,10 @@ TEST_F(SafeArrayTest, CopyFailsCleanlyAtEveryAllocation) {
     for (int nth = 1;; ++nth) {
         SCOPED_TRACE(nth);
         faults::Reset();
-        faults::FailNth(nth);
+        faults::FailNth(platform::FaultOperation::ComAllocation, nth);
         SAFEARRAY* raw = reinterpret_cast<SAFEARRAY*>(1);
         HRESULT result = SafeArrayCopy(source.get(), &raw);
-        bool injected = faults::AllocationCount() >= nth;
+        bool injected = faults::OperationCount(platform::FaultOperation::ComAllocation) >= nth;
         faults::Reset();
         if (!injected) {
             EXPECT_EQ(result, S_OK);
@@ -317,7 +318,7 @@ TEST_F(VariantTest, FailedCopyLeavesAClearableDestination) {
             source.get()->parray = MakeMixedArray();
         }
         platform::UniqueVariant destination;
-        faults::FailNth(1);
+        faults::FailNth(platform::FaultOperation::ComAllocation, 1);
         EXPECT_EQ(VariantCopy(destination.get(), source.get()), E_OUTOFMEMORY);
         faults::Reset();
         EXPECT_EQ(destination.get()->vt, c.vt);
@@ -327,14 +328,14 @@ TEST_F(VariantTest, FailedCopyLeavesAClearableDestination) {
 }
 
 TEST_F(VariantTest, BstrAllocationGoesThroughTheFaultSeam) {
-    faults::FailNth(2);
+    faults::FailNth(platform::FaultOperation::ComAllocation, 2);
     platform::UniqueBstr first = MakeBstr("a");
     platform::UniqueBstr second = MakeBstr("b");
     platform::UniqueBstr third = MakeBstr("c");
     EXPECT_TRUE(first);
     EXPECT_FALSE(second);
     EXPECT_TRUE(third) << "a single fault is not permanent";
-    faults::FailNth(1, true);
+    faults::FailNth(platform::FaultOperation::ComAllocation, 1, true);
     EXPECT_FALSE(MakeBstr("d"));
     EXPECT_EQ(SafeArrayCreateVector(VT_I2, 0, 1), nullptr);
     faults::Reset();
