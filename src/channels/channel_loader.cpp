@@ -66,6 +66,32 @@ bool Fail(ChannelConfigError error, const char* first, const char* second) {
     return false;
 }
 
+// What a name list may hold, and what a breach is reported as.
+struct ListLimits {
+    int maxNames;
+    ChannelConfigError tooMany;
+    ChannelConfigError tooLong;  // a name longer than a name field
+    const char* setName;         // the message's second argument
+};
+
+// Loads the names of a list in order with loadOne(index, name) until one fails or a limit is
+// breached; *loaded receives how many were loaded. False when the load failed.
+template <typename LoadOne>
+bool LoadListedNames(char* list, const ListLimits& limits, int* loaded, LoadOne loadOne) {
+    ListCursor cursor = {};
+    for (char* name = NextListToken(list, &cursor); name != nullptr;
+         name = NextListToken(list, &cursor)) {
+        if (*loaded == limits.maxNames)
+            return Fail(limits.tooMany, "", limits.setName);
+        if (strlen(name) > kMaxListNameLength)
+            return Fail(limits.tooLong, "", limits.setName);
+        if (!loadOne(*loaded, static_cast<const char*>(name)))
+            return false;
+        ++*loaded;
+    }
+    return true;
+}
+
 // A display text is only shown, so a long one is cut to the field.
 void ReadDisplayText(const LoadContext& context, const char* name, char (&field)[kNameFieldSize]) {
     char value[kValueReadSize] = {};
@@ -130,30 +156,19 @@ bool LoadChannelsOfSet(const LoadContext& context, int setIndex) {
     if (list[0] == '\0')
         return Fail(kLogChanListMissing, "", set.name);
 
-    ListCursor cursor = {};
     int loaded = 0;
-    bool ok = true;
-    for (char* name = NextListToken(list, &cursor); name != nullptr;
-         name = NextListToken(list, &cursor)) {
-        if (loaded == kMaxChannelsPerSet) {
-            ok = Fail(kTooManyChannels, "", set.name);
-            break;
-        }
-        if (strlen(name) > kMaxListNameLength) {
-            ok = Fail(kChannelNameTooLong, "", set.name);
-            break;
-        }
-        ChannelEntry& channel = set.channels[loaded];
-        text::CopyBounded(channel.name, name);
-        ReadDisplayText(context, channel.name, channel.text);
-        if (!LoadChannelDetails(context, setIndex, loaded)) {
-            ok = false;
-            break;
-        }
-        if (channel.isAGap == 0)
-            ++gChannelLoaderState.usableChannelCount;
-        ++loaded;
-    }
+    bool ok =
+        LoadListedNames(list, {kMaxChannelsPerSet, kTooManyChannels, kChannelNameTooLong, set.name},
+                        &loaded, [&](int index, const char* name) {
+                            ChannelEntry& channel = set.channels[index];
+                            text::CopyBounded(channel.name, name);
+                            ReadDisplayText(context, channel.name, channel.text);
+                            if (!LoadChannelDetails(context, setIndex, index))
+                                return false;
+                            if (channel.isAGap == 0)
+                                ++gChannelLoaderState.usableChannelCount;
+                            return true;
+                        });
     set.channelCount = static_cast<uint8_t>(loaded);
     return ok;
 }
@@ -171,28 +186,14 @@ bool LoadChannelSets(const LoadContext& context) {
     if (list[0] == '\0')
         return Fail(kLogChanSetListMissing, "", "");
 
-    ListCursor cursor = {};
     int loaded = 0;
-    bool ok = true;
-    for (char* name = NextListToken(list, &cursor); name != nullptr;
-         name = NextListToken(list, &cursor)) {
-        if (loaded == kMaxChannelSets) {
-            ok = Fail(kTooManyChannelSets, "", "");
-            break;
-        }
-        if (strlen(name) > kMaxListNameLength) {
-            ok = Fail(kChanSetNameTooLong, "", "");
-            break;
-        }
-        ChannelSet& set = gChannelTable.sets[loaded];
-        text::CopyBounded(set.name, name);
-        ReadDisplayText(context, set.name, set.text);
-        if (!LoadChannelsOfSet(context, loaded)) {
-            ok = false;
-            break;
-        }
-        ++loaded;
-    }
+    bool ok = LoadListedNames(list, {kMaxChannelSets, kTooManyChannelSets, kChanSetNameTooLong, ""},
+                              &loaded, [&](int index, const char* name) {
+                                  ChannelSet& set = gChannelTable.sets[index];
+                                  text::CopyBounded(set.name, name);
+                                  ReadDisplayText(context, set.name, set.text);
+                                  return LoadChannelsOfSet(context, index);
+                              });
     gChannelTable.setCount = static_cast<uint8_t>(loaded);
     return ok;
 }
