@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "common/text.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace bench {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "common/text.h"
 #include "joblist.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -211,11 +211,11 @@ BENCHMARK(BM_StepAllocations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 
 const bool kFigures = [] {
     bench::AddFigure({"1. explicit LOAD/COPY, 100,000 lines / I/O floor",
-                      "BM_ExplicitLines/real_time", "BM_ExplicitLines_IoFloor/real_time", 1.5});
+                      "BM_ExplicitLines/real_time", "BM_ExplicitLines_IoFloor/real_time", 1.6});
     bench::AddFigure({"2. wildcard COPY, 10,000 listed x 21 NCs / I/O floor",
-                      "BM_Wildcard/0/real_time", "BM_Wildcard_IoFloor/0/real_time", 0});
+                      "BM_Wildcard/0/real_time", "BM_Wildcard_IoFloor/0/real_time", 1.2});
     bench::AddFigure({"2. wildcard UNLOAD, 10,000 listed x 21 NCs / I/O floor",
-                      "BM_Wildcard/3/real_time", "BM_Wildcard_IoFloor/3/real_time", 0});
+                      "BM_Wildcard/3/real_time", "BM_Wildcard_IoFloor/3/real_time", 1.2});
     return true;
 }();
 

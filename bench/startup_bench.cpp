@@ -7,25 +7,14 @@
 
 #include <string>
 
+#include "../tests/common/whole_file.h"
 #include "bench_support.h"
-#include "module/module_settings.h"
+#include "module/startup.h"
 #include "platform/posix/posix_seams.h"
 #include "platform/posix/profile_reader.h"
+#include "settings/profile_memo.h"
 
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    char buffer[65536];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, read);
-    fclose(file);
-    return bytes;
-}
 
 // The panel folder of one language: the configuration of the repository and a tav.ini.
 std::string PanelFolder(const std::string& language) {
@@ -35,7 +24,7 @@ std::string PanelFolder(const std::string& language) {
     mkdir(folder.c_str(), 0700);
     for (const char* name : {"NetNames.ini", "chan_gr.txt", "chan_en.txt"}) {
         bench::WriteFile(folder + "/" + name,
-                         ReadWhole(std::string(JOBLIST_BENCH_PANEL) + "/" + name));
+                         whole_file::ReadOrEmpty(std::string(JOBLIST_BENCH_PANEL) + "/" + name));
     }
     bench::WriteFile(folder + "/tav.ini",
                      "[Program]\r\nIgnoreMissingProgramAndChan=1\r\n[GLOBAL]\r\n"
@@ -60,6 +49,8 @@ void BM_Startup(benchmark::State& state) {
         ModuleShutdown();
     }
     state.counters["parses"] = platform::profile::ProfileParseCount();
+    // Profile calls the last start-up passed on: each distinct request once.
+    state.counters["profile_calls"] = ProfileMemo::CallsMade();
 }
 BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -70,7 +61,7 @@ void BM_Startup_ParseOnce(benchmark::State& state) {
                            folder + "/chan_" + LanguageOf(state) + ".txt"};
     for (auto _ : state) {
         for (const std::string& file : files) {
-            std::string bytes = ReadWhole(file);
+            std::string bytes = whole_file::ReadOrEmpty(file);
             platform::profile::ParsedProfile parsed;
             if (bytes.empty() || !parsed.Parse(bytes.data(), bytes.size()))
                 state.SkipWithError("parse failed");

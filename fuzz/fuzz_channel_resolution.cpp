@@ -4,11 +4,12 @@
 // byte and the NC-name and name lines; then the connection count and names; then the argument.
 #include <memory>
 
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
+#include "channels/list_tokens.h"
 #include "common/text.h"
 #include "fuzz_support.h"
 #include "joblist/job_line.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void CheckTargets(char* argument, int16_t kind) {
     std::unique_ptr<NcTargetList> targets(new NcTargetList);
     memset(targets.get(), 0x7f, sizeof *targets);
     int16_t count = -1;
-    int16_t result = ResolveNcTargets(argument, kind, targets.get(), &count);
+    int16_t result = ResolveNcTargets(argument, kind == kCopyCommand, targets.get(), &count);
     FUZZ_CHECK(result == 1 || result == -6);
     FUZZ_CHECK(count == targets->count);
     FUZZ_CHECK(count >= 0 && count <= kMaxNcTargets);

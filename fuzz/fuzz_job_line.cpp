@@ -11,11 +11,14 @@ bool HoldsBlank(const char* field) {
     return strpbrk(field, " \t") != nullptr;
 }
 
-void CheckField(const char* field, bool reached) {
-    FUZZ_CHECK(fuzzing::IsTerminated(field, kTokenFieldSize));
+// A token is a view into the line's own buffer and ends there, within its 499 characters.
+void CheckField(const char* field, bool reached, const char* line, const char* end) {
+    FUZZ_CHECK(field >= line && field <= end);
+    FUZZ_CHECK(fuzzing::IsTerminated(field, static_cast<size_t>(end - field) + 1));
+    FUZZ_CHECK(strlen(field) < kTokenFieldSize);
     FUZZ_CHECK(!HoldsBlank(field));
     FUZZ_CHECK(strchr(field, '\n') == nullptr);
-    // A field the line did not reach stays as the caller gave it: empty.
+    // A field the line did not reach is empty.
     if (!reached)
         FUZZ_CHECK(field[0] == '\0');
 }
@@ -31,16 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* end = line.get() + strlen(line.get());
 
     std::unique_ptr<JobLine> out(new JobLine);
-    out->commandWord[0] = out->programArgument[0] = '\0';
-    out->channelArgument[0] = out->extraArgument[0] = '\0';
     out->comment = reinterpret_cast<const char*>(&out);  // must be overwritten
     int16_t tokens = SplitJobLine(line.get(), out.get());
 
     FUZZ_CHECK(tokens >= 0 && tokens <= 4);
-    CheckField(out->commandWord, tokens >= 1);
-    CheckField(out->programArgument, tokens >= 2);
-    CheckField(out->channelArgument, tokens >= 3);
-    CheckField(out->extraArgument, tokens >= 4);
+    CheckField(out->commandWord, tokens >= 1, line.get(), end);
+    CheckField(out->programArgument, tokens >= 2, line.get(), end);
+    CheckField(out->channelArgument, tokens >= 3, line.get(), end);
+    CheckField(out->extraArgument, tokens >= 4, line.get(), end);
     for (int i = 1; i <= tokens; ++i) {
         const char* field = i == 1   ? out->commandWord
                             : i == 2 ? out->programArgument

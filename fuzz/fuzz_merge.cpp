@@ -8,11 +8,12 @@
 #include "common/text.h"
 #include "fuzz_support.h"
 #include "merge/subprogram_merge.h"
+#include "platform/faults.h"
 #include "platform/stream.h"
 
 namespace {
 
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 
 enum Flags : uint8_t {
     kSavedExists = 1 << 0,
@@ -134,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool faulty = (flags & kInjectFault) != 0;
     bool permanent = (flags & kPermanentFault) != 0;
     if (faulty) {
-        auto operation = static_cast<platform::StreamOperation>(
-            faultOperation % static_cast<int>(platform::StreamOperation::Count));
+        auto operation =
+            static_cast<platform::FaultOperation>(faultOperation % platform::kStreamOperationCount);
         faults::FailNth(operation, 1 + faultCall % 8, permanent);
     }
     int16_t result = MergeSubprogram(savedPath.c_str());

@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     FUZZ_CHECK(argumentLength <= 125);
     FUZZ_CHECK(fuzzing::IsTerminated(path->directoryPart, kDirectoryPartSize));
-    FUZZ_CHECK(fuzzing::IsTerminated(path->filePart, kFilePartSize));
+    FUZZ_CHECK(strlen(path->directoryPart) == path->directoryLength);
+    FUZZ_CHECK(path->filePart >= argument.get() &&
+               path->filePart <= argument.get() + argumentLength);
+    FUZZ_CHECK(strlen(path->filePart) == path->fileLength);
     FUZZ_CHECK(strlen(path->filePart) <= 123);
     bool bareName = argument[0] != '/' && argument[0] != '\\';
     if (bareName) {

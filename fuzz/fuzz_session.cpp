@@ -7,18 +7,20 @@
 #include <memory>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "common/text.h"
 #include "fuzz_support.h"
 #include "joblist/job_session.h"
-#include "module/module_settings.h"
+#include "joblist/select_scan.h"
+#include "platform/faults.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_seams.h"
 #include "platform/stream.h"
+#include "settings/settings.h"
 
 namespace {
 
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 
 enum Flags : uint8_t {
     kSkipExistenceCheck = 1 << 0,
@@ -254,8 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.openBefore = faults::OpenStreamCount();
     run.faultInjected = (run.flags & kInjectFault) != 0;
     if (run.faultInjected) {
-        auto operation = static_cast<platform::StreamOperation>(
-            faultOperation % static_cast<int>(platform::StreamOperation::Count));
+        auto operation =
+            static_cast<platform::FaultOperation>(faultOperation % platform::kStreamOperationCount);
         faults::FailNth(operation, 1 + faultCall % 16, (faultCall & 0x80) != 0);
     }
 

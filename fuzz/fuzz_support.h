@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "../tests/common/whole_file.h"
+
 // A violated invariant is a finding just like a sanitizer report.
 #define FUZZ_CHECK(condition)                                                             \
     do {                                                                                  \
@@ -109,16 +111,7 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 inline std::string ReadWholeFile(const std::string& path) {
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, read);
-    fclose(file);
-    return bytes;
+    return whole_file::ReadOrEmpty(path);
 }
 
 }  // namespace fuzzing

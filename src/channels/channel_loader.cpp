@@ -1,12 +1,13 @@
 // Loading of the channel configuration at start-up: the ConnectionList always, the ChannelTable
 // when the channel menu is on, and one message to the user when the configuration is faulty.
-#include "channels/channel_table.h"
+#include "channels/channel_loader.h"
 
 #include <cstring>
 
+#include "channels/list_tokens.h"
 #include "common/text.h"
-#include "module/module_settings.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 ChannelTable gChannelTable;
 ConnectionList gConnectionList;
@@ -53,13 +54,9 @@ struct LoadContext {
     char channelSection[kSectionNameSize];  // "chan " + owner
 };
 
-bool IsListSeparator(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == ';';
-}
-
 DWORD ReadText(const char* section, const char* key, const char* defaultValue, char* buffer,
                DWORD size, const char* file) {
-    return gProfileReader.ReadProfileString(section, key, defaultValue, buffer, size, file);
+    return gProfileBinding.ReadProfileString(section, key, defaultValue, buffer, size, file);
 }
 
 bool Fail(ChannelConfigError error, const char* first, const char* second) {
@@ -67,6 +64,32 @@ bool Fail(ChannelConfigError error, const char* first, const char* second) {
     text::CopyBounded(gChannelLoaderState.messageArguments[0], first);
     text::CopyBounded(gChannelLoaderState.messageArguments[1], second);
     return false;
+}
+
+// What a name list may hold, and what a breach is reported as.
+struct ListLimits {
+    int maxNames;
+    ChannelConfigError tooMany;
+    ChannelConfigError tooLong;  // a name longer than a name field
+    const char* setName;         // the message's second argument
+};
+
+// Loads the names of a list in order with loadOne(index, name) until one fails or a limit is
+// breached; *loaded receives how many were loaded. False when the load failed.
+template <typename LoadOne>
+bool LoadListedNames(char* list, const ListLimits& limits, int* loaded, LoadOne loadOne) {
+    ListCursor cursor = {};
+    for (char* name = NextListToken(list, &cursor); name != nullptr;
+         name = NextListToken(list, &cursor)) {
+        if (*loaded == limits.maxNames)
+            return Fail(limits.tooMany, "", limits.setName);
+        if (strlen(name) > kMaxListNameLength)
+            return Fail(limits.tooLong, "", limits.setName);
+        if (!loadOne(*loaded, static_cast<const char*>(name)))
+            return false;
+        ++*loaded;
+    }
+    return true;
 }
 
 // A display text is only shown, so a long one is cut to the field.
@@ -113,7 +136,7 @@ bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelInd
         return Fail(kNckAddressMissing, channel.name, setName);
 
     int32_t number =
-        static_cast<int32_t>(gProfileReader.ReadProfileInt(channel.name, "ChanNum", -1, file));
+        static_cast<int32_t>(gProfileBinding.ReadProfileInt(channel.name, "ChanNum", -1, file));
     if (number == -1)
         return Fail(kChanNumMissing, channel.name, setName);
     channel.chanNum = static_cast<uint8_t>(number & 0xFF);
@@ -133,30 +156,19 @@ bool LoadChannelsOfSet(const LoadContext& context, int setIndex) {
     if (list[0] == '\0')
         return Fail(kLogChanListMissing, "", set.name);
 
-    ListCursor cursor = {};
     int loaded = 0;
-    bool ok = true;
-    for (char* name = NextListToken(list, &cursor); name != nullptr;
-         name = NextListToken(list, &cursor)) {
-        if (loaded == kMaxChannelsPerSet) {
-            ok = Fail(kTooManyChannels, "", set.name);
-            break;
-        }
-        if (strlen(name) > kMaxListNameLength) {
-            ok = Fail(kChannelNameTooLong, "", set.name);
-            break;
-        }
-        ChannelEntry& channel = set.channels[loaded];
-        text::CopyBounded(channel.name, name);
-        ReadDisplayText(context, channel.name, channel.text);
-        if (!LoadChannelDetails(context, setIndex, loaded)) {
-            ok = false;
-            break;
-        }
-        if (channel.isAGap == 0)
-            ++gChannelLoaderState.usableChannelCount;
-        ++loaded;
-    }
+    bool ok =
+        LoadListedNames(list, {kMaxChannelsPerSet, kTooManyChannels, kChannelNameTooLong, set.name},
+                        &loaded, [&](int index, const char* name) {
+                            ChannelEntry& channel = set.channels[index];
+                            text::CopyBounded(channel.name, name);
+                            ReadDisplayText(context, channel.name, channel.text);
+                            if (!LoadChannelDetails(context, setIndex, index))
+                                return false;
+                            if (channel.isAGap == 0)
+                                ++gChannelLoaderState.usableChannelCount;
+                            return true;
+                        });
     set.channelCount = static_cast<uint8_t>(loaded);
     return ok;
 }
@@ -174,28 +186,14 @@ bool LoadChannelSets(const LoadContext& context) {
     if (list[0] == '\0')
         return Fail(kLogChanSetListMissing, "", "");
 
-    ListCursor cursor = {};
     int loaded = 0;
-    bool ok = true;
-    for (char* name = NextListToken(list, &cursor); name != nullptr;
-         name = NextListToken(list, &cursor)) {
-        if (loaded == kMaxChannelSets) {
-            ok = Fail(kTooManyChannelSets, "", "");
-            break;
-        }
-        if (strlen(name) > kMaxListNameLength) {
-            ok = Fail(kChanSetNameTooLong, "", "");
-            break;
-        }
-        ChannelSet& set = gChannelTable.sets[loaded];
-        text::CopyBounded(set.name, name);
-        ReadDisplayText(context, set.name, set.text);
-        if (!LoadChannelsOfSet(context, loaded)) {
-            ok = false;
-            break;
-        }
-        ++loaded;
-    }
+    bool ok = LoadListedNames(list, {kMaxChannelSets, kTooManyChannelSets, kChanSetNameTooLong, ""},
+                              &loaded, [&](int index, const char* name) {
+                                  ChannelSet& set = gChannelTable.sets[index];
+                                  text::CopyBounded(set.name, name);
+                                  ReadDisplayText(context, set.name, set.text);
+                                  return LoadChannelsOfSet(context, index);
+                              });
     gChannelTable.setCount = static_cast<uint8_t>(loaded);
     return ok;
 }
@@ -294,25 +292,4 @@ int32_t LoadChannelTable(const char* networkNamesFile, const char* languageTextF
     if (menuOn && table != nullptr)
         *table = &gChannelTable;
     return 1;
-}
-
-char* NextListToken(char* list, ListCursor* cursor) {
-    if (cursor->length == 0)
-        cursor->length = static_cast<uint16_t>(strnlen(list, UINT16_MAX));
-    uint16_t position = cursor->position;
-    while (position < cursor->length && IsListSeparator(list[position]))
-        ++position;
-    if (position >= cursor->length) {
-        cursor->position = position;
-        return nullptr;
-    }
-    char* name = list + position;
-    while (position < cursor->length && !IsListSeparator(list[position]))
-        ++position;
-    if (position < cursor->length) {
-        list[position] = '\0';
-        ++position;
-    }
-    cursor->position = position;
-    return name;
 }

@@ -1,17 +1,15 @@
 // Resolution of job-line channel arguments (CG=, CH=, NC=, "*" or nothing) into NC names from
 // the ChannelTable and the ConnectionList.
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
 
 #include <cstring>
 
+#include "channels/channel_types.h"
 #include "common/text.h"
-#include "module/module_settings.h"
+#include "joblist.h"
+#include "settings/settings.h"
 
 namespace {
-
-constexpr int16_t kResolved = 1;
-constexpr int16_t kUnresolved = -6;
-constexpr int16_t kCommandKindCopy = 2;
 
 const ChannelTable* PublishedTable() {
     return gModuleSettings.ChannelTablePointer;
@@ -29,14 +27,16 @@ bool AlreadyTargeted(const NcTargetList& targets, const char* ncName) {
     return false;
 }
 
-// The last set in table order that holds the channel decides; all appearances of one channel
-// carry the same NC, so the order matters only for a table that breaks that rule.
-const ChannelEntry* FindChannelByName(const ChannelTable& table, const char* name) {
+// The last set in table order that holds a matching channel decides; all appearances of one
+// channel carry the same NC, so the order matters only for a table that breaks that rule. The
+// field is the channel's name or its NC's name.
+const ChannelEntry* FindChannel(const ChannelTable& table,
+                                char (ChannelEntry::*field)[kNameFieldSize], const char* wanted) {
     const ChannelEntry* found = nullptr;
     for (int s = 0; s < table.setCount; ++s) {
         const ChannelSet& set = table.sets[s];
         for (int c = 0; c < set.channelCount; ++c) {
-            if (text::EqualsIgnoreCase(set.channels[c].name, name)) {
+            if (text::EqualsIgnoreCase(set.channels[c].*field, wanted)) {
                 found = &set.channels[c];
                 break;
             }
@@ -45,18 +45,12 @@ const ChannelEntry* FindChannelByName(const ChannelTable& table, const char* nam
     return found;
 }
 
+const ChannelEntry* FindChannelByName(const ChannelTable& table, const char* name) {
+    return FindChannel(table, &ChannelEntry::name, name);
+}
+
 const ChannelEntry* FindChannelByNc(const ChannelTable& table, const char* ncName) {
-    const ChannelEntry* found = nullptr;
-    for (int s = 0; s < table.setCount; ++s) {
-        const ChannelSet& set = table.sets[s];
-        for (int c = 0; c < set.channelCount; ++c) {
-            if (text::EqualsIgnoreCase(set.channels[c].ncName, ncName)) {
-                found = &set.channels[c];
-                break;
-            }
-        }
-    }
-    return found;
+    return FindChannel(table, &ChannelEntry::ncName, ncName);
 }
 
 const ChannelSet* FindSet(const ChannelTable& table, const char* name) {
@@ -122,7 +116,7 @@ void TargetConnectedNcs(NcTargetList* targets) {
 
 }  // namespace
 
-int16_t ResolveNcTargets(char* channelArgument, int16_t commandKind, NcTargetList* targets,
+int16_t ResolveNcTargets(char* channelArgument, bool starNamesConnected, NcTargetList* targets,
                          int16_t* count) {
     *targets = NcTargetList{};
     *count = 0;
@@ -132,8 +126,8 @@ int16_t ResolveNcTargets(char* channelArgument, int16_t commandKind, NcTargetLis
         char* equals = strchr(channelArgument, '=');
         if (equals != nullptr)
             value = equals + 1;
-        else if (channelArgument[0] != '*' || commandKind != kCommandKindCopy)
-            return kUnresolved;
+        else if (channelArgument[0] != '*' || !starNamesConnected)
+            return JOB_BAD_CHANNEL;
     }
 
     if (Contains(channelArgument, "CG="))
@@ -148,7 +142,7 @@ int16_t ResolveNcTargets(char* channelArgument, int16_t commandKind, NcTargetLis
         AddTarget(targets, "");
 
     *count = targets->count;
-    return targets->count != 0 ? kResolved : kUnresolved;
+    return targets->count != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
 }
 
 int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t* channelNumber) {
@@ -158,17 +152,17 @@ int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t*
     } else {
         const char* equals = strchr(channelArgument, '=');
         if (equals == nullptr)
-            return kUnresolved;
+            return JOB_BAD_CHANNEL;
         value = equals + 1;
     }
     if (!Contains(channelArgument, "CH="))
-        return *channelNumber != 0 ? kResolved : kUnresolved;
+        return *channelNumber != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
 
     const char* comma = strchr(value, ',');
     if (comma != nullptr) {
         size_t nameLength = static_cast<size_t>(comma - value);
         if (nameLength >= kNcNameFieldSize)
-            return kUnresolved;  // refused whole: a cut name would address another NC
+            return JOB_BAD_CHANNEL;  // refused whole: a cut name would address another NC
         memcpy(ncName, value, nameLength);
         ncName[nameLength] = '\0';
         *channelNumber = text::ParseLeadingDecimal(comma + 1);
@@ -180,12 +174,12 @@ int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t*
         }
     }
 
-    if (gModuleSettings.MachineSwitchMode != 0)
-        return *channelNumber != 0 ? kResolved : kUnresolved;
+    if (MachineSwitchOn())
+        return *channelNumber != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
     if (*channelNumber != 0)
-        return kResolved;
+        return JOB_DONE;
     *channelNumber = text::ParseLeadingDecimal(value);
-    return *channelNumber != 0 ? kResolved : kUnresolved;
+    return *channelNumber != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
 }
 
 bool IsInConnectionList(const char* name) {

@@ -32,9 +32,6 @@ bool FitsField(const char* source, size_t capacity);
 inline char ToUpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
-inline char ToLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
 
 // Upper-cases the ASCII letters of a terminated text in place.
 void UpperCaseAscii(char* text);

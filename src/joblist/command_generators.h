@@ -5,18 +5,19 @@
 
 #include <cstdint>
 
+#include "joblist/job_line.h"
 #include "platform/com.h"
 #include "platform/stream.h"
 
 // LOAD (kind 1) and COPY (kind 2) lines outside unload runs.
-int16_t WriteLoadCopyCommands(platform::Stream& commandFile, HostFileService* service, int16_t kind,
-                              char* program, char* channelArgument, char* defaultDirectory,
-                              const char* comment);
+int16_t WriteLoadCopyCommands(platform::Stream& commandFile, HostFileService* service,
+                              CommandKind kind, char* program, char* channelArgument,
+                              char* defaultDirectory, const char* comment);
 
 // LOAD and COPY lines of an unload run (mode 3).
-int16_t WriteUnloadCommands(platform::Stream& commandFile, HostFileService* service, int16_t kind,
-                            char* program, char* channelArgument, char* defaultDirectory,
-                            const char* comment);
+int16_t WriteUnloadCommands(platform::Stream& commandFile, HostFileService* service,
+                            CommandKind kind, char* program, char* channelArgument,
+                            char* defaultDirectory, const char* comment);
 
 // SELECT lines with mode 2.
 int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* service, char* program,

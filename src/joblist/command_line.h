@@ -1,6 +1,10 @@
 // Writing of CommandFile lines: a head, then " -NC=%s", " DISK", "#%s" as each generator's rules
-// decide, then a line feed.
+// decide, then a line feed. Each line is assembled once with known lengths and handed to the
+// stream in one call.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/stream.h"
 
@@ -11,11 +15,18 @@ struct CommandSuffixes {
     const char* comment = nullptr;  // "#%s"
 };
 
-// Writes head, suffixes and line feed. False when a write failed.
-bool WriteCommandLine(platform::Stream& commandFile, const char* head,
-                      const CommandSuffixes& suffixes);
+// A text and its length, for the pieces of a command line.
+struct TextPiece {
+    const char* text;
+    size_t length;
+};
 
-// Writes "<prefix><directory>\<file><after>", then suffixes and line feed.
-bool WriteProgramCommandLine(platform::Stream& commandFile, const char* prefix,
-                             const char* directoryPart, const char* filePart, const char* after,
-                             const CommandSuffixes& suffixes);
+// Writes "<prefix><directory>\<file><after>", then suffixes and line feed; a null directory
+// leaves out the directory and its backslash. False when the write failed.
+bool WriteProgramCommandLine(platform::Stream& commandFile, TextPiece prefix, TextPiece directory,
+                             TextPiece file, TextPiece after, const CommandSuffixes& suffixes);
+
+// "JOBLIST: SELECT %02d <directory>\<file>", then suffixes and line feed. A failed write shows in
+// the stream's error state.
+void WriteSelectCommandLine(platform::Stream& commandFile, int32_t channelNumber,
+                            TextPiece directory, TextPiece file, const CommandSuffixes& suffixes);

@@ -1,25 +1,28 @@
 // Targets and suffix rules shared by the LOAD/COPY and UNLOAD generators.
 #include "joblist/command_targets.h"
 
-#include "joblist/host_file_service.h"
-#include "module/module_settings.h"
+#include <cstring>
 
-int16_t ResolveCommandTargets(char* channelArgument, int16_t kind, CommandTargets* out) {
+#include "joblist.h"
+#include "joblist/host_file_service.h"
+#include "settings/settings.h"
+
+int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTargets* out) {
     out->list.entries[0][0] = '\0';
     out->list.count = 0;
-    out->machineSwitch = gModuleSettings.MachineSwitchMode != 0;
+    out->machineSwitch = MachineSwitchOn();
     out->ncSuffix = false;
     if (!out->machineSwitch) {
         out->count = 1;
-        return 1;
+        return JOB_DONE;
     }
     int16_t count = 0;
-    if (ResolveNcTargets(channelArgument, kind, &out->list, &count) != 1)
-        return -6;
+    if (ResolveNcTargets(channelArgument, kind == kCopyCommand, &out->list, &count) != JOB_DONE)
+        return JOB_BAD_CHANNEL;
     // The list holds kMaxNcTargets entries whatever count says.
     out->count = count < 0 ? 0 : (count > kMaxNcTargets ? kMaxNcTargets : count);
     out->ncSuffix = channelArgument[0] != '\0';
-    return 1;
+    return JOB_DONE;
 }
 
 const char* NcSuffixOf(const CommandTargets& targets, int i) {
@@ -34,17 +37,57 @@ const char* CommentSuffixOf(const CommandTargets& targets, const char* comment) 
     return targets.machineSwitch ? nullptr : comment;
 }
 
-int16_t ResolveTargetsAndProgram(char* channelArgument, int16_t kind, const char* program,
+int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const char* program,
                                  char* defaultDirectory, CommandTargets* targets,
                                  ProgramPath* path) {
-    if (ResolveCommandTargets(channelArgument, kind, targets) != 1)
-        return -6;
-    if (ResolveProgramPath(program, defaultDirectory, path) != 1)
-        return -5;
-    return 1;
+    if (ResolveCommandTargets(channelArgument, kind, targets) != JOB_DONE)
+        return JOB_BAD_CHANNEL;
+    if (ResolveProgramPath(program, defaultDirectory, path) != JOB_DONE)
+        return JOB_BAD_ARGUMENT;
+    return JOB_DONE;
 }
 
-bool ExplicitProgramWanted(HostFileService* service, const ProgramPath& path) {
-    return gModuleSettings.SkipExistenceCheck != 0 ||
-           ProgramExists(service, path.directoryPart, path.filePart);
+CommandForm LoadCopyFormOf(CommandKind kind) {
+    if (kind == kLoadCommand)
+        return {{"JOBLIST: LOAD ", 14}, {"", 0}};
+    return {{"JOBLIST: COPY ", 14}, {" -m", 3}};
+}
+
+CommandForm UnloadForm() {
+    return {{"JOBLIST: UNLOAD ", 16}, {"", 0}};
+}
+
+void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& form,
+                           const ProgramPath& path, const CommandTargets& targets,
+                           const char* comment) {
+    for (int i = 0; i < targets.count; ++i) {
+        CommandSuffixes suffixes;
+        suffixes.ncName = NcSuffixOf(targets, i);
+        suffixes.comment = CommentSuffixOf(targets, comment);
+        if (!WriteProgramCommandLine(commandFile, form.head,
+                                     {path.directoryPart, path.directoryLength},
+                                     {path.filePart, path.fileLength}, form.afterPath, suffixes)) {
+            return;
+        }
+    }
+}
+
+int16_t StartProgramCommands(platform::Stream& commandFile, HostFileService* service,
+                             CommandKind kind, const CommandForm& form, char* program,
+                             char* channelArgument, char* defaultDirectory, const char* comment,
+                             CommandTargets* targets, ProgramPath* path, bool* listingWanted) {
+    *listingWanted = false;
+    int16_t resolved =
+        ResolveTargetsAndProgram(channelArgument, kind, program, defaultDirectory, targets, path);
+    if (resolved != JOB_DONE)
+        return resolved;
+    if (strchr(program, '*') != nullptr) {
+        *listingWanted = service != nullptr;
+        return JOB_DONE;
+    }
+    if (gModuleSettings.SkipExistenceCheck != 0 ||
+        ProgramExists(service, path->directoryPart, path->filePart)) {
+        WriteExplicitCommands(commandFile, form, *path, *targets, comment);
+    }
+    return JOB_DONE;
 }

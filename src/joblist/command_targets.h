@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
+#include "joblist/command_line.h"
+#include "joblist/job_line.h"
 #include "joblist/program_path.h"
 #include "platform/com.h"
+#include "platform/stream.h"
 
 struct CommandTargets {
     NcTargetList list;
@@ -16,8 +19,8 @@ struct CommandTargets {
 };
 
 // In machine-switch mode resolves the channel argument (the NC form may cut it at a comma);
-// otherwise one unnamed target. 1, or -6 when the argument cannot be resolved.
-int16_t ResolveCommandTargets(char* channelArgument, int16_t kind, CommandTargets* out);
+// otherwise one unnamed target. JOB_DONE, or JOB_BAD_CHANNEL when the argument cannot be resolved.
+int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTargets* out);
 
 // The " -NC=%s" text of target i, or null when its lines carry none.
 const char* NcSuffixOf(const CommandTargets& targets, int i);
@@ -30,11 +33,31 @@ const char* ListingNcNameOf(const CommandTargets& targets, int i);
 const char* CommentSuffixOf(const CommandTargets& targets, const char* comment);
 
 // The start that LOAD/COPY and UNLOAD lines share: the targets first, then the program path.
-// 1, -6 (channel argument) or -5 (program argument).
-int16_t ResolveTargetsAndProgram(char* channelArgument, int16_t kind, const char* program,
+// JOB_DONE, JOB_BAD_CHANNEL (channel argument) or JOB_BAD_ARGUMENT (program argument).
+int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const char* program,
                                  char* defaultDirectory, CommandTargets* targets,
                                  ProgramPath* path);
 
-// Whether an explicit program is written: always without tests, else only when the service finds
-// it on the local drive, whatever the targets are.
-bool ExplicitProgramWanted(HostFileService* service, const ProgramPath& path);
+// The text around the program path of a command line: LOAD has nothing after it, COPY " -m",
+// UNLOAD nothing.
+struct CommandForm {
+    TextPiece head;
+    TextPiece afterPath;
+};
+
+CommandForm LoadCopyFormOf(CommandKind kind);
+CommandForm UnloadForm();
+
+// One command line per target for an explicit program; stops at the first failed write.
+void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& form,
+                           const ProgramPath& path, const CommandTargets& targets,
+                           const char* comment);
+
+// The start that LOAD/COPY and UNLOAD lines share: targets and program resolved, and an explicit
+// program written (always without tests, else only when the service finds it on the local drive,
+// whatever the targets are). JOB_DONE, JOB_BAD_CHANNEL or JOB_BAD_ARGUMENT; *listingWanted is
+// true when the program is a wildcard and there is a service to list it.
+int16_t StartProgramCommands(platform::Stream& commandFile, HostFileService* service,
+                             CommandKind kind, const CommandForm& form, char* program,
+                             char* channelArgument, char* defaultDirectory, const char* comment,
+                             CommandTargets* targets, ProgramPath* path, bool* listingWanted);

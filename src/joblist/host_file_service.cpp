@@ -2,7 +2,7 @@
 // and the existence query. Every string made for a call is freed as soon as the call returns.
 #include "joblist/host_file_service.h"
 
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -101,10 +101,10 @@ void BuildProgramAddress(platform::UniqueBstr& address, BSTR ncName) {
 bool ProgramExists(HostFileService* service, const char* directory, const char* name) {
     if (service == nullptr)
         return true;
-    platform::UniqueBstr address = platform::UniqueBstr::FromAnsi(directory);
+    platform::UniqueBstr address = platform::BstrFromAnsi(directory);
     BuildProgramAddress(address, nullptr);  // existence is always asked of the local drive
-    platform::UniqueBstr listingPath = platform::UniqueBstr::FromAnsi("");
-    platform::UniqueBstr programName = platform::UniqueBstr::FromAnsi(name);
+    platform::UniqueBstr listingPath = platform::BstrFromAnsi("");
+    platform::UniqueBstr programName = platform::BstrFromAnsi(name);
     if (!address || !listingPath || !programName)
         return false;
     LONG reserved = 0;
@@ -120,22 +120,21 @@ bool RequestProgramListing(HostFileService* service, const char* directory, cons
     // file. Either way there is nothing to read back.
     if (gModuleSettings.ListingFilePath[0] == '\0')
         return false;
-    platform::UniqueBstr address = platform::UniqueBstr::FromAnsi(directory);
+    platform::UniqueBstr address = platform::BstrFromAnsi(directory);
     platform::UniqueBstr nc;
     if (ncName[0] != '\0') {
-        nc = platform::UniqueBstr::FromAnsi(ncName);
+        nc = platform::BstrFromAnsi(ncName);
         if (!nc)
             return false;
     }
     BuildProgramAddress(address, nc.get());
-    platform::UniqueBstr listingPath =
-        platform::UniqueBstr::FromAnsi(gModuleSettings.ListingFilePath);
-    platform::UniqueBstr programPattern = platform::UniqueBstr::FromAnsi(pattern);
+    platform::UniqueBstr listingPath = platform::BstrFromAnsi(gModuleSettings.ListingFilePath);
+    platform::UniqueBstr programPattern = platform::BstrFromAnsi(pattern);
     if (!address || !listingPath || !programPattern)
         return false;
     LONG reserved = 0;
     LONG count = 0;
-    if (gModuleSettings.MachineSwitchMode != 0) {
+    if (MachineSwitchOn()) {
         service->FindPrograms(address.get(), listingPath.get(), flags, programPattern.get(),
                               &reserved, &count);
     } else {

@@ -1,35 +1,68 @@
 // Splitting and classification of job-list lines.
 #include "joblist/job_line.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "common/text.h"
 
 namespace {
 
+// Character classes of the grammar, looked up once per character.
+constexpr uint8_t kBlankClass = 1;    // space, tab
+constexpr uint8_t kLineEndClass = 2;  // line feed, terminator
+
+struct CharacterClasses {
+    uint8_t of[256] = {};
+    constexpr CharacterClasses() {
+        of[static_cast<uint8_t>(' ')] = of[static_cast<uint8_t>('\t')] = kBlankClass;
+        of[static_cast<uint8_t>('\n')] = of[0] = kLineEndClass;
+    }
+};
+constexpr CharacterClasses kClasses;
+
+uint8_t ClassOf(char c) {
+    return kClasses.of[static_cast<uint8_t>(c)];
+}
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return ClassOf(c) == kBlankClass;
 }
 bool EndsLine(char c) {
-    return c == '\n' || c == '\0';
+    return ClassOf(c) == kLineEndClass;
+}
+
+// Upper-cases while the token is scanned, where the grammar asks for it.
+char Cased(char c, bool upper) {
+    return upper ? text::ToUpperAscii(c) : c;
+}
+
+// Ends a token of `length` characters in place, cut to 499.
+void EndToken(char* token, size_t length) {
+    token[length < kTokenFieldSize - 1 ? length : kTokenFieldSize - 1] = '\0';
+}
+
+// The cursor after a token ending at c: a blank separator is replaced by the token's terminator,
+// so the cursor passes it first.
+char* PastToken(char* c) {
+    return IsBlank(*c) ? c + 1 : c;
 }
 
 // Token 1, 2 and 4: up to the next blank, line feed or end of text.
-void CopyWord(const char** cursor, char* field) {
-    const char* c = *cursor;
-    size_t length = 0;
-    while (!EndsLine(*c) && !IsBlank(*c)) {
-        if (length < kTokenFieldSize - 1)
-            field[length++] = *c;
-        ++c;
-    }
-    field[length] = '\0';
-    *cursor = c;
+char* TakeWord(char** cursor, bool upper) {
+    char* start = *cursor;
+    char* c = start;
+    for (; ClassOf(*c) == 0; ++c)
+        *c = Cased(*c, upper);
+    *cursor = PastToken(c);
+    EndToken(start, static_cast<size_t>(c - start));
+    return start;
 }
 
-// Token 3: blanks within its first four characters are dropped ("CH = 1" is "CH=1").
-void CopyChannelArgument(const char** cursor, char* field) {
-    const char* c = *cursor;
+// Token 3: blanks within its first four characters are dropped ("CH = 1" is "CH=1"); the kept
+// characters move down in place, never ahead of the reading.
+char* TakeChannelArgument(char** cursor, bool upper) {
+    char* start = *cursor;
+    char* c = start;
     size_t length = 0;
     for (; !EndsLine(*c); ++c) {
         if (IsBlank(*c)) {
@@ -38,16 +71,64 @@ void CopyChannelArgument(const char** cursor, char* field) {
             continue;
         }
         if (length < kTokenFieldSize - 1)
-            field[length++] = *c;
+            start[length] = Cased(*c, upper);
+        ++length;
     }
-    field[length] = '\0';
-    *cursor = c;
+    *cursor = PastToken(c);
+    EndToken(start, length);
+    return start;
 }
 
-void CutAtFirst(char* line, char mark) {
-    char* found = strchr(line, mark);
-    if (found != nullptr)
-        *found = '\0';
+bool SkipBlanksIn(char** cursor) {
+    char* c = *cursor;
+    while (IsBlank(*c))
+        ++c;
+    *cursor = c;
+    return !EndsLine(*c);
+}
+
+// The split of SplitJobLine; with upperArguments the program and channel arguments are
+// upper-cased in place as they are scanned.
+int16_t SplitTokens(char* line, JobLine* out, bool upperArguments) {
+    // One look for the cuts: the text ends at the first "(" or ";", the comment starts after the
+    // first "#" before that.
+    char* end = line + strcspn(line, "(;");
+    *end = '\0';
+    out->comment = nullptr;
+    char* hash = static_cast<char*>(memchr(line, '#', static_cast<size_t>(end - line)));
+    if (hash != nullptr) {
+        *hash = '\0';
+        out->comment = hash + 1;
+        end = hash;
+    }
+    out->commandWord = out->programArgument = out->channelArgument = out->extraArgument = end;
+
+    char* cursor = line;
+    if (!SkipBlanksIn(&cursor))
+        return 0;
+    out->commandWord = TakeWord(&cursor, false);
+    if (!SkipBlanksIn(&cursor))
+        return 1;
+    out->programArgument = TakeWord(&cursor, upperArguments);
+    if (!SkipBlanksIn(&cursor))
+        return 2;
+    out->channelArgument = TakeChannelArgument(&cursor, upperArguments);
+    if (!SkipBlanksIn(&cursor))
+        return 3;
+    out->extraArgument = TakeWord(&cursor, false);
+    return 4;
+}
+
+// The command words upper-cased into four bytes, compared at once.
+uint32_t UpperWord(const char* word) {
+    uint32_t packed = 0;
+    for (int i = 0; i < 4; ++i)
+        packed = (packed << 8) | static_cast<uint8_t>(text::ToUpperAscii(word[i]));
+    return packed;
+}
+constexpr uint32_t Packed(const char (&word)[5]) {
+    return (uint32_t(uint8_t(word[0])) << 24) | (uint32_t(uint8_t(word[1])) << 16) |
+           (uint32_t(uint8_t(word[2])) << 8) | uint32_t(uint8_t(word[3]));
 }
 
 }  // namespace
@@ -59,51 +140,33 @@ int16_t SkipBlanks(const char** cursor) {
 }
 
 int16_t SplitJobLine(char* line, JobLine* out) {
-    CutAtFirst(line, '(');
-    CutAtFirst(line, ';');
-    out->comment = nullptr;
-    char* hash = strchr(line, '#');
-    if (hash != nullptr) {
-        *hash = '\0';
-        out->comment = hash + 1;
-    }
-
-    const char* cursor = line;
-    if (SkipBlanks(&cursor) == 0)
-        return 0;
-    CopyWord(&cursor, out->commandWord);
-    if (SkipBlanks(&cursor) == 0)
-        return 1;
-    CopyWord(&cursor, out->programArgument);
-    if (SkipBlanks(&cursor) == 0)
-        return 2;
-    CopyChannelArgument(&cursor, out->channelArgument);
-    if (SkipBlanks(&cursor) == 0)
-        return 3;
-    CopyWord(&cursor, out->extraArgument);
-    return 4;
+    return SplitTokens(line, out, false);
 }
 
-int16_t ClassifyCommand(const char* commandWord) {
-    if (text::EqualsIgnoreCase(commandWord, "LOAD"))
-        return kLoadCommand;
-    if (text::EqualsIgnoreCase(commandWord, "COPY"))
-        return kCopyCommand;
-    if (text::EqualsIgnoreCase(commandWord, "SELECT"))
+CommandKind ClassifyCommand(const char* commandWord) {
+    size_t length = strnlen(commandWord, 7);
+    if (length == 4) {
+        uint32_t word = UpperWord(commandWord);
+        if (word == Packed("LOAD"))
+            return kLoadCommand;
+        if (word == Packed("COPY"))
+            return kCopyCommand;
+        return kNotACommand;
+    }
+    if (length == 6 && text::EqualsIgnoreCase(commandWord, "SELECT"))
         return kSelectCommand;
     return kNotACommand;
 }
 
-int16_t ParseJobLine(char* line, JobLine* out, int16_t* kind) {
-    out->commandWord[0] = out->programArgument[0] = '\0';
-    out->channelArgument[0] = out->extraArgument[0] = '\0';
+int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind) {
     *kind = kNoCommand;
-    int16_t tokens = SplitJobLine(line, out);
+    // Upper-cased during the split: a line that turns out not to be a command is not used.
+    int16_t tokens = SplitTokens(line, out, true);
     if (tokens == 0)
-        return 1;
+        return JOB_DONE;
     *kind = kNotACommand;
     if (tokens == 1)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     *kind = ClassifyCommand(out->commandWord);
-    return *kind == kNotACommand ? -4 : 1;
+    return *kind == kNotACommand ? JOB_NOT_A_COMMAND : JOB_DONE;
 }

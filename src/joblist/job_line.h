@@ -3,14 +3,18 @@
 
 #include <cstdint>
 
-constexpr int kJobLineBufferSize = 500;  // one read: at most 499 characters
-constexpr int kTokenFieldSize = 500;
+#include "joblist.h"
 
+constexpr int kJobLineBufferSize = 500;  // one read: at most 499 characters
+constexpr int kTokenFieldSize = 500;     // a token is at most 499 characters
+
+// The tokens are views into the line's own buffer, each terminated in place; a token the line
+// does not reach is empty (it points at the line's end).
 struct JobLine {
-    char commandWord[kTokenFieldSize];
-    char programArgument[kTokenFieldSize];
-    char channelArgument[kTokenFieldSize];
-    char extraArgument[kTokenFieldSize];
+    char* commandWord;
+    char* programArgument;
+    char* channelArgument;
+    char* extraArgument;
     const char* comment;  // text after the first "#", inside the line's buffer; null when absent
 };
 
@@ -22,8 +26,9 @@ enum CommandKind : int16_t {
     kSelectCommand = 3,
 };
 
-// Splits the line in place (the first "(", ";" and "#" are overwritten with terminators) into the
-// JobLine, whose four fields the caller provides empty. Returns the number of tokens, 0 to 4.
+// Splits the line in place (the first "(", ";" and "#" are overwritten with terminators, and so
+// is the character after each token) into the JobLine. A token longer than 499 characters is cut
+// there. Returns the number of tokens, 0 to 4.
 int16_t SplitJobLine(char* line, JobLine* out);
 
 // Moves the cursor past spaces and tabs; 1 when it then stands on a token, 0 at a line feed or
@@ -31,9 +36,10 @@ int16_t SplitJobLine(char* line, JobLine* out);
 int16_t SkipBlanks(const char** cursor);
 
 // LOAD 1, COPY 2, SELECT 3 (ASCII case ignored), anything else -1.
-int16_t ClassifyCommand(const char* commandWord);
+CommandKind ClassifyCommand(const char* commandWord);
 
-// The start that every line handler shares: the fields emptied, the line split, the command word
-// classified. 1 when the line names a command (*kind LOAD, COPY or SELECT) or holds no token
-// (*kind kNoCommand); -5 for a command word alone; -4 for a word that is not a command.
-int16_t ParseJobLine(char* line, JobLine* out, int16_t* kind);
+// The start that every line handler shares: the line split, the command word classified, and for a
+// command its program and channel arguments upper-cased in place. JOB_DONE
+// when the line names a command (*kind LOAD, COPY or SELECT) or holds no token (*kind kNoCommand);
+// JOB_BAD_ARGUMENT for a command word alone; JOB_NOT_A_COMMAND for a word that is not a command.
+int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind);

@@ -44,7 +44,7 @@ int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirecto
     for (int handled = 0; handled < kLinesPerStep; ++handled) {
         char line[kJobLineBufferSize];
         if (!gJobSession.jobList.ReadLine(line, sizeof line))
-            return FinishCommandFile(gJobSession.jobList);
+            return FinishCommandFile(gJobSession.jobList, gJobSession.commandFile);
         ++gJobSession.lineCounter;
         result = DispatchJobLine(line, service, mode, defaultDirectory);
         if (result >= 0 && gJobSession.commandFile.HasError())
@@ -59,8 +59,7 @@ int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirecto
 
 }  // namespace
 
-int16_t FinishCommandFile(platform::Stream& jobList) {
-    platform::Stream& commandFile = gJobSession.commandFile;
+int16_t FinishCommandFile(platform::Stream& jobList, platform::Stream& commandFile) {
     bool written = commandFile.Flush() && !commandFile.HasError();
     int64_t length = commandFile.Length();
     jobList.Close();
@@ -83,17 +82,13 @@ bool BuildCommandFilePath(const char* commandFileName, char* path) {
 int16_t DispatchJobLine(char* line, HostFileService* service, int16_t mode,
                         char* defaultDirectory) {
     JobLine jobLine;
-    int16_t kind;
+    CommandKind kind;
     int16_t parsed = ParseJobLine(line, &jobLine, &kind);
-    if (parsed != 1)
+    if (parsed != JOB_DONE || kind == kNoCommand)
         return parsed;
-    if (kind == kNoCommand)
-        return JOB_DONE;
     if (kind == kSelectCommand && mode != JOB_MODE_SELECT)
         return JOB_DONE;
 
-    text::UpperCaseAscii(jobLine.programArgument);
-    text::UpperCaseAscii(jobLine.channelArgument);
     platform::Stream& out = gJobSession.commandFile;
     if (kind == kSelectCommand) {
         return WriteSelectCommand(out, service, jobLine.programArgument, jobLine.channelArgument,

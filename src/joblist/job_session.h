@@ -1,11 +1,12 @@
-// The one interpretation session of the module and the select scan that shares its CommandFile.
+// The one interpretation session of the module: its job list, its CommandFile and the line
+// dispatcher.
 #pragma once
 
 #include <cstdint>
 
-#include "module/module_settings.h"
 #include "platform/com.h"
 #include "platform/stream.h"
+#include "settings/settings.h"
 
 struct JobSession {
     platform::Stream jobList;
@@ -14,21 +15,16 @@ struct JobSession {
     int16_t lineCounter;
 };
 
-struct SelectScanState {
-    platform::Stream jobList;
-    int16_t lineCounter;
-};
-
 extern JobSession gJobSession;
-extern SelectScanState gSelectScan;
 
 // Builds "<TempDirectory>\<name>.in"; false (path untouched) when it would exceed 127 characters.
 bool BuildCommandFilePath(const char* commandFileName, char* path);
 
 // The end of a run over a job list: flushes and closes the CommandFile and closes the job list.
-// 0 or -7 by the CommandFile's whole length (unknown counts as not empty); -3 when the CommandFile
-// could not be written completely, which must not pass for a finished job.
-int16_t FinishCommandFile(platform::Stream& jobList);
+// JOB_END or JOB_END_EMPTY by the CommandFile's whole length (unknown counts as not empty);
+// JOB_COMMANDFILE_UNOPENABLE when the CommandFile could not be written completely, which must not
+// pass for a finished job.
+int16_t FinishCommandFile(platform::Stream& jobList, platform::Stream& commandFile);
 
 int16_t RunInterpretJob(HostFileService* service, int16_t callType, int16_t mode,
                         const char* jobListPath, char* defaultDirectory,
@@ -36,9 +32,3 @@ int16_t RunInterpretJob(HostFileService* service, int16_t callType, int16_t mode
 
 // Handles one line read from the job list (in its own writable buffer).
 int16_t DispatchJobLine(char* line, HostFileService* service, int16_t mode, char* defaultDirectory);
-
-int16_t RunSelectScan(const char* jobListPath, char* workpieceDirectory,
-                      const char* commandFileName, int16_t* lineNumber);
-
-// Handles one line of the scan.
-int16_t ScanJobLine(char* line, char* workpieceDirectory);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "joblist.h"
 
 namespace {
 
@@ -27,76 +28,88 @@ bool HoldsDot(const char* component, size_t length) {
     return memchr(component, '.', length) != nullptr;
 }
 
-// Substring test, so MPFS, CUSTOM and OLDWKS count as program-type directories too.
+// Substring test, so MPFS, CUSTOM and OLDWKS count as program-type directories too. The markers
+// are all three characters long: one pass over the component compares each position with them.
 bool HoldsProgramTypeMarker(const char* component, size_t length) {
-    for (const char* marker : kProgramTypeMarkers) {
-        size_t markerLength = strlen(marker);
-        for (size_t i = 0; i + markerLength <= length; ++i) {
-            if (memcmp(component + i, marker, markerLength) == 0)
+    constexpr size_t kMarkerLength = 3;
+    for (size_t i = 0; i + kMarkerLength <= length; ++i) {
+        for (const char* marker : kProgramTypeMarkers) {
+            if (component[i] == marker[0] && memcmp(component + i, marker, kMarkerLength) == 0)
                 return true;
         }
     }
     return false;
 }
 
-// Appends `length` characters of the component; the limits keep the directory part far below
-// its field, and the bounded append makes sure of it.
-void AppendComponent(ProgramPath* out, const char* component, size_t length) {
-    char piece[kMaxComponentLength + 1];
-    memcpy(piece, component, length);
-    piece[length] = '\0';
-    text::AppendBounded(out->directoryPart, piece);
+// The directory part, built with its length tracked; the component limits keep it far below
+// its field (at most 82 characters).
+void AppendDirectory(ProgramPath* out, const char* text, size_t length) {
+    memcpy(out->directoryPart + out->directoryLength, text, length);
+    out->directoryLength += length;
+    out->directoryPart[out->directoryLength] = '\0';
+}
+
+void TakeFilePart(ProgramPath* out, const char* file) {
+    out->filePart = file;
+    out->fileLength = strlen(file);
 }
 
 int16_t ResolveBareName(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
     if (strpbrk(programArgument, "/\\") != nullptr)
-        return -5;
-    if (strlen(programArgument) > kMaxBareNameLength)
-        return -5;
+        return JOB_BAD_ARGUMENT;
+    size_t nameLength = strlen(programArgument);
+    if (nameLength > kMaxBareNameLength)
+        return JOB_BAD_ARGUMENT;
     // A directory cut to fit would name another directory; refuse it instead.
-    if (defaultDirectory == nullptr || !text::FitsField(defaultDirectory, kDirectoryPartSize))
-        return -5;
+    if (defaultDirectory == nullptr)
+        return JOB_BAD_ARGUMENT;
+    size_t directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
+    if (directoryLength == kDirectoryPartSize)
+        return JOB_BAD_ARGUMENT;
     text::UpperCaseAscii(defaultDirectory);
-    text::CopyBounded(out->directoryPart, defaultDirectory);
-    text::CopyBounded(out->filePart, programArgument);
-    return 1;
+    memcpy(out->directoryPart, defaultDirectory, directoryLength + 1);
+    out->directoryLength = directoryLength;
+    out->filePart = programArgument;
+    out->fileLength = nameLength;
+    return JOB_DONE;
 }
 
 int16_t ResolveWithDirectories(const char* programArgument, ProgramPath* out) {
     const char* first = programArgument + 1;  // past the leading separator
     const char* firstEnd = FindComponentEnd(first);
     if (firstEnd == nullptr)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     size_t firstLength = static_cast<size_t>(firstEnd - first);
     if (firstLength > kMaxComponentLength)
-        return -5;
-    text::CopyBounded(out->directoryPart, "\\");
-    AppendComponent(out, first, firstLength);
+        return JOB_BAD_ARGUMENT;
+    out->directoryLength = 0;
+    AppendDirectory(out, "\\", 1);
+    AppendDirectory(out, first, firstLength);
     if (!HoldsDot(first, firstLength) && HoldsProgramTypeMarker(first, firstLength))
-        text::AppendBounded(out->directoryPart, ".DIR");
+        AppendDirectory(out, ".DIR", 4);
 
     const char* second = firstEnd + 1;
     const char* secondEnd = FindComponentEnd(second);
     if (secondEnd == nullptr) {
-        text::CopyBounded(out->filePart, second);
-        return 1;
+        TakeFilePart(out, second);
+        return JOB_DONE;
     }
     size_t secondLength = static_cast<size_t>(secondEnd - second);
     if (secondLength > kMaxComponentLength)
-        return -5;
-    text::AppendBounded(out->directoryPart, "\\");
-    AppendComponent(out, second, secondLength);
+        return JOB_BAD_ARGUMENT;
+    AppendDirectory(out, "\\", 1);
+    AppendDirectory(out, second, secondLength);
     if (!HoldsDot(second, secondLength))
-        text::AppendBounded(out->directoryPart, ".WPD");
-    text::CopyBounded(out->filePart, secondEnd + 1);
-    return 1;
+        AppendDirectory(out, ".WPD", 4);
+    TakeFilePart(out, secondEnd + 1);
+    return JOB_DONE;
 }
 
 }  // namespace
 
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
     if (strlen(programArgument) > kMaxArgumentLength)
-        return -5;
+        return JOB_BAD_ARGUMENT;
     if (!IsSeparator(programArgument[0]))
         return ResolveBareName(programArgument, defaultDirectory, out);
     return ResolveWithDirectories(programArgument, out);

@@ -1,17 +1,20 @@
 // Program arguments resolved into the canonical directory part and the file part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kDirectoryPartSize = 128;
-constexpr int kFilePartSize = 500;
 
 struct ProgramPath {
     char directoryPart[kDirectoryPartSize];
-    char filePart[kFilePartSize];
+    size_t directoryLength;
+    const char* filePart;  // the tail of the program argument, which ends it
+    size_t fileLength;
 };
 
-// 1 when the ProgramPath was built; -5 when the argument breaks a rule (the output is then not
-// to be used). For a bare name the default directory is upper-cased in place and copied; a
-// default directory longer than 127 characters is refused with -5.
+// JOB_DONE when the ProgramPath was built; JOB_BAD_ARGUMENT when the argument breaks a rule (the
+// output is then not to be used). For a bare name the default directory is upper-cased in place
+// and copied; a default directory longer than 127 characters is refused with JOB_BAD_ARGUMENT.
+// The argument is only read, and must outlive the ProgramPath.
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out);

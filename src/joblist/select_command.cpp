@@ -1,7 +1,7 @@
 // SELECT command lines: one channel of one NC, one program, optionally tested before writing.
 #include <cstring>
 
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
 #include "common/text.h"
 #include "joblist/command_generators.h"
 #include "joblist/command_line.h"
@@ -12,9 +12,6 @@
 
 namespace {
 
-// Room for "JOBLIST: SELECT " and any 32-bit channel number.
-constexpr size_t kSelectHeadSize = 32;
-
 bool TestsRequested() {
     return gModuleSettings.SkipExistenceCheck == 0 && gModuleSettings.VariableClient != nullptr;
 }
@@ -22,7 +19,7 @@ bool TestsRequested() {
 // The channel first, then the program; the program is not asked about for a missing channel.
 bool PassesTests(HostFileService* service, const char* ncName, int32_t channelNumber,
                  const ProgramPath& program) {
-    platform::UniqueBstr machine = platform::UniqueBstr::FromAnsi(ncName);
+    platform::UniqueBstr machine = platform::BstrFromAnsi(ncName);
     // Without its name the check would ask the default NC about another NC's channel.
     if (!machine && ncName[0] != '\0')
         return false;
@@ -39,24 +36,23 @@ int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* servi
                            const char* comment) {
     char ncName[kNcNameFieldSize] = "";
     int32_t channelNumber = 0;
-    if (ResolveSelectChannel(channelArgument, ncName, &channelNumber) != 1)
+    if (ResolveSelectChannel(channelArgument, ncName, &channelNumber) != JOB_DONE)
         return JOB_BAD_CHANNEL;
     if (strchr(program, '*') != nullptr)
         return JOB_BAD_ARGUMENT;
     ProgramPath path;
-    if (ResolveProgramPath(program, defaultDirectory, &path) != 1)
+    if (ResolveProgramPath(program, defaultDirectory, &path) != JOB_DONE)
         return JOB_BAD_ARGUMENT;
     if (TestsRequested() && !PassesTests(service, ncName, channelNumber, path))
         return JOB_DONE;
 
-    char head[kSelectHeadSize];
-    text::FormatBounded(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
-    bool machineSwitch = gModuleSettings.MachineSwitchMode == 1;
+    bool machineSwitch = MachineSwitchOn();
     CommandSuffixes suffixes;
     suffixes.ncName = machineSwitch && ncName[0] != '\0' ? ncName : nullptr;
     suffixes.disk = text::EqualsIgnoreCase(extraArgument, "DISK");
     suffixes.comment = machineSwitch ? nullptr : comment;
     // A failed write shows in the stream's error state, which the session turns into its result.
-    WriteProgramCommandLine(commandFile, head, path.directoryPart, path.filePart, "", suffixes);
+    WriteSelectCommandLine(commandFile, channelNumber, {path.directoryPart, path.directoryLength},
+                           {path.filePart, path.fileLength}, suffixes);
     return JOB_DONE;
 }

@@ -2,24 +2,24 @@
 // CommandFile that shares the interpretation session's handle and path.
 #include <cstring>
 
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
 #include "common/text.h"
 #include "joblist/command_line.h"
 #include "joblist/job_line.h"
 #include "joblist/job_session.h"
 #include "joblist/program_path.h"
+#include "joblist/select_scan.h"
 
 SelectScanState gSelectScan;
 
 namespace {
 
-constexpr size_t kSelectHeadSize = 32;
 constexpr size_t kMaxWorkpieceDirectoryLength = kPathFieldSize - 1;
 
 // The end of the job list or the first failing line: both files are closed; a CommandFile that
 // could not be written completely outweighs the line's result.
 int16_t FinishScan(int16_t running) {
-    int16_t end = FinishCommandFile(gSelectScan.jobList);
+    int16_t end = FinishCommandFile(gSelectScan.jobList, gJobSession.commandFile);
     if (end == JOB_COMMANDFILE_UNOPENABLE || running == JOB_DONE)
         return end;
     return running;
@@ -37,24 +37,21 @@ int16_t ScanAllLines(char* workpieceDirectory) {
 
 void WriteScanCommand(int32_t channelNumber, const char* ncName, const ProgramPath& path,
                       const char* comment) {
-    char head[kSelectHeadSize];
-    text::FormatBounded(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
     CommandSuffixes suffixes;
-    if (gModuleSettings.MachineSwitchMode == 1) {
+    if (MachineSwitchOn()) {
         suffixes.ncName = ncName[0] != '\0' ? ncName : nullptr;
     } else {
         suffixes.comment = comment;
     }
-    WriteProgramCommandLine(gJobSession.commandFile, head, path.directoryPart, path.filePart, "",
-                            suffixes);
+    WriteSelectCommandLine(gJobSession.commandFile, channelNumber,
+                           {path.directoryPart, path.directoryLength},
+                           {path.filePart, path.fileLength}, suffixes);
 }
 
 int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
-    text::UpperCaseAscii(jobLine.programArgument);
-    text::UpperCaseAscii(jobLine.channelArgument);
     char ncName[kNcNameFieldSize] = "";
     int32_t channelNumber = 0;
-    if (ResolveSelectChannel(jobLine.channelArgument, ncName, &channelNumber) != 1)
+    if (ResolveSelectChannel(jobLine.channelArgument, ncName, &channelNumber) != JOB_DONE)
         return JOB_BAD_CHANNEL;
     if (strchr(jobLine.programArgument, '*') != nullptr)
         return JOB_BAD_ARGUMENT;
@@ -62,7 +59,7 @@ int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
     if (strlen(workpieceDirectory) > kMaxWorkpieceDirectoryLength)
         return JOB_BAD_ARGUMENT;
     ProgramPath path;
-    if (ResolveProgramPath(jobLine.programArgument, workpieceDirectory, &path) != 1)
+    if (ResolveProgramPath(jobLine.programArgument, workpieceDirectory, &path) != JOB_DONE)
         return JOB_BAD_ARGUMENT;
     if (!text::EqualsIgnoreCase(path.directoryPart, workpieceDirectory))
         return JOB_DONE;
@@ -74,12 +71,10 @@ int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
 
 int16_t ScanJobLine(char* line, char* workpieceDirectory) {
     JobLine jobLine;
-    int16_t kind;
+    CommandKind kind;
     int16_t parsed = ParseJobLine(line, &jobLine, &kind);
-    if (parsed != 1)
+    if (parsed != JOB_DONE || kind == kNoCommand)
         return parsed;
-    if (kind == kNoCommand)
-        return JOB_DONE;
     if (kind != kSelectCommand)
         return JOB_DONE;
     return ScanSelectLine(jobLine, workpieceDirectory);

@@ -2,7 +2,10 @@
 #include "joblist.h"
 
 #include "joblist/job_session.h"
+#include "joblist/select_scan.h"
 #include "merge/subprogram_merge.h"
+#include "module/startup.h"
+#include "platform/library_hooks.h"
 #include "platform/platform.h"
 
 namespace {
@@ -14,6 +17,13 @@ const char* TextOrEmpty(const char* text) {
 }
 
 }  // namespace
+
+void platform::OnLibraryLoad() {
+    ModuleStartup();
+}
+void platform::OnLibraryUnload() {
+    ModuleShutdown();
+}
 
 extern "C" {
 

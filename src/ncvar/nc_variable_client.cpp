@@ -65,7 +65,7 @@ bool SameMachine(BSTR a, BSTR b) {
 platform::UniqueBstr BuildMoniker(BSTR machineName) {
     UINT nameLength = SysStringLen(machineName);
     if (nameLength == 0)
-        return platform::UniqueBstr::FromAnsi(kMonikerWithoutMachine);
+        return platform::BstrFromAnsi(kMonikerWithoutMachine);
     OLECHAR prefix[16];
     int prefixLength = platform::AnsiToWide(kMonikerMachinePrefix, prefix, 16);
     if (prefixLength < 0)
@@ -125,16 +125,17 @@ int32_t TakeFirstElement(const VARIANT& variant, int16_t* out) {
         FAILED(SafeArrayGetUBound(array, 1, &upper)) || upper < lower) {
         return 0;
     }
-    // Elements of another size than the type announces would be read past their end.
-    if (array->cbElements != elementSize)
-        return 0;
-    platform::SafeArrayDataAccess access(array);
-    if (!access)
-        return 0;
+    // The access refuses elements of another size than the type announces.
     if (elementSize == sizeof(VARIANT)) {
-        *out = static_cast<const VARIANT*>(access.data())->iVal;
+        platform::SafeArrayDataAccess<VARIANT> access(array);
+        if (!access)
+            return 0;
+        *out = access.data()->iVal;
     } else {
-        *out = *static_cast<const SHORT*>(access.data());
+        platform::SafeArrayDataAccess<SHORT> access(array);
+        if (!access)
+            return 0;
+        *out = *access.data();
     }
     return 1;
 }
@@ -150,7 +151,7 @@ int32_t NcVariableClient::IsChannelAssigned(int16_t channel, BSTR machineName) {
         return 0;
     char path[kVariablePathCapacity];
     text::FormatBounded(path, sizeof path, kChannelAssignmentFormat, channel);
-    platform::UniqueBstr widePath = platform::UniqueBstr::FromAnsi(path);
+    platform::UniqueBstr widePath = platform::BstrFromAnsi(path);
     if (!widePath)
         return 0;
     platform::UniqueVariant values;
@@ -208,7 +209,7 @@ int32_t NcVariableClient::ReadVariable(BSTR path, VARIANT* values, BSTR machineN
 
 void NcVariableClient::ReadMaxChannelCount() {
     int16_t count = kDefaultMaxChannelCount;
-    platform::UniqueBstr path = platform::UniqueBstr::FromAnsi(kMaxChannelCountPath);
+    platform::UniqueBstr path = platform::BstrFromAnsi(kMaxChannelCountPath);
     platform::UniqueVariant values;
     int16_t read = 0;
     if (path && ReadVariable(path.get(), values.get(), MachineName.get()) == 0 &&

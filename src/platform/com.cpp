@@ -5,7 +5,7 @@
 
 namespace platform {
 
-UniqueBstr UniqueBstr::FromAnsi(const char* ansi) {
+UniqueBstr BstrFromAnsi(const char* ansi) {
     size_t units = WideLength(ansi);
     UniqueBstr result(SysAllocStringLen(nullptr, static_cast<UINT>(units)));
     if (!result)

@@ -9,35 +9,49 @@
 
 namespace platform {
 
-// Owns one BSTR; frees it with SysFreeString.
-class UniqueBstr {
+// Owns one resource of a handle-like type and frees it with Free when it goes out of scope or is
+// replaced; movable, not copyable. A null value owns nothing.
+template <typename T, auto Free>
+class UniqueResource {
   public:
-    UniqueBstr() = default;
-    explicit UniqueBstr(BSTR value) : value_(value) {}
-    UniqueBstr(const UniqueBstr&) = delete;
-    UniqueBstr& operator=(const UniqueBstr&) = delete;
-    UniqueBstr(UniqueBstr&& other) noexcept : value_(other.release()) {}
-    UniqueBstr& operator=(UniqueBstr&& other) noexcept {
+    UniqueResource() = default;
+    explicit UniqueResource(T value) : value_(value) {}
+    UniqueResource(const UniqueResource&) = delete;
+    UniqueResource& operator=(const UniqueResource&) = delete;
+    UniqueResource(UniqueResource&& other) noexcept : value_(other.release()) {}
+    UniqueResource& operator=(UniqueResource&& other) noexcept {
         reset(other.release());
         return *this;
     }
-    ~UniqueBstr() { reset(); }
+    ~UniqueResource() { reset(); }
 
-    BSTR get() const { return value_; }
+    T get() const { return value_; }
     explicit operator bool() const { return value_ != nullptr; }
-    BSTR release() { return std::exchange(value_, nullptr); }
-    void reset(BSTR value = nullptr) {
+    T release() { return std::exchange(value_, nullptr); }
+    void reset(T value = nullptr) {
         if (value_ != nullptr)
-            SysFreeString(value_);
+            Free(value_);
         value_ = value;
     }
 
-    // A BSTR of the ANSI text in UTF-16; empty (null) when the allocation fails.
-    static UniqueBstr FromAnsi(const char* ansi);
-
   private:
-    BSTR value_ = nullptr;
+    T value_ = nullptr;
 };
+
+namespace com_free {
+inline void Bstr(BSTR value) {
+    SysFreeString(value);
+}
+inline void SafeArray(SAFEARRAY* value) {
+    SafeArrayDestroy(value);
+}
+}  // namespace com_free
+
+using UniqueBstr = UniqueResource<BSTR, com_free::Bstr>;
+using UniqueSafeArray = UniqueResource<SAFEARRAY*, com_free::SafeArray>;
+
+// A BSTR of the ANSI text in UTF-16; empty (null) when the allocation fails.
+UniqueBstr BstrFromAnsi(const char* ansi);
 
 // A VARIANT that initialises itself and is cleared when it goes out of scope.
 class UniqueVariant {
@@ -54,47 +68,25 @@ class UniqueVariant {
         VariantClear(&value_);
         return &value_;
     }
-    // Gives the value away (the caller clears it); this one is left empty.
-    VARIANT release() {
-        VARIANT out = value_;
-        VariantInit(&value_);
-        return out;
-    }
 
   private:
     VARIANT value_;
 };
 
-// Owns one SAFEARRAY; destroys it with SafeArrayDestroy.
-class UniqueSafeArray {
-  public:
-    UniqueSafeArray() = default;
-    explicit UniqueSafeArray(SAFEARRAY* value) : value_(value) {}
-    UniqueSafeArray(const UniqueSafeArray&) = delete;
-    UniqueSafeArray& operator=(const UniqueSafeArray&) = delete;
-    ~UniqueSafeArray() { reset(); }
-
-    SAFEARRAY* get() const { return value_; }
-    explicit operator bool() const { return value_ != nullptr; }
-    SAFEARRAY* release() { return std::exchange(value_, nullptr); }
-    void reset(SAFEARRAY* value = nullptr) {
-        if (value_ != nullptr)
-            SafeArrayDestroy(value_);
-        value_ = value;
-    }
-
-  private:
-    SAFEARRAY* value_ = nullptr;
-};
-
-// Access to a SAFEARRAY's data for the lifetime of the object.
+// Access to a SAFEARRAY's elements of type Element for the lifetime of the object. Refused
+// (data() null) when the array is null, cannot be locked, or its elements are not of
+// Element's size: they would be read past their end.
+template <typename Element>
 class SafeArrayDataAccess {
   public:
-    explicit SafeArrayDataAccess(SAFEARRAY* array) : array_(array) {
-        if (array_ == nullptr || FAILED(SafeArrayAccessData(array_, &data_))) {
-            array_ = nullptr;
-            data_ = nullptr;
+    explicit SafeArrayDataAccess(SAFEARRAY* array) {
+        void* data = nullptr;
+        if (array == nullptr || array->cbElements != sizeof(Element) ||
+            FAILED(SafeArrayAccessData(array, &data))) {
+            return;
         }
+        array_ = array;
+        data_ = static_cast<Element*>(data);
     }
     SafeArrayDataAccess(const SafeArrayDataAccess&) = delete;
     SafeArrayDataAccess& operator=(const SafeArrayDataAccess&) = delete;
@@ -102,12 +94,12 @@ class SafeArrayDataAccess {
         if (array_ != nullptr)
             SafeArrayUnaccessData(array_);
     }
-    void* data() const { return data_; }
+    Element* data() const { return data_; }
     explicit operator bool() const { return data_ != nullptr; }
 
   private:
     SAFEARRAY* array_ = nullptr;
-    void* data_ = nullptr;
+    Element* data_ = nullptr;
 };
 
 // Holds one reference to a COM interface.

@@ -7,43 +7,13 @@
 #include <utility>
 
 #include "common/text.h"
+#include "platform/faults.h"
 #include "platform/platform.h"
 
 namespace platform {
 namespace {
 
-struct FaultPlan {
-    int countdown[static_cast<int>(StreamOperation::Count)];
-    bool permanent[static_cast<int>(StreamOperation::Count)];
-    int performed[static_cast<int>(StreamOperation::Count)];
-    int total;
-    int crashAfter;  // -1: no crash planned
-    bool crashed;
-    int openStreams;
-};
-constexpr FaultPlan kNoFaults = {{}, {}, {}, 0, -1, false, 0};
-FaultPlan gFaults = kNoFaults;
-
-// Counts the operation and tells whether the seam makes it fail.
-bool Fails(StreamOperation operation) {
-    int index = static_cast<int>(operation);
-    ++gFaults.performed[index];
-    ++gFaults.total;
-    if (gFaults.crashAfter >= 0 && gFaults.total > gFaults.crashAfter)
-        gFaults.crashed = true;
-    if (gFaults.crashed)
-        return true;
-    int& countdown = gFaults.countdown[index];
-    if (countdown == 0)
-        return false;
-    if (countdown == 1) {
-        if (!gFaults.permanent[index])
-            countdown = 0;
-        return true;
-    }
-    --countdown;
-    return false;
-}
+int gOpenStreams = 0;  // to prove that nothing leaks
 
 const char* BinaryModeOf(StreamMode mode) {
     switch (mode) {
@@ -275,7 +245,7 @@ Stream& Stream::operator=(Stream&& other) noexcept {
 
 bool Stream::Open(const char* path, StreamMode mode) {
     Close();
-    if (Fails(StreamOperation::Open))
+    if (faults::Fails(FaultOperation::Open))
         return false;
     size_t tracked = gPowerLoss.recording ? Track(path) : 0;
     file_ = OpenFile(path, BinaryModeOf(mode));
@@ -283,7 +253,7 @@ bool Stream::Open(const char* path, StreamMode mode) {
         return false;
     if (gPowerLoss.recording)
         NoteOpened(file_, tracked);
-    ++gFaults.openStreams;
+    ++gOpenStreams;
     text_ = mode == StreamMode::ReadText || mode == StreamMode::WriteText ||
             mode == StreamMode::AppendText;
     // Text goes through this stream's own buffers; a second buffer in the C library would only
@@ -301,7 +271,7 @@ bool Stream::Open(const char* path, StreamMode mode) {
 bool Stream::FillReadBuffer() {
     if (atEnd_ || error_)
         return false;
-    if (Fails(StreamOperation::Read)) {
+    if (faults::Fails(FaultOperation::Read)) {
         error_ = true;
         return false;
     }
@@ -378,7 +348,7 @@ bool Stream::Write(const void* data, size_t size) {
         return false;
     if (size == 0)
         return true;
-    if (Fails(StreamOperation::Write) || !FlushWriteBuffer() ||
+    if (faults::Fails(FaultOperation::Write) || !FlushWriteBuffer() ||
         fwrite(data, 1, size, file_) != size) {
         error_ = true;
         return false;
@@ -428,7 +398,7 @@ bool Stream::WriteText(const char* text, size_t length) {
         return false;
     if (length == 0)
         return true;
-    if (Fails(StreamOperation::Write) || !AppendTranslated(text, length)) {
+    if (faults::Fails(FaultOperation::Write) || !AppendTranslated(text, length)) {
         error_ = true;
         return false;
     }
@@ -438,7 +408,7 @@ bool Stream::WriteText(const char* text, size_t length) {
 size_t Stream::Read(void* data, size_t size) {
     if (file_ == nullptr || size == 0)
         return 0;
-    if (Fails(StreamOperation::Read)) {
+    if (faults::Fails(FaultOperation::Read)) {
         error_ = true;
         return 0;
     }
@@ -449,7 +419,7 @@ size_t Stream::Read(void* data, size_t size) {
 }
 
 bool Stream::Seek(int64_t offset, int origin) {
-    if (file_ == nullptr || Fails(StreamOperation::Seek) || !FlushWriteBuffer())
+    if (file_ == nullptr || faults::Fails(FaultOperation::Seek) || !FlushWriteBuffer())
         return false;
     readPosition_ = readLimit_ = 0;
     atEnd_ = false;
@@ -457,7 +427,7 @@ bool Stream::Seek(int64_t offset, int origin) {
 }
 
 bool Stream::Truncate(int64_t length) {
-    if (file_ == nullptr || Fails(StreamOperation::Truncate))
+    if (file_ == nullptr || faults::Fails(FaultOperation::Truncate))
         return false;
     if (!FlushWriteBuffer() || fflush(file_) != 0)
         return false;
@@ -465,7 +435,7 @@ bool Stream::Truncate(int64_t length) {
 }
 
 int64_t Stream::Length() {
-    if (file_ == nullptr || Fails(StreamOperation::Length) || !FlushWriteBuffer())
+    if (file_ == nullptr || faults::Fails(FaultOperation::Length) || !FlushWriteBuffer())
         return -1;
     int64_t position = TellFile(file_);
     if (position < 0 || !SeekFile(file_, 0, SEEK_END))
@@ -479,7 +449,7 @@ int64_t Stream::Length() {
 bool Stream::Flush() {
     if (file_ == nullptr)
         return false;
-    if (Fails(StreamOperation::Flush) || !FlushWriteBuffer() || fflush(file_) != 0) {
+    if (faults::Fails(FaultOperation::Flush) || !FlushWriteBuffer() || fflush(file_) != 0) {
         error_ = true;
         return false;
     }
@@ -489,7 +459,7 @@ bool Stream::Flush() {
 bool Stream::Sync() {
     if (file_ == nullptr)
         return false;
-    if (Fails(StreamOperation::Sync) || !FlushWriteBuffer() || fflush(file_) != 0 ||
+    if (faults::Fails(FaultOperation::Sync) || !FlushWriteBuffer() || fflush(file_) != 0 ||
         !SyncFile(file_)) {
         error_ = true;
         return false;
@@ -500,7 +470,7 @@ bool Stream::Sync() {
 }
 
 bool Stream::Query(FileInfo* info) {
-    if (file_ == nullptr || Fails(StreamOperation::Query))
+    if (file_ == nullptr || faults::Fails(FaultOperation::Query))
         return false;
     return QueryOpenFile(file_, info);
 }
@@ -508,71 +478,46 @@ bool Stream::Query(FileInfo* info) {
 bool Stream::Close() {
     if (file_ == nullptr)
         return true;
-    bool injected = Fails(StreamOperation::Close);
+    bool injected = faults::Fails(FaultOperation::Close);
     NoteClosed(file_);
-    if (gFaults.crashed) {
+    if (faults::Crashed()) {
         AbandonFile(std::exchange(file_, nullptr));
         writeLength_ = 0;
-        --gFaults.openStreams;
+        --gOpenStreams;
         return false;
     }
     bool written = FlushWriteBuffer();
     // The file is closed in any case: a failed close must not leak the handle.
     bool closed = fclose(std::exchange(file_, nullptr)) == 0 && written;
-    --gFaults.openStreams;
+    --gOpenStreams;
     return closed && !injected;
 }
 
 bool RemoveStreamFile(const char* path) {
-    if (Fails(StreamOperation::Remove))
+    if (faults::Fails(FaultOperation::Remove))
         return false;
     return gPowerLoss.recording ? RemoveRecorded(path) : RemoveFile(path);
 }
 
 bool QueryStreamFile(const char* path, FileInfo* info) {
-    if (Fails(StreamOperation::Query))
+    if (faults::Fails(FaultOperation::Query))
         return false;
     return QueryPath(path, info);
 }
 
 bool SyncStreamFolder(const char* path) {
-    if (Fails(StreamOperation::Sync) || !SyncDirectoryOf(path))
+    if (faults::Fails(FaultOperation::Sync) || !SyncDirectoryOf(path))
         return false;
     if (gPowerLoss.recording)
         NoteFolderSynced(path);
     return true;
 }
 
-namespace stream_faults {
+namespace faults {
 
-void FailNth(StreamOperation operation, int nth, bool permanent) {
-    int index = static_cast<int>(operation);
-    gFaults.countdown[index] = nth;
-    gFaults.permanent[index] = permanent;
-}
-
-void Reset() {
-    int open = gFaults.openStreams;
-    gFaults = kNoFaults;
-    gFaults.openStreams = open;
+void ResetPowerLossModel() {
     ForgetPowerLossModel();
     gPowerLoss.modelled = true;
-}
-
-int OperationCount(StreamOperation operation) {
-    return gFaults.performed[static_cast<int>(operation)];
-}
-
-int TotalOperationCount() {
-    return gFaults.total;
-}
-
-void CrashAfter(int operations) {
-    gFaults.crashAfter = gFaults.total + operations;
-}
-
-bool Crashed() {
-    return gFaults.crashed;
 }
 
 void RecordForPowerLoss() {
@@ -606,8 +551,8 @@ bool PowerLossModelled() {
 }
 
 int OpenStreamCount() {
-    return gFaults.openStreams;
+    return gOpenStreams;
 }
 
-}  // namespace stream_faults
+}  // namespace faults
 }  // namespace platform

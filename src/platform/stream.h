@@ -1,11 +1,13 @@
 // The one stream layer: buffered files with Windows text-mode semantics (LF written as CR LF, a CR
-// before a LF dropped on reading) so both builds write the same bytes, plus a fault seam for tests.
+// before a LF dropped on reading) so both builds write the same bytes. Every operation passes the
+// fault seam (platform/faults.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/faults.h"
 #include "platform/file_info.h"
 
 namespace platform {
@@ -17,22 +19,6 @@ enum class StreamMode {
     ReadBinary,    // "rb"
     UpdateBinary,  // "r+b": must exist
     WriteBinary    // "wb": created or emptied
-};
-
-// Operations that the fault seam can make fail.
-enum class StreamOperation {
-    Open,
-    Read,
-    Write,
-    Flush,
-    Length,
-    Seek,
-    Truncate,
-    Close,
-    Remove,
-    Sync,   // a stream's file, or a folder, to stable storage
-    Query,  // the kind and identity of a file
-    Count
 };
 
 class Stream {
@@ -104,36 +90,5 @@ bool QueryStreamFile(const char* path, FileInfo* info);
 // Puts the creations and removals of names in the folder holding path on stable storage (a Sync
 // operation of the seam).
 bool SyncStreamFolder(const char* path);
-
-// Test seam: the nth call of an operation from now on fails (1 is the next one). "Permanent" makes
-// every call from the nth on fail. Reset restores normal behaviour.
-namespace stream_faults {
-void FailNth(StreamOperation operation, int nth, bool permanent = false);
-void Reset();
-// Number of operations of this kind performed since the last Reset.
-int OperationCount(StreamOperation operation);
-// Operations of every kind performed since the last Reset.
-int TotalOperationCount();
-
-// A process that dies: the first `operations` operations from now on happen, every later one
-// fails and has no effect. A stream closed after the death is abandoned: what it still buffered
-// is dropped, as a killed process loses it, and nothing else reaches its file.
-void CrashAfter(int operations);
-bool Crashed();
-
-// A power loss. From RecordForPowerLoss on, the seam keeps for every file the stream layer opens
-// or removes its durable state: its content as at its first touch or its last Sync, and whether
-// it exists as at its first touch or the last sync of its folder. PowerLoss puts every such file
-// back to that state: unsynced writes and truncations are undone, a file created since the last
-// sync of its folder vanishes, a file removed since then comes back (the same file, kept under
-// another name in its folder until then, so its identity survives as on a real disk). Folders are
-// told apart by their spelling in the paths. The model needs each path to be removed at most
-// once while recording; PowerLossModelled is false when that was not so.
-void RecordForPowerLoss();
-void PowerLoss();
-bool PowerLossModelled();
-// Streams currently open, to prove that nothing leaks.
-int OpenStreamCount();
-}  // namespace stream_faults
 
 }  // namespace platform

@@ -4,22 +4,23 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../common/whole_file.h"
 #include "channel_test_support.h"
-#include "channels/channel_table.h"
-#include "module/module_settings.h"
+#include "channels/channel_loader.h"
+#include "channels/channel_resolution.h"
+#include "channels/list_tokens.h"
 #include "platform/posix/posix_seams.h"
+#include "settings/settings.h"
 
 namespace {
 
 using channel_test::MessageCapture;
 using channel_test::ProfileFake;
 using channel_test::ScopedChannelState;
-using channel_test::ScopedProfileReader;
+using channel_test::ScopedProfileBinding;
 
 constexpr const char* kNetNames = "NetNames.ini";
 constexpr const char* kLanguage = "chan_gr.txt";
@@ -98,7 +99,7 @@ class ChannelLoaderTest : public ::testing::Test {
 
     ScopedChannelState state_;
     ProfileFake fake_;
-    ScopedProfileReader reader_;
+    ScopedProfileBinding reader_;
     MessageCapture messages_;
 };
 
@@ -601,10 +602,7 @@ TEST_F(ChannelLoaderTest, SecondLoadStartsFromNothing) {
 // --- Fixture files ------------------------------------------------------------------------
 
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return whole_file::ReadOrEmpty(path);
 }
 
 const std::string kFixtureFolder = std::string(JOBLIST_TEST_DATA) + "/channels/basic";
@@ -622,12 +620,12 @@ TEST_F(ChannelLoaderTest, FixtureFilesLoadAsRecorded) {
     char argument[] = "CG=MILL";
     NcTargetList targets;
     int16_t count = 0;
-    EXPECT_EQ(ResolveNcTargets(argument, 1, &targets, &count), 1);
+    EXPECT_EQ(ResolveNcTargets(argument, false, &targets, &count), 1);
     ASSERT_EQ(count, 2);
     EXPECT_STREQ(targets.entries[0], "NC1");
     EXPECT_STREQ(targets.entries[1], "NC2");
     char ncArgument[] = "NC=NC9";
-    EXPECT_EQ(ResolveNcTargets(ncArgument, 1, &targets, &count), 1) << "connected only";
+    EXPECT_EQ(ResolveNcTargets(ncArgument, false, &targets, &count), 1) << "connected only";
 }
 
 // The same files through the platform's own reader, which finds bare names in JOBLIST_WINDIR.
@@ -637,7 +635,7 @@ TEST(ChannelFixtureTest, FixtureFilesLoadThroughThePlatformReader) {
     std::string saved = savedFolder != nullptr ? savedFolder : "";
     setenv(platform::kProfileDirectoryVariable, kFixtureFolder.c_str(), 1);
     {
-        ScopedProfileReader reader;
+        ScopedProfileBinding reader;
         MessageCapture messages;
         EXPECT_NE(LoadChannelTable(kNetNames, kLanguage, &gModuleSettings.ChannelTablePointer), 0);
         EXPECT_TRUE(messages.messages().empty());

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "channel_test_support.h"
-#include "channels/channel_table.h"
+#include "channels/channel_resolution.h"
 #include "common/text.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -192,7 +192,8 @@ TEST_F(ChannelResolutionTest, ResolveNcTargetsTable) {
             memset(&targets, 'X', sizeof targets);  // stale content must not survive
             int16_t count = -1;
 
-            EXPECT_EQ(ResolveNcTargets(argument, c.commandKind, &targets, &count), c.result);
+            EXPECT_EQ(ResolveNcTargets(argument, c.commandKind == kCopy, &targets, &count),
+                      c.result);
             EXPECT_EQ(count, static_cast<int16_t>(c.targets.size()));
             EXPECT_EQ(targets.count, count);
             for (int i = 0; i < kMaxNcTargets; ++i) {
@@ -214,12 +215,12 @@ TEST_F(ChannelResolutionTest, FullConnectionListFillsEveryTarget) {
     char argument[] = "*";
     NcTargetList targets;
     int16_t count = 0;
-    EXPECT_EQ(ResolveNcTargets(argument, kCopy, &targets, &count), 1);
+    EXPECT_EQ(ResolveNcTargets(argument, true, &targets, &count), 1);
     ASSERT_EQ(count, kMaxNcTargets);
     EXPECT_STREQ(targets.entries[20], "NC20");
 
     gConnectionList = ConnectionList{};
-    EXPECT_EQ(ResolveNcTargets(argument, kCopy, &targets, &count), -6) << "empty connection list";
+    EXPECT_EQ(ResolveNcTargets(argument, true, &targets, &count), -6) << "empty connection list";
     EXPECT_EQ(count, 0);
 }
 

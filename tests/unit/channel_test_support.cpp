@@ -152,19 +152,19 @@ UINT ProfileFake::ReadInt(const char* section, const char* key, INT defaultValue
     return static_cast<UINT>(text::ParseLeadingDecimal(value->c_str()));
 }
 
-ScopedProfileReader::ScopedProfileReader(ProfileFake* fake) : saved_(gProfileReader) {
+ScopedProfileBinding::ScopedProfileBinding(ProfileFake* fake) : saved_(gProfileBinding) {
     gActiveFake = fake;
-    gProfileReader.ReadProfileString = &FakeReadString;
-    gProfileReader.ReadProfileInt = &FakeReadInt;
+    gProfileBinding.ReadProfileString = &FakeReadString;
+    gProfileBinding.ReadProfileInt = &FakeReadInt;
 }
 
-ScopedProfileReader::ScopedProfileReader() : saved_(gProfileReader) {
-    gProfileReader.ReadProfileString = platform::SystemProfileString();
-    gProfileReader.ReadProfileInt = platform::SystemProfileInt();
+ScopedProfileBinding::ScopedProfileBinding() : saved_(gProfileBinding) {
+    gProfileBinding.ReadProfileString = platform::SystemProfileString();
+    gProfileBinding.ReadProfileInt = platform::SystemProfileInt();
 }
 
-ScopedProfileReader::~ScopedProfileReader() {
-    gProfileReader = saved_;
+ScopedProfileBinding::~ScopedProfileBinding() {
+    gProfileBinding = saved_;
     gActiveFake = nullptr;
 }
 

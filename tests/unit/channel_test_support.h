@@ -1,12 +1,12 @@
 // Test support for the channel configuration: in-memory profile files bound as the module's
-// ProfileReader, a capture of message boxes, and a text dump of the loaded configuration.
+// ProfileBinding, a capture of message boxes, and a text dump of the loaded configuration.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
-#include "module/module_settings.h"
+#include "channels/channel_loader.h"
+#include "settings/settings.h"
 
 namespace channel_test {
 
@@ -57,18 +57,18 @@ class ProfileFake {
     std::vector<Read> reads_;
 };
 
-// Binds gProfileReader to a fake for the lifetime of the scope.
-class ScopedProfileReader {
+// Binds gProfileBinding to a fake for the lifetime of the scope.
+class ScopedProfileBinding {
   public:
-    explicit ScopedProfileReader(ProfileFake* fake);
+    explicit ScopedProfileBinding(ProfileFake* fake);
     // Binds the platform's own reader instead.
-    ScopedProfileReader();
-    ScopedProfileReader(const ScopedProfileReader&) = delete;
-    ScopedProfileReader& operator=(const ScopedProfileReader&) = delete;
-    ~ScopedProfileReader();
+    ScopedProfileBinding();
+    ScopedProfileBinding(const ScopedProfileBinding&) = delete;
+    ScopedProfileBinding& operator=(const ScopedProfileBinding&) = delete;
+    ~ScopedProfileBinding();
 
   private:
-    ProfileReader saved_;
+    ProfileBinding saved_;
 };
 
 // Collects every message box shown while it lives.

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "joblist/job_session.h"
-#include "module/module_settings.h"
+#include "module/startup.h"
 #include "ncvar/nc_variable_client.h"
+#include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
 #include "test_support.h"
 
@@ -16,12 +17,8 @@ using testing_support::FileContent;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFile;
 
-int gAllocations = 0;
-
-NcVariableClient* FailingAllocation() {
-    ++gAllocations;
-    return nullptr;
-}
+namespace faults = platform::faults;
+using platform::FaultOperation;
 
 class ClientAllocationTest : public ::testing::Test {
   protected:
@@ -34,10 +31,10 @@ class ClientAllocationTest : public ::testing::Test {
         WriteFile(folder_.File("NetNames.ini"), "[own]\r\nowner=P\r\n");  // no channel menu
         WriteFile(folder_.File("a.job"), "SELECT /MPF/P1.MPF CH=NC1,2 DISK\r\n");
         setenv(platform::kProfileDirectoryVariable, folder_.path().c_str(), 1);
-        gAllocations = 0;
+        faults::Reset();
     }
     void TearDown() override {
-        SetClientAllocator(nullptr);
+        faults::Reset();
         unsetenv(platform::kProfileDirectoryVariable);
     }
 
@@ -61,11 +58,11 @@ class ClientAllocationTest : public ::testing::Test {
 };
 
 TEST_F(ClientAllocationTest, FailedAllocationLeavesNoClientAndSelectSkipsTheChannelCheck) {
-    SetClientAllocator(FailingAllocation);
+    faults::FailNth(FaultOperation::ClientAllocation, 1);
     NcVariableClient* client = reinterpret_cast<NcVariableClient*>(1);
     EXPECT_EQ(SelectRun(&client), "JOBLIST: SELECT 02 \\MPF.DIR\\P1.MPF DISK\r\n");
     EXPECT_EQ(client, nullptr);
-    EXPECT_EQ(gAllocations, 1);
+    EXPECT_EQ(faults::OperationCount(FaultOperation::ClientAllocation), 1);
 }
 
 // The contrast that makes the first test mean something: with a client, the check runs and
@@ -74,7 +71,8 @@ TEST_F(ClientAllocationTest, WithAClientTheUnassignedChannelLeavesTheLineOut) {
     NcVariableClient* client = nullptr;
     EXPECT_EQ(SelectRun(&client), "");
     EXPECT_NE(client, nullptr);
-    EXPECT_EQ(gAllocations, 0);
+    // The one allocation of start-up, and no fault planned.
+    EXPECT_EQ(faults::OperationCount(FaultOperation::ClientAllocation), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/com.h"
+#include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
 
 namespace com_test {
@@ -31,17 +32,14 @@ inline platform::UniqueBstr MakeBstr(const std::string& ascii) {
 class ComMemoryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::com_allocation_faults::Reset();
-        liveAtStart_ = platform::com_allocation_faults::LiveBlockCount();
+        platform::faults::Reset();
+        liveAtStart_ = platform::faults::LiveBlockCount();
     }
     void TearDown() override {
-        platform::com_allocation_faults::Reset();
-        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), liveAtStart_)
-            << "COM memory leaked";
+        platform::faults::Reset();
+        EXPECT_EQ(platform::faults::LiveBlockCount(), liveAtStart_) << "COM memory leaked";
     }
-    int LiveBlocks() const {
-        return platform::com_allocation_faults::LiveBlockCount() - liveAtStart_;
-    }
+    int LiveBlocks() const { return platform::faults::LiveBlockCount() - liveAtStart_; }
 
   private:
     int liveAtStart_ = 0;

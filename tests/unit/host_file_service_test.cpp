@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fake_host_file_service.h"
+#include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
 
 namespace {
@@ -48,26 +49,26 @@ TEST(BuildProgramAddress, AddressForms) {
     for (const AddressCase& c : kAddressCases) {
         SCOPED_TRACE(std::string("directory ") + c.directory + ", nc " +
                      (c.ncName ? c.ncName : "<null>"));
-        UniqueBstr address = UniqueBstr::FromAnsi(c.directory);
+        UniqueBstr address = platform::BstrFromAnsi(c.directory);
         UniqueBstr ncName;
         if (c.ncName != nullptr)
-            ncName = UniqueBstr::FromAnsi(c.ncName);
+            ncName = platform::BstrFromAnsi(c.ncName);
         BuildProgramAddress(address, ncName.get());
         ASSERT_TRUE(address);
         EXPECT_EQ(AnsiOf(address.get()), c.address);
         // Allocated at exactly the needed length: the BSTR length is the text's.
         EXPECT_EQ(SysStringLen(address.get()), std::string(c.address).size());
     }
-    EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+    EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
 }
 
 TEST(BuildProgramAddress, AllocationFailureLeavesNoAddress) {
-    UniqueBstr address = UniqueBstr::FromAnsi("\\MPF.DIR");
-    platform::com_allocation_faults::FailNth(1);
+    UniqueBstr address = platform::BstrFromAnsi("\\MPF.DIR");
+    platform::faults::FailNth(platform::FaultOperation::ComAllocation, 1);
     BuildProgramAddress(address, nullptr);
-    platform::com_allocation_faults::Reset();
+    platform::faults::Reset();
     EXPECT_FALSE(address);
-    EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+    EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
 }
 
 TEST(BuildProgramAddress, NullAddressStaysNull) {
@@ -79,8 +80,8 @@ TEST(BuildProgramAddress, NullAddressStaysNull) {
 class ProgramExistsTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        platform::com_allocation_faults::Reset();
-        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+        platform::faults::Reset();
+        EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
         EXPECT_EQ(service.forbiddenCalls(), 0);
     }
     FakeHostFileService service;
@@ -119,12 +120,12 @@ TEST_F(ProgramExistsTest, AllocationFailureIsFalseWithoutACall) {
     int nth = 1;
     for (;; ++nth) {
         SCOPED_TRACE(nth);
-        platform::com_allocation_faults::FailNth(nth);
+        platform::faults::FailNth(platform::FaultOperation::ComAllocation, nth);
         size_t callsBefore = service.calls().size();
         bool exists = ProgramExists(&service, "\\MPF.DIR", "P.MPF");
         bool called = service.calls().size() != callsBefore;
-        platform::com_allocation_faults::Reset();
-        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+        platform::faults::Reset();
+        EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
         if (called) {
             EXPECT_TRUE(exists);
             break;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/job_session.h"
-#include "module/module_settings.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,48 @@ TEST(SplitJobLine, TokensNeverHoldBlanksAndFitTheirFields) {
     EXPECT_EQ(SplitJobLine(buffer, &out), 3);
     EXPECT_EQ(strlen(out.programArgument), 480u);
     EXPECT_STREQ(out.channelArgument, "C");
+}
+
+// Tokens are views into the line: 499 characters are kept whole, a longer token (only possible
+// in a buffer larger than the session's) is cut at 499 without touching the next token.
+TEST(SplitJobLine, TokenViewsAtThe499CharacterBoundary) {
+    const struct {
+        size_t programLength;
+        size_t channelLength;
+        size_t keptProgram;
+        size_t keptChannel;
+    } cases[] = {// channels of four and more: blanks within the first four are dropped
+                 {499, 4, 499, 4},
+                 {500, 5, 499, 5},
+                 {700, 499, 499, 499},
+                 {5, 520, 5, 499}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.programLength);
+        std::string line = "COPY " + std::string(c.programLength, 'P') + " C" +
+                           std::string(c.channelLength - 1, 'N') + " DISK#x\n";
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back('\0');
+        JobLine out{};
+        EXPECT_EQ(SplitJobLine(buffer.data(), &out), 4);
+        EXPECT_EQ(strlen(out.programArgument), c.keptProgram);
+        EXPECT_EQ(std::string(out.channelArgument), "C" + std::string(c.keptChannel - 1, 'N'));
+        EXPECT_STREQ(out.extraArgument, "DISK");
+        EXPECT_STREQ(out.comment, "x\n");
+        // Every view lies inside the line's own buffer.
+        for (const char* token :
+             {out.commandWord, out.programArgument, out.channelArgument, out.extraArgument}) {
+            EXPECT_GE(token, buffer.data());
+            EXPECT_LT(token, buffer.data() + buffer.size());
+        }
+    }
+}
+
+TEST(SplitJobLine, AbsentTokensAreEmptyViews) {
+    char buffer[] = "LOAD A   \n";
+    JobLine out{};
+    EXPECT_EQ(SplitJobLine(buffer, &out), 2);
+    EXPECT_STREQ(out.channelArgument, "");
+    EXPECT_STREQ(out.extraArgument, "");
 }
 
 TEST(SkipBlanks, StopsOnTokenLineFeedOrEnd) {

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "common/text.h"
+#include "platform/faults.h"
 #include "test_support.h"
 
 namespace {
 
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 using testing_support::FileContent;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFile;
@@ -87,14 +88,14 @@ TEST_F(JobSessionTest, CommandFileThatCannotBeOpenedClosesTheJobListAgain) {
 
 // A CommandFile that could not be written completely must not be reported as a finished job.
 TEST_F(JobSessionTest, FailedFlushOrCloseOfTheCommandFileIsReported) {
-    const platform::StreamOperation operations[] = {platform::StreamOperation::Flush,
-                                                    platform::StreamOperation::Close};
-    for (platform::StreamOperation operation : operations) {
+    const platform::FaultOperation operations[] = {platform::FaultOperation::Flush,
+                                                   platform::FaultOperation::Close};
+    for (platform::FaultOperation operation : operations) {
         SCOPED_TRACE(static_cast<int>(operation));
         WriteFile(folder_.File("a.job"), "\n");
         ASSERT_EQ(Call(0, folder_.File("a.job")), 1);
         faults::Reset();
-        faults::FailNth(operation, operation == platform::StreamOperation::Close ? 2 : 1);
+        faults::FailNth(operation, operation == platform::FaultOperation::Close ? 2 : 1);
         EXPECT_EQ(Call(10), -3);
         EXPECT_EQ(line_, 1);
         faults::Reset();
@@ -104,7 +105,7 @@ TEST_F(JobSessionTest, FailedFlushOrCloseOfTheCommandFileIsReported) {
 TEST_F(JobSessionTest, ReadErrorOnTheJobListCountsAsItsEnd) {
     WriteFile(folder_.File("a.job"), "\n\n");
     ASSERT_EQ(Call(0, folder_.File("a.job")), 1);
-    faults::FailNth(platform::StreamOperation::Read, 1);
+    faults::FailNth(platform::FaultOperation::Read, 1);
     EXPECT_EQ(Call(10), -7);
     EXPECT_EQ(line_, 0);
 }

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/command_generators.h"
-#include "module/module_settings.h"
+#include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -105,8 +106,8 @@ class GeneratorFixture : public ::testing::Test {
     }
     void TearDown() override {
         commandFile_.Close();
-        platform::com_allocation_faults::Reset();
-        EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+        platform::faults::Reset();
+        EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
         gModuleSettings = savedSettings_;
         gConnectionList = savedConnections_;
     }
@@ -131,9 +132,10 @@ class GeneratorFixture : public ::testing::Test {
         return out;
     }
 
-    int16_t Run(Generator generator, HostFileService* service, int16_t kind, const char* program,
-                const char* channel, const char* comment,
+    int16_t Run(Generator generator, HostFileService* service, int16_t kindNumber,
+                const char* program, const char* channel, const char* comment,
                 const char* defaultDirectory = "\\mpf.dir") {
+        CommandKind kind = static_cast<CommandKind>(kindNumber);
         char programBuffer[500];
         char channelBuffer[500];
         char directoryBuffer[200];
@@ -416,7 +418,8 @@ TEST_F(GeneratorFixture, BareNameUpperCasesTheCallersDirectory) {
     char program[] = "PART1.MPF";
     char channel[] = "";
     char directory[] = "\\wks.dir\\shaft.wpd";
-    EXPECT_EQ(WriteLoadCopyCommands(commandFile_, nullptr, 1, program, channel, directory, nullptr),
+    EXPECT_EQ(WriteLoadCopyCommands(commandFile_, nullptr, kLoadCommand, program, channel,
+                                    directory, nullptr),
               1);
     EXPECT_STREQ(directory, "\\WKS.DIR\\SHAFT.WPD");
     EXPECT_EQ(CommandFileBytes(), "JOBLIST: LOAD \\WKS.DIR\\SHAFT.WPD\\PART1.MPF\r\n");
@@ -440,10 +443,10 @@ TEST_F(GeneratorFixture, AllocationFailuresWriteNothingForTheRequest) {
             WriteFile(ListingPath(), "STALE\n");
             FakeHostFileService service;
             service.SetListing(kLocalMpf, "NEW\n");
-            platform::com_allocation_faults::FailNth(nth);
+            platform::faults::FailNth(platform::FaultOperation::ComAllocation, nth);
             EXPECT_EQ(Run(run.generator, &service, 1, "/MPF/*.MPF", "", nullptr), 1);
-            platform::com_allocation_faults::Reset();
-            EXPECT_EQ(platform::com_allocation_faults::LiveBlockCount(), 0);
+            platform::faults::Reset();
+            EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
             std::string bytes = CommandFileBytes();
             if (!service.calls().empty()) {
                 EXPECT_EQ(bytes, run.full);
@@ -459,10 +462,10 @@ TEST_F(GeneratorFixture, AllocationFailureOfTheExistenceQueryLeavesTheLineOut) {
     gModuleSettings.SkipExistenceCheck = 0;
     FakeHostFileService service;
     service.AddProgram(kLocalMpf, "PART1.MPF");
-    platform::com_allocation_faults::FailNth(1, true);
+    platform::faults::FailNth(platform::FaultOperation::ComAllocation, 1, true);
     EXPECT_EQ(Run(Generator::LoadCopy, &service, 1, "/MPF/PART1.MPF", "", nullptr), 1);
     EXPECT_EQ(Run(Generator::Unload, &service, 1, "/MPF/PART1.MPF", "", nullptr), 1);
-    platform::com_allocation_faults::Reset();
+    platform::faults::Reset();
     EXPECT_TRUE(service.calls().empty());
     EXPECT_EQ(CommandFileBytes(), "");
 }
@@ -474,9 +477,10 @@ TEST_F(GeneratorFixture, UnloadSkipsOnlyTheNcWhoseRequestFailed) {
     FakeHostFileService service;
     service.SetListing(kNc1Mpf, "A\n");
     service.SetListing(kNc2Mpf, "B\n");
-    platform::com_allocation_faults::FailNth(1);  // the directory string of NC1's request
+    platform::faults::FailNth(platform::FaultOperation::ComAllocation,
+                              1);  // the directory string of NC1's request
     EXPECT_EQ(Run(Generator::Unload, &service, 2, "/MPF/*.MPF", "*", nullptr), 1);
-    platform::com_allocation_faults::Reset();
+    platform::faults::Reset();
     EXPECT_EQ(CommandFileBytes(), "JOBLIST: UNLOAD B -NC=NC2\r\n");
     ASSERT_EQ(service.calls().size(), 1u);
     EXPECT_EQ(service.calls()[0].address, kNc2Mpf);

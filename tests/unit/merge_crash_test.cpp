@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "merge/subprogram_merge.h"
+#include "platform/faults.h"
 #include "platform/stream.h"
 #include "test_support.h"
 
 namespace {
 
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 
 std::string Program(size_t length, char axis) {
     std::string text;

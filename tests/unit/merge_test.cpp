@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/faults.h"
 #include "platform/stream.h"
 #include "test_support.h"
 
 namespace {
 
-using platform::StreamOperation;
-namespace faults = platform::stream_faults;
+using platform::FaultOperation;
+namespace faults = platform::faults;
 
 // Part-program text without any "M17" or NUL, cut to the wanted length.
 std::string Program(size_t length, char axis = 'X') {
@@ -308,15 +309,15 @@ std::vector<FaultScenario> FaultScenarios() {
 
 struct NamedOperation {
     const char* name;
-    StreamOperation operation;
+    FaultOperation operation;
 };
 const NamedOperation kOperations[] = {
-    {"open", StreamOperation::Open},         {"read", StreamOperation::Read},
-    {"write", StreamOperation::Write},       {"seek", StreamOperation::Seek},
-    {"truncate", StreamOperation::Truncate}, {"flush", StreamOperation::Flush},
-    {"close", StreamOperation::Close},       {"length", StreamOperation::Length},
-    {"remove", StreamOperation::Remove},     {"sync", StreamOperation::Sync},
-    {"query", StreamOperation::Query},
+    {"open", FaultOperation::Open},         {"read", FaultOperation::Read},
+    {"write", FaultOperation::Write},       {"seek", FaultOperation::Seek},
+    {"truncate", FaultOperation::Truncate}, {"flush", FaultOperation::Flush},
+    {"close", FaultOperation::Close},       {"length", FaultOperation::Length},
+    {"remove", FaultOperation::Remove},     {"sync", FaultOperation::Sync},
+    {"query", FaultOperation::Query},
 };
 constexpr int kSweepLimit = 64;
 
@@ -353,7 +354,7 @@ class MergeFaultTest : public MergeTest {
             // nothing was merged (no "M17") and its delete failed.
             EXPECT_EQ(saved, s.merged);
             bool noM17 = s.untouchedPrefix == s.saved.size();
-            bool kept = noM17 && op.operation == StreamOperation::Remove;
+            bool kept = noM17 && op.operation == FaultOperation::Remove;
             EXPECT_EQ(Read("TMP.SPF"), kept ? std::optional(s.temporary) : std::nullopt);
         } else {
             EXPECT_EQ(Read("TMP.SPF"), s.temporary);
@@ -402,7 +403,7 @@ TEST_F(MergeFaultTest, WholeBlocksEndWithAnEmptyRead) {
     const std::string temporary = Program(1024, 'Y');
     Write("PART1.SPF", saved);
     Write("TMP.SPF", temporary);
-    faults::FailNth(StreamOperation::Read, 4);  // the tail, two blocks, then the empty read
+    faults::FailNth(FaultOperation::Read, 4);  // the tail, two blocks, then the empty read
 
     EXPECT_EQ(Merge("PART1.SPF"), 0);
     EXPECT_EQ(Read("PART1.SPF"), saved);

@@ -6,16 +6,17 @@
 #include <string>
 
 #include "merge/subprogram_merge.h"
+#include "platform/faults.h"
 #include "platform/stream.h"
 #include "test_support.h"
 
 namespace {
 
-using platform::StreamOperation;
+using platform::FaultOperation;
 using testing_support::FileContent;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFile;
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 
 struct TruncateCase {
     const char* name;
@@ -40,7 +41,7 @@ TEST(MergeTruncate, OnlyACopyShorterThanTheOldTailCutsTheFile) {
         WriteFile(folder.File("TMP.SPF"), c.copy);
         faults::Reset();
         EXPECT_EQ(MergeSubprogram((folder.path() + "\\PART1.SPF").c_str()), 1);
-        EXPECT_EQ(faults::OperationCount(StreamOperation::Truncate), c.truncates);
+        EXPECT_EQ(faults::OperationCount(FaultOperation::Truncate), c.truncates);
         faults::Reset();
         EXPECT_EQ(FileContent(folder.File("PART1.SPF")), kHead + c.copy);
         EXPECT_EQ(FileContent(folder.File("TMP.SPF")), "<missing>");

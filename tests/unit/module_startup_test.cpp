@@ -1,6 +1,6 @@
 // Start-up: the settings of tav.ini with their defaults and buffer sizes, the language file handed
 // to the channel loader, and the profile provider library that replaces the platform's reader.
-#include "module/module_settings.h"
+#include "module/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/channel_types.h"
 #include "platform/posix/posix_seams.h"
 #include "test_support.h"
 
@@ -36,7 +36,7 @@ class StartupRun {
         ModuleStartup();
         settings = gModuleSettings;
         setText = settings.ChannelTablePointer != nullptr ? gChannelTable.sets[0].text : "-";
-        providerLoaded = gProfileReader.ProviderLibrary != nullptr;
+        providerLoaded = gProfileBinding.ProviderLibrary != nullptr;
         ModuleShutdown();
         platform::SetMessageSink(nullptr, nullptr);
         unsetenv(platform::kProfileDirectoryVariable);

@@ -9,6 +9,7 @@
 
 #include "com_test_support.h"
 #include "fake_nc_service.h"
+#include "platform/faults.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using com_test::kMaxChannelsPath;
 using com_test::MakeBstr;
 using com_test::Shape;
 using com_test::Wide;
-namespace faults = platform::com_allocation_faults;
+namespace faults = platform::faults;
 
 struct Machine {
     std::string name;  // "" is the NC reached by the moniker without a machine
@@ -346,9 +347,9 @@ TEST_F(NcVariableClientTest, EveryAllocationFailureGivesASafeAnswer) {
         SCOPED_TRACE(nth);
         client = std::make_unique<NcVariableClient>();
         faults::Reset();
-        faults::FailNth(nth);
+        faults::FailNth(platform::FaultOperation::ComAllocation, nth);
         int32_t answer = Check(2, "NC1");
-        bool injected = faults::AllocationCount() >= nth;
+        bool injected = faults::OperationCount(platform::FaultOperation::ComAllocation) >= nth;
         faults::Reset();
         EXPECT_TRUE(answer == 0 || answer == 1);
         if (!injected) {

@@ -1,11 +1,14 @@
 // The native VARIANT, SAFEARRAY and moniker binder against the Win32 rules they stand in for.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
 #include "com_test_support.h"
 #include "platform/com.h"
+#include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
 
 namespace {
@@ -14,7 +17,7 @@ using com_test::ComMemoryTest;
 using com_test::MakeBstr;
 using com_test::Narrow;
 using com_test::Wide;
-namespace faults = platform::com_allocation_faults;
+namespace faults = platform::faults;
 
 constexpr HRESULT kUnexpected = static_cast<HRESULT>(0x8000FFFF);
 
@@ -113,12 +116,34 @@ TEST_F(SafeArrayTest, AccessCountsLocksAndALockedArrayIsNotDestroyed) {
     EXPECT_EQ(SafeArrayUnaccessData(array), kUnexpected);
     EXPECT_EQ(array->cLocks, 0u);
     {
-        platform::SafeArrayDataAccess access(array);
+        platform::SafeArrayDataAccess<SHORT> access(array);
         EXPECT_TRUE(access);
         EXPECT_EQ(array->cLocks, 1u);
     }
     EXPECT_EQ(array->cLocks, 0u);
+    {
+        // Elements of another size are refused before the array is locked.
+        platform::SafeArrayDataAccess<VARIANT> wrongSize(array);
+        EXPECT_FALSE(wrongSize);
+        EXPECT_EQ(wrongSize.data(), nullptr);
+        EXPECT_EQ(array->cLocks, 0u);
+    }
+    EXPECT_FALSE(platform::SafeArrayDataAccess<SHORT>(nullptr));
     EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+}
+
+TEST_F(SafeArrayTest, OwnerMovesItsArrayAndDestroysItOnce) {
+    platform::UniqueSafeArray first(SafeArrayCreateVector(VT_I2, 0, 2));
+    SAFEARRAY* raw = first.get();
+    ASSERT_NE(raw, nullptr);
+    platform::UniqueSafeArray second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), raw);
+    platform::UniqueSafeArray third;
+    third = std::move(second);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(third.get(), raw);
+    // Under LeakSanitizer a lost or doubly destroyed array fails the run.
 }
 
 TEST_F(SafeArrayTest, ElementsAreCopiedInAndOutWithinBounds) {
@@ -183,10 +208,10 @@ TEST_F(SafeArrayTest, CopyFailsCleanlyAtEveryAllocation) {
     for (int nth = 1;; ++nth) {
         SCOPED_TRACE(nth);
         faults::Reset();
-        faults::FailNth(nth);
+        faults::FailNth(platform::FaultOperation::ComAllocation, nth);
         SAFEARRAY* raw = reinterpret_cast<SAFEARRAY*>(1);
         HRESULT result = SafeArrayCopy(source.get(), &raw);
-        bool injected = faults::AllocationCount() >= nth;
+        bool injected = faults::OperationCount(platform::FaultOperation::ComAllocation) >= nth;
         faults::Reset();
         if (!injected) {
             EXPECT_EQ(result, S_OK);
@@ -293,7 +318,7 @@ TEST_F(VariantTest, FailedCopyLeavesAClearableDestination) {
             source.get()->parray = MakeMixedArray();
         }
         platform::UniqueVariant destination;
-        faults::FailNth(1);
+        faults::FailNth(platform::FaultOperation::ComAllocation, 1);
         EXPECT_EQ(VariantCopy(destination.get(), source.get()), E_OUTOFMEMORY);
         faults::Reset();
         EXPECT_EQ(destination.get()->vt, c.vt);
@@ -303,14 +328,14 @@ TEST_F(VariantTest, FailedCopyLeavesAClearableDestination) {
 }
 
 TEST_F(VariantTest, BstrAllocationGoesThroughTheFaultSeam) {
-    faults::FailNth(2);
+    faults::FailNth(platform::FaultOperation::ComAllocation, 2);
     platform::UniqueBstr first = MakeBstr("a");
     platform::UniqueBstr second = MakeBstr("b");
     platform::UniqueBstr third = MakeBstr("c");
     EXPECT_TRUE(first);
     EXPECT_FALSE(second);
     EXPECT_TRUE(third) << "a single fault is not permanent";
-    faults::FailNth(1, true);
+    faults::FailNth(platform::FaultOperation::ComAllocation, 1, true);
     EXPECT_FALSE(MakeBstr("d"));
     EXPECT_EQ(SafeArrayCreateVector(VT_I2, 0, 1), nullptr);
     faults::Reset();

@@ -13,6 +13,7 @@
 #include "joblist/command_generators.h"
 #include "joblist/job_session.h"
 #include "ncvar/nc_variable_client.h"
+#include "platform/faults.h"
 #include "test_support.h"
 
 namespace {
@@ -46,7 +47,7 @@ class SelectCommandTest : public com_test::ComMemoryTest {
         gModuleSettings = ModuleSettings{};
         gModuleSettings.SkipExistenceCheck = 1;
         text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
-        openBefore_ = platform::stream_faults::OpenStreamCount();
+        openBefore_ = platform::faults::OpenStreamCount();
     }
     void TearDown() override {
         RunInterpretJob(nullptr, 11, 0, "", directory_, "", &line_);
@@ -56,7 +57,7 @@ class SelectCommandTest : public com_test::ComMemoryTest {
             JoblistRegisterObject(Wide(MonikerOf(name)).c_str(), nullptr);
             EXPECT_EQ(service->references, 0u) << name;
         }
-        EXPECT_EQ(platform::stream_faults::OpenStreamCount(), openBefore_);
+        EXPECT_EQ(platform::faults::OpenStreamCount(), openBefore_);
         EXPECT_EQ(files.forbiddenCalls(), 0);
         ComMemoryTest::TearDown();
     }

@@ -6,11 +6,13 @@
 
 #include "common/text.h"
 #include "joblist/job_session.h"
+#include "joblist/select_scan.h"
+#include "platform/faults.h"
 #include "test_support.h"
 
 namespace {
 
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 using testing_support::FileContent;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFile;
@@ -130,13 +132,13 @@ TEST_F(SelectScanTest, FilesThatCannotBeOpenedKeepTheCounter) {
     EXPECT_EQ(line_, 3);
     EXPECT_EQ(gJobSession.commandFilePath, path) << "a path that does not fit is not cut";
 
-    faults::FailNth(platform::StreamOperation::Open, 2);  // the CommandFile
+    faults::FailNth(platform::FaultOperation::Open, 2);  // the CommandFile
     EXPECT_EQ(Scan("SELECT A.MPF\n", "\\X"), -3);
     EXPECT_EQ(line_, 3);
 }
 
 TEST_F(SelectScanTest, AWriteErrorIsNotReportedAsSuccess) {
-    faults::FailNth(platform::StreamOperation::Write, 1, true);
+    faults::FailNth(platform::FaultOperation::Write, 1, true);
     EXPECT_EQ(Scan("SELECT A.MPF\n", "\\X"), -3);
     EXPECT_EQ(line_, 1);
 }

@@ -10,18 +10,19 @@
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/job_session.h"
-#include "module/module_settings.h"
+#include "platform/faults.h"
 #include "platform/stream.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace {
 
-using platform::StreamOperation;
+using platform::FaultOperation;
 using testing_support::AnsiOf;
 using testing_support::FileContent;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFile;
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 
 // Seven lines, so two step calls; one wildcard, whose listing the library reads back.
 const char* const kJobList =
@@ -63,7 +64,7 @@ class PlainListingService : public testing_support::FakeHostFileService {
 
 struct OperationCase {
     const char* name;
-    StreamOperation operation;
+    FaultOperation operation;
     std::set<int> results;  // what the session may end with when this operation fails
 };
 
@@ -71,9 +72,9 @@ struct OperationCase {
 // Read: of the job list, which the session treats as its end, or of the listing. Write, Flush and
 // Close of the CommandFile: -3. Length: counts as not empty.
 const OperationCase kOperations[] = {
-    {"open", StreamOperation::Open, {0, -2, -3}}, {"read", StreamOperation::Read, {0, -7}},
-    {"write", StreamOperation::Write, {-3}},      {"flush", StreamOperation::Flush, {-3}},
-    {"length", StreamOperation::Length, {0}},     {"close", StreamOperation::Close, {0, -3}},
+    {"open", FaultOperation::Open, {0, -2, -3}}, {"read", FaultOperation::Read, {0, -7}},
+    {"write", FaultOperation::Write, {-3}},      {"flush", FaultOperation::Flush, {-3}},
+    {"length", FaultOperation::Length, {0}},     {"close", FaultOperation::Close, {0, -3}},
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -154,8 +155,8 @@ TEST_F(SessionFaultSweep, EachOperationFailingInTurn) {
                 bool prefix = content == "<missing>" ? result != 0 : StartsWith(kComplete, content);
                 bool listingLost = content == WithoutListedLines(kComplete);
                 EXPECT_TRUE(prefix || listingLost) << content;
-                if (result == 0 && c.operation != StreamOperation::Read &&
-                    c.operation != StreamOperation::Open) {
+                if (result == 0 && c.operation != FaultOperation::Read &&
+                    c.operation != FaultOperation::Open) {
                     EXPECT_EQ(content, kComplete);
                 }
             }

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/faults.h"
 #include "platform/stream.h"
 #include "test_support.h"
 
 namespace {
 
+using platform::FaultOperation;
 using platform::Stream;
 using platform::StreamMode;
-using platform::StreamOperation;
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 using testing_support::FileContent;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFile;
@@ -91,7 +92,7 @@ TEST(StreamBuffers, BufferedTextReachesTheFileItsLengthAndSurvivesAFailedWrite) 
     }
     EXPECT_EQ(stream.Length(), int64_t(expected.size())) << "pending text counts";
     faults::Reset();
-    faults::FailNth(StreamOperation::Write, 1);
+    faults::FailNth(FaultOperation::Write, 1);
     EXPECT_FALSE(stream.WriteText("lost\n"));
     EXPECT_TRUE(stream.HasError());
     EXPECT_TRUE(stream.WriteText("kept\n"));

@@ -1,6 +1,7 @@
 // The stream layer: Windows text-mode semantics on both builds, line reads of bounded length, and
 // the fault seam that the other tests rely on.
 #include "platform/stream.h"
+#include "platform/faults.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,10 @@
 
 namespace {
 
+using platform::FaultOperation;
 using platform::Stream;
 using platform::StreamMode;
-using platform::StreamOperation;
-namespace faults = platform::stream_faults;
+namespace faults = platform::faults;
 using testing_support::FileContent;
 using testing_support::TemporaryFolder;
 using testing_support::WriteFile;
@@ -85,7 +86,7 @@ TEST(StreamFaults, NthOperationFailsAndHandlesAreCounted) {
     int openBefore = faults::OpenStreamCount();
     {
         Stream stream;
-        faults::FailNth(StreamOperation::Write, 2);
+        faults::FailNth(FaultOperation::Write, 2);
         ASSERT_TRUE(stream.Open(folder.File("out.in").c_str(), StreamMode::WriteText));
         EXPECT_EQ(faults::OpenStreamCount(), openBefore + 1);
         EXPECT_TRUE(stream.WriteText("A"));
@@ -94,10 +95,10 @@ TEST(StreamFaults, NthOperationFailsAndHandlesAreCounted) {
         EXPECT_TRUE(stream.WriteText("C"));  // a single fault, not a permanent one
     }
     EXPECT_EQ(faults::OpenStreamCount(), openBefore);
-    faults::FailNth(StreamOperation::Open, 1);
+    faults::FailNth(FaultOperation::Open, 1);
     Stream stream;
     EXPECT_FALSE(stream.Open(folder.File("out.in").c_str(), StreamMode::ReadText));
-    faults::FailNth(StreamOperation::Close, 1);
+    faults::FailNth(FaultOperation::Close, 1);
     ASSERT_TRUE(stream.Open(folder.File("out.in").c_str(), StreamMode::ReadText));
     EXPECT_FALSE(stream.Close());
     EXPECT_EQ(faults::OpenStreamCount(), openBefore);  // a failed close still releases the file

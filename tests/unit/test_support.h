@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "../common/whole_file.h"
+
 namespace testing_support {
 
 class TemporaryFolder {
@@ -36,16 +38,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 inline bool ReadFile(const std::string& path, std::string* bytes) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    bytes->clear();
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes->append(buffer, read);
-    fclose(file);
-    return true;
+    return whole_file::Read(path, bytes);
 }
 
 inline std::string FileContent(const std::string& path) {

@@ -11,8 +11,8 @@
 #include <map>
 
 #include "ascii.h"
-#include "channels/channel_table.h"
-#include "module/module_settings.h"
+#include "channels/channel_loader.h"
+#include "module/startup.h"
 #include "platform/posix/posix_seams.h"
 
 namespace joblist_tool {
@@ -52,8 +52,8 @@ std::string FindFile(const std::string& folder, const std::string& name, bool& f
 std::string ReadString(const char* section, const char* key, const char* defaultValue, int size,
                        const char* file) {
     std::string buffer(static_cast<size_t>(size), '\0');
-    gProfileReader.ReadProfileString(section, key, defaultValue, &buffer[0],
-                                     static_cast<DWORD>(size), file);
+    gProfileBinding.ReadProfileString(section, key, defaultValue, &buffer[0],
+                                      static_cast<DWORD>(size), file);
     return buffer.c_str();
 }
 
@@ -150,7 +150,7 @@ StartupView RunStartup(const std::string& panelDirectory) {
     PanelSettings& s = view.settings;
     FindFile(panelDirectory, kSettingsFile, s.settingsFileFound);
     s.ignoreMissingProgramAndChan = static_cast<int32_t>(
-        gProfileReader.ReadProfileInt("Program", "IgnoreMissingProgramAndChan", 0, kSettingsFile));
+        gProfileBinding.ReadProfileInt("Program", "IgnoreMissingProgramAndChan", 0, kSettingsFile));
     s.testsOn = gModuleSettings.SkipExistenceCheck == 0;
     s.machineName =
         ReadString("GLOBAL", "DornMachineName", "", kTempDirectoryReadSize, kSettingsFile);

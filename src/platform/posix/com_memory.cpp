@@ -1,32 +1,17 @@
-// Native COM memory: malloc behind a fault seam that counts allocations and live blocks.
+// Native COM memory: malloc behind the fault seam, with a count of live blocks.
 #include "platform/posix/com_memory.h"
 
 #include <cstdlib>
 
-#include "platform/posix/posix_seams.h"
+#include "platform/faults.h"
 
 namespace platform {
 namespace {
 
-struct AllocationPlan {
-    int countdown;  // 0: no fault planned; n: the nth allocation from now fails
-    bool permanent;
-    int performed;
-    int liveBlocks;
-};
-AllocationPlan gPlan;
+int gLiveBlocks = 0;
 
 bool FaultInjected() {
-    ++gPlan.performed;
-    if (gPlan.countdown == 0)
-        return false;
-    if (gPlan.countdown == 1) {
-        if (!gPlan.permanent)
-            gPlan.countdown = 0;
-        return true;
-    }
-    --gPlan.countdown;
-    return false;
+    return faults::Fails(FaultOperation::ComAllocation);
 }
 
 }  // namespace
@@ -38,7 +23,7 @@ void* Allocate(size_t bytes) {
         return nullptr;
     void* block = malloc(bytes != 0 ? bytes : 1);
     if (block != nullptr)
-        ++gPlan.liveBlocks;
+        ++gLiveBlocks;
     return block;
 }
 
@@ -47,39 +32,21 @@ void* AllocateZeroed(size_t bytes) {
         return nullptr;
     void* block = calloc(1, bytes != 0 ? bytes : 1);
     if (block != nullptr)
-        ++gPlan.liveBlocks;
+        ++gLiveBlocks;
     return block;
 }
 
 void Free(void* block) {
     if (block == nullptr)
         return;
-    --gPlan.liveBlocks;
+    --gLiveBlocks;
     free(block);
 }
 
 }  // namespace com_memory
 
-namespace com_allocation_faults {
-
-void FailNth(int nth, bool permanent) {
-    gPlan.countdown = nth;
-    gPlan.permanent = permanent;
+int faults::LiveBlockCount() {
+    return gLiveBlocks;
 }
 
-void Reset() {
-    int live = gPlan.liveBlocks;
-    gPlan = AllocationPlan{};
-    gPlan.liveBlocks = live;
-}
-
-int AllocationCount() {
-    return gPlan.performed;
-}
-
-int LiveBlockCount() {
-    return gPlan.liveBlocks;
-}
-
-}  // namespace com_allocation_faults
 }  // namespace platform

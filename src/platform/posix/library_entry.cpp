@@ -1,9 +1,9 @@
 // The shared library's load and unload hooks, the native counterpart of DllMain.
-#include "module/module_settings.h"
+#include "platform/library_hooks.h"
 
 __attribute__((constructor)) static void OnLibraryLoad() {
-    ModuleStartup();
+    platform::OnLibraryLoad();
 }
 __attribute__((destructor)) static void OnLibraryUnload() {
-    ModuleShutdown();
+    platform::OnLibraryUnload();
 }

@@ -29,15 +29,4 @@ bool ToNativePath(const char* windowsPath, char* nativePath, unsigned long capac
 // of that key (key null: of the section's header), 0 when the file has none.
 uint32_t ProfileLine(const char* fileName, const char* section, const char* key);
 
-// Fault seam of the native COM memory (BSTR, SAFEARRAY descriptors and data): the nth allocation
-// from now fails (1 is the next one); "permanent" makes every one from the nth on fail.
-namespace com_allocation_faults {
-void FailNth(int nth, bool permanent = false);
-void Reset();
-// Allocations attempted since the last Reset, failed ones included.
-int AllocationCount();
-// Blocks allocated and not yet freed, to prove that nothing leaks.
-int LiveBlockCount();
-}  // namespace com_allocation_faults
-
 }  // namespace platform

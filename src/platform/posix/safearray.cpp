@@ -83,6 +83,15 @@ HRESULT CopyElements(SAFEARRAY* source, SAFEARRAY* copy) {
     return S_OK;
 }
 
+// The refusals of a bound query, or S_OK.
+HRESULT CheckBoundRequest(const SAFEARRAY* array, UINT dim, const LONG* bound) {
+    if (array == nullptr || bound == nullptr)
+        return E_INVALIDARG;
+    if (dim < 1 || dim > array->cDims)
+        return DISP_E_BADINDEX;
+    return S_OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -131,19 +140,15 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array) {
 }
 
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* bound) {
-    if (array == nullptr || bound == nullptr)
-        return E_INVALIDARG;
-    if (dim < 1 || dim > array->cDims)
-        return DISP_E_BADINDEX;
+    if (HRESULT refused = CheckBoundRequest(array, dim, bound); refused != S_OK)
+        return refused;
     *bound = array->rgsabound[0].lLbound;
     return S_OK;
 }
 
 HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* bound) {
-    if (array == nullptr || bound == nullptr)
-        return E_INVALIDARG;
-    if (dim < 1 || dim > array->cDims)
-        return DISP_E_BADINDEX;
+    if (HRESULT refused = CheckBoundRequest(array, dim, bound); refused != S_OK)
+        return refused;
     const SAFEARRAYBOUND& bounds = array->rgsabound[0];
     *bound = static_cast<LONG>(int64_t(bounds.lLbound) + int64_t(bounds.cElements) - 1);
     return S_OK;

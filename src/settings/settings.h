@@ -1,4 +1,5 @@
-// Module-wide settings and profile reader, written once by start-up and only read afterwards.
+// The module-wide settings record and the profile functions that every subsystem reads through:
+// written once by start-up and only read afterwards.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,12 @@ struct ChannelTable;
 class NcVariableClient;
 
 constexpr int kTempDirectoryReadSize = 125;  // size passed when "TempDir" is read
+constexpr int kMachineNameReadSize = 125;    // size passed when "DornMachineName" is read
 constexpr int kPathFieldSize = 128;          // room for 127 characters and the terminator
 
 struct ModuleSettings {
     int32_t SkipExistenceCheck;            // 1: write every command without tests
-    int16_t MachineSwitchMode;             // 1: commands per target NC (" -NC=")
+    int16_t MachineSwitchMode;             // 1: commands per target NC (" -NC="); else 0
     char TempDirectory[kPathFieldSize];    // at most 124 characters
     char ListingFilePath[kPathFieldSize];  // "<TempDirectory>\job_tmp.in"; empty when it would not
                                            // fit
@@ -21,20 +23,23 @@ struct ModuleSettings {
     NcVariableClient* VariableClient;      // owned; null when creating it failed
 };
 
-struct ProfileReader {
+// The profile functions that settings and the channel table are read with: the provider
+// library's when it offers both, otherwise the platform's.
+struct ProfileBinding {
     platform::LibraryHandle ProviderLibrary;  // the provider library, or null
     platform::ProfileStringFunction ReadProfileString;
     platform::ProfileIntFunction ReadProfileInt;
 };
 
 extern ModuleSettings gModuleSettings;
-extern ProfileReader gProfileReader;
+extern ProfileBinding gProfileBinding;
 
-// Run by the library's load and unload notifications; both return 1.
-int ModuleStartup();
-int ModuleShutdown();
+// The one test of the mode: commands per target NC.
+inline bool MachineSwitchOn() {
+    return gModuleSettings.MachineSwitchMode != 0;
+}
 
-// Test seam for the allocation of the NC variable client: when set, it replaces the allocation
-// and may return null to make it fail.
-using ClientAllocator = NcVariableClient* (*)();
-void SetClientAllocator(ClientAllocator allocator);
+// Loads the provider library named by the path and binds its two functions, or the platform's.
+void BindProfileFunctions(const char* providerLibraryPath);
+// Unloads the provider library, if one is bound.
+void UnbindProfileFunctions();

@@ -1,0 +1,75 @@
+// Start-up and shutdown of the module, in the order the panel relies on.
+#include "module/startup.h"
+
+#include <new>
+
+#include "channels/channel_loader.h"
+#include "common/text.h"
+#include "ncvar/nc_variable_client.h"
+#include "platform/faults.h"
+#include "settings/profile_memo.h"
+
+namespace {
+
+constexpr const char* kSettingsFile = "tav.ini";
+constexpr const char* kProviderLibraryPath = "..\\opdesk\\kelp32.dll";
+constexpr int kLanguageCodeSize = 16;
+constexpr int kLanguageFileNameSize = 64;
+
+NcVariableClient* AllocateClient() {
+    if (platform::faults::Fails(platform::FaultOperation::ClientAllocation))
+        return nullptr;
+    return new (std::nothrow) NcVariableClient();
+}
+
+}  // namespace
+
+int ModuleStartup() {
+    // Start-up reads some thousand keys of three files: one look at each file is enough.
+    platform::ProfileSnapshot snapshot;
+    gModuleSettings = ModuleSettings{};
+    BindProfileFunctions(kProviderLibraryPath);
+    // The channel loader asks each NC's keys again for every channel on it: one call each.
+    ProfileMemo memo;
+
+    UINT ignoreMissing =
+        gProfileBinding.ReadProfileInt("Program", "IgnoreMissingProgramAndChan", 0, kSettingsFile);
+    gModuleSettings.SkipExistenceCheck = ignoreMissing == 0 ? 1 : 0;
+
+    char machineName[kMachineNameReadSize] = {};
+    gProfileBinding.ReadProfileString("GLOBAL", "DornMachineName", "", machineName,
+                                      sizeof machineName, kSettingsFile);
+    gModuleSettings.MachineSwitchMode =
+        text::EqualsIgnoreCase(machineName, "MachineSwitch") ? 1 : 0;
+
+    gProfileBinding.ReadProfileString("DIRECTORIES", "TempDir", "d:\\tmp",
+                                      gModuleSettings.TempDirectory, kTempDirectoryReadSize,
+                                      kSettingsFile);
+    // A TempDir too long for "\job_tmp.in" leaves the path empty rather than cut: a cut path
+    // would name another file. Wildcard lines then find no listing.
+    if (!text::FormatBounded(gModuleSettings.ListingFilePath, kPathFieldSize, "%s\\job_tmp.in",
+                             gModuleSettings.TempDirectory)) {
+        gModuleSettings.ListingFilePath[0] = '\0';
+    }
+    gModuleSettings.ChannelTablePointer = nullptr;
+
+    char languageCode[kLanguageCodeSize] = {};
+    gProfileBinding.ReadProfileString("Language", "Language", "gr", languageCode,
+                                      sizeof languageCode, kSettingsFile);
+    char languageFileName[kLanguageFileNameSize];
+    text::FormatBounded(languageFileName, sizeof languageFileName, "chan_%s.txt", languageCode);
+
+    LoadChannelTable("NetNames.ini", languageFileName, &gModuleSettings.ChannelTablePointer);
+
+    gModuleSettings.VariableClient = AllocateClient();
+    return 1;
+}
+
+int ModuleShutdown() {
+    UnbindProfileFunctions();
+    if (gModuleSettings.VariableClient != nullptr) {
+        delete gModuleSettings.VariableClient;
+        gModuleSettings.VariableClient = nullptr;
+    }
+    return 1;
+}

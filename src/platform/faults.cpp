@@ -1,0 +1,92 @@
+// The fault seam's countdowns and the crash model; the power-loss model lives with the stream
+// layer, whose files it tracks.
+#include "platform/faults.h"
+
+namespace platform {
+namespace {
+
+constexpr int kOperationCount = static_cast<int>(FaultOperation::Count);
+
+// One countdown: 0 when no fault is planned, n when the nth call from now fails.
+struct Countdown {
+    int remaining;
+    bool permanent;
+    int performed;
+
+    bool Fails() {
+        ++performed;
+        if (remaining == 0)
+            return false;
+        if (remaining == 1) {
+            if (!permanent)
+                remaining = 0;
+            return true;
+        }
+        --remaining;
+        return false;
+    }
+};
+
+struct FaultPlan {
+    Countdown operations[kOperationCount];
+    int streamOperations;
+    int crashAfter;  // -1: no crash planned
+    bool crashed;
+};
+constexpr FaultPlan kNoFaults = {{}, 0, -1, false};
+FaultPlan gPlan = kNoFaults;
+
+bool IsStreamOperation(FaultOperation operation) {
+    return static_cast<int>(operation) < kStreamOperationCount;
+}
+
+}  // namespace
+
+namespace faults {
+
+// Defined with the stream layer: forgets the power-loss model.
+void ResetPowerLossModel();
+
+bool Fails(FaultOperation operation) {
+    Countdown& countdown = gPlan.operations[static_cast<int>(operation)];
+    if (IsStreamOperation(operation)) {
+        ++gPlan.streamOperations;
+        if (gPlan.crashAfter >= 0 && gPlan.streamOperations > gPlan.crashAfter)
+            gPlan.crashed = true;
+        if (gPlan.crashed) {
+            ++countdown.performed;
+            return true;
+        }
+    }
+    return countdown.Fails();
+}
+
+void FailNth(FaultOperation operation, int nth, bool permanent) {
+    Countdown& countdown = gPlan.operations[static_cast<int>(operation)];
+    countdown.remaining = nth;
+    countdown.permanent = permanent;
+}
+
+void Reset() {
+    gPlan = kNoFaults;
+    ResetPowerLossModel();
+}
+
+int OperationCount(FaultOperation operation) {
+    return gPlan.operations[static_cast<int>(operation)].performed;
+}
+
+int TotalOperationCount() {
+    return gPlan.streamOperations;
+}
+
+void CrashAfter(int operations) {
+    gPlan.crashAfter = gPlan.streamOperations + operations;
+}
+
+bool Crashed() {
+    return gPlan.crashed;
+}
+
+}  // namespace faults
+}  // namespace platform

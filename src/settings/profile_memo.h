@@ -1,0 +1,25 @@
+// Remembered profile answers for the duration of start-up.
+#pragma once
+
+#include <cstdint>
+
+// While one lives, the profile functions bound in gProfileBinding (the provider library's or the
+// platform's) answer each distinct request once: a request repeated with the same file, section,
+// key, default and size gets the remembered answer (the same result and the same bytes in the
+// buffer) without a call. Start-up asks the same keys again for every channel of an NC, and each
+// call of the Win32 functions costs a file look-up. Restores the binding when it ends; a memo begun
+// while another lives shares it. When the memory for an answer cannot be allocated the call is
+// simply made.
+class ProfileMemo {
+  public:
+    ProfileMemo();
+    ~ProfileMemo();
+    ProfileMemo(const ProfileMemo&) = delete;
+    ProfileMemo& operator=(const ProfileMemo&) = delete;
+
+    // Calls passed on to the bound functions since the outermost memo began.
+    static int32_t CallsMade();
+
+  private:
+    bool owner_ = false;  // an inner memo leaves the outer one's table alone
+};

@@ -1,0 +1,33 @@
+// The settings record and the binding of the profile functions.
+#include "settings/settings.h"
+
+ModuleSettings gModuleSettings;
+ProfileBinding gProfileBinding;
+
+void BindProfileFunctions(const char* providerLibraryPath) {
+    gProfileBinding.ProviderLibrary = platform::OpenLibrary(providerLibraryPath);
+    if (gProfileBinding.ProviderLibrary != nullptr) {
+        void* readString =
+            platform::LibrarySymbol(gProfileBinding.ProviderLibrary, "ALGetPrivateProfileString");
+        void* readInt =
+            platform::LibrarySymbol(gProfileBinding.ProviderLibrary, "ALGetPrivateProfileInt");
+        if (readString != nullptr && readInt != nullptr) {
+            gProfileBinding.ReadProfileString =
+                reinterpret_cast<platform::ProfileStringFunction>(readString);
+            gProfileBinding.ReadProfileInt =
+                reinterpret_cast<platform::ProfileIntFunction>(readInt);
+            return;
+        }
+        platform::CloseLibrary(gProfileBinding.ProviderLibrary);
+        gProfileBinding.ProviderLibrary = nullptr;
+    }
+    gProfileBinding.ReadProfileString = platform::SystemProfileString();
+    gProfileBinding.ReadProfileInt = platform::SystemProfileInt();
+}
+
+void UnbindProfileFunctions() {
+    if (gProfileBinding.ProviderLibrary != nullptr) {
+        platform::CloseLibrary(gProfileBinding.ProviderLibrary);
+        gProfileBinding.ProviderLibrary = nullptr;
+    }
+}
