@@ -1,5 +1,5 @@
 # The Win32 package for integrators ("cmake --build build/win32 --target package"): what
-# src/CMakeLists.txt installs, zipped: bin/ the stripped joblist.dll and joblist.dll.debug,
+# src/CMakeLists.txt installs, zipped: bin/ joblist.dll and its PDB, joblist.pdb,
 # lib/ both import libraries and their .def and the DLL's joblist.def, include/ joblist.h,
 # sample/ a host in C, and INTEGRATING.md and LICENSE.
 set(CPACK_GENERATOR ZIP)

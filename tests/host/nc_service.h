@@ -68,7 +68,7 @@ struct Reading {
     HRESULT result = S_OK;
 };
 
-class Service : public NcVariableService {
+class Service final : public NcVariableService {
   public:
     Service(std::string name, bool bindable, const OleFunctions& ole)
         : name_(std::move(name)), bindable_(bindable), ole_(ole) {}

@@ -3,8 +3,9 @@
 # built from the package alone (header and GNU import library, warnings as errors), must import
 # the DLL's plain export names, and run under Wine on the example job lists must write the same
 # CommandFile bytes as the native library run by the joblist command on the same files.
-# The shipped DLL also carries no debug information but a debuglink to the shipped debug file,
-# which maps the exports to their source lines, and a version resource of the project version.
+# The shipped DLL also carries no debug sections but a CodeView entry naming the shipped PDB by its
+# GUID and age, whose line records map the exports to their source lines, and a version resource
+# of the project version.
 #   check_package.sh ZIP SOURCE_DIR JOBLIST_COMMAND WORK_DIR WINE_PREFIX VERSION
 set -euo pipefail
 zip=$1 source=$2 joblist=$3 work=$4 prefix=$5 version=$6
@@ -12,31 +13,65 @@ rm -rf "$work"
 mkdir -p "$work/package"
 unzip -q "$zip" -d "$work/package"
 package=$work/package
-dll=$package/bin/joblist.dll debug=$package/bin/joblist.dll.debug
+dll=$package/bin/joblist.dll pdb=$package/bin/joblist.pdb
 
-# Debug information: none in the DLL; its debuglink names the debug file and holds its CRC.
+# Debug information: none in the DLL; its debug directory names joblist.pdb with the GUID and age
+# that the PDB's info stream holds.
 if i686-w64-mingw32-objdump -h "$dll" | grep -q ' \.debug_'; then
     echo "the shipped DLL still holds debug sections"; exit 1
 fi
-i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/debuglink" "$dll" "$work/dll-copy"
-python3 - "$work/debuglink" "$debug" <<'PY'
-import sys, zlib
-raw = open(sys.argv[1], "rb").read()
-name = raw[:raw.index(0)].decode()
-crc = int.from_bytes(raw[-4:], "little")
-actual = zlib.crc32(open(sys.argv[2], "rb").read())
-if name != "joblist.dll.debug" or crc != actual:
-    sys.exit(f"debuglink names {name!r} with CRC {crc:08x}; the shipped debug file has {actual:08x}")
+python3 - "$dll" "$pdb" <<'PY'
+import struct, sys
+image = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", image, 0x3C)[0]
+sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
+optional = pe + 24
+debug_rva, debug_size = struct.unpack_from("<II", image, optional + 96 + 6 * 8)
+def file_offset(rva):
+    for at in range(optional + optional_size, optional + optional_size + 40 * sections, 40):
+        size, address, _, raw = struct.unpack_from("<4I", image, at + 8)
+        if address <= rva < address + size:
+            return rva - address + raw
+    sys.exit(f"RVA {rva:#x} lies in no section")
+records = []
+for at in range(file_offset(debug_rva), file_offset(debug_rva) + debug_size, 28):
+    kind, size, _, raw = struct.unpack_from("<4I", image, at + 12)
+    if kind == 2 and image[raw:raw + 4] == b"RSDS":
+        guid, age = image[raw + 4:raw + 20], struct.unpack_from("<I", image, raw + 20)[0]
+        name = image[raw + 24:image.index(b"\0", raw + 24)].decode()
+        records.append((guid, age, name))
+if len(records) != 1:
+    sys.exit(f"the DLL has {len(records)} CodeView debug entries, not one")
+guid, age, name = records[0]
+if name != "joblist.pdb":
+    sys.exit(f"the DLL names its PDB {name!r}, not 'joblist.pdb' without a folder")
+
+# The PDB: an MSF file; stream 1, the info stream, starts with version, signature, age, GUID.
+msf = open(sys.argv[2], "rb").read()
+if not msf.startswith(b"Microsoft C/C++ MSF 7.00\r\n\x1aDS\0\0\0"):
+    sys.exit("joblist.pdb is not an MSF 7.00 file")
+block, _, _, directory_bytes, _, map_block = struct.unpack_from("<6I", msf, 32)
+blocks = (directory_bytes + block - 1) // block
+directory = b"".join(msf[b * block:(b + 1) * block]
+                     for b in struct.unpack_from(f"<{blocks}I", msf, map_block * block))
+streams = struct.unpack_from("<I", directory)[0]
+sizes = struct.unpack_from(f"<{streams}I", directory, 4)
+at = 4 + 4 * streams + 4 * ((sizes[0] + block - 1) // block)  # the block list of stream 1
+info_block = struct.unpack_from("<I", directory, at)[0]
+_, _, pdb_age = struct.unpack_from("<3I", msf, info_block * block)
+pdb_guid = msf[info_block * block + 12:info_block * block + 28]
+if (pdb_guid, pdb_age) != (guid, age):
+    sys.exit(f"the DLL wants PDB {guid.hex()} age {age}; joblist.pdb is {pdb_guid.hex()} age {pdb_age}")
 PY
-# Each export's address resolves to its line in the module's export file.
-image_base=$(i686-w64-mingw32-objdump -p "$dll" | awk '$1 == "ImageBase" {print $2}')
+# Each export's address resolves, through the PDB found beside the DLL, to its line in the
+# module's export file.
 exports=$(i686-w64-mingw32-objdump -p "$dll")
 for name in InterpretJob ScanJobForSelects WpSavMergeFiles; do
     index=$(sed -nE "s/^\t\[ *([0-9]+)\] $name\$/\1/p" <<<"$exports")
     rva=$(sed -nE "s/^\t\[ *$index\] \+base\[ *[0-9]+\] ([0-9a-f]+) Export RVA\$/\1/p" <<<"$exports")
-    where=$(i686-w64-mingw32-addr2line -e "$debug" "$(printf '0x%x' $((0x$image_base + 0x$rva)))")
-    if ! grep -qE '^/joblist-[0-9.]+/src/module/exports\.cpp:[0-9]+$' <<<"$where"; then
-        echo "$name (RVA ${rva:-?}) is not found in the debug file: $where"; exit 1
+    where=$(cd "$work" && llvm-symbolizer --obj="$dll" --relative-address "0x${rva:-0}" | sed -n 2p)
+    if ! grep -qE '^/joblist-[0-9.]+/src/module/exports\.cpp:[0-9]+:[0-9]+$' <<<"$where"; then
+        echo "$name (RVA ${rva:-?}) is not found in the PDB: $where"; exit 1
     fi
 done
 
@@ -60,7 +95,7 @@ for key in ("FileVersion", "ProductVersion"):
     if entry < 0 or value != sys.argv[2]:
         sys.exit(f"{key} is {value!r}, not {sys.argv[2]!r}")
 PY
-echo "DLL: no debug sections, debuglink and source lines in joblist.dll.debug, version $version"
+echo "DLL: no debug sections, joblist.pdb of its GUID and age with the source lines, version $version"
 
 # Build from the package's contents only, as its guide says.
 (cd "$package/sample" && i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -Werror -pedantic \
