@@ -1,6 +1,7 @@
 // The Windows side of panel.cpp: start-up's bare profile names are looked up in the panel
 // directory through the command's own imports (startup_redirect_win32.h), and paths are the
 // library's own, as Windows opens them.
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -35,7 +36,13 @@ bool SameName(const char16_t* parsed, const char* asked) {
 }  // namespace
 
 void BeginStartupReads(const std::string& panelDirectory, StartupMessageSink sink, void* context) {
-    RedirectOwnImports();
+    static bool warned = false;
+    if (!RedirectOwnImports() && !warned) {
+        warned = true;
+        std::fprintf(stderr,
+                     "joblist: warning: the command's start-up reads the Windows directory: its "
+                     "own imports cannot be changed\n");
+    }
     SetProfileFolder(panelDirectory);
     SetMessageBoxSink(sink, context);
 }

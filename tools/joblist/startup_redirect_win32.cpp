@@ -182,7 +182,8 @@ bool RedirectOwnImports() {
         Headers(self)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (directory.VirtualAddress == 0)
         return false;
-    size_t replaced = 0;
+    constexpr size_t kCount = sizeof kReplacements / sizeof kReplacements[0];
+    bool replaced[kCount] = {};
     for (auto* descriptor =
              reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
          descriptor->Name != 0; ++descriptor) {
@@ -195,17 +196,22 @@ bool RedirectOwnImports() {
             if (IMAGE_SNAP_BY_ORDINAL(lookup->u1.Ordinal))
                 continue;
             auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + lookup->u1.AddressOfData);
-            for (const Replacement& replacement : kReplacements) {
+            for (size_t r = 0; r < kCount; ++r) {
+                const Replacement& replacement = kReplacements[r];
                 if (lstrcmpiA(dll, replacement.module) != 0 ||
                     std::strcmp(reinterpret_cast<const char*>(byName->Name), replacement.name) != 0)
                     continue;
                 if (WriteSlot(&bound->u1.Function, &replacement.function,
                               sizeof bound->u1.Function))
-                    ++replaced;
+                    replaced[r] = true;
             }
         }
     }
-    state = replaced == sizeof kReplacements / sizeof kReplacements[0] ? 1 : -1;
+    // Each one must be replaced: a copy of start-up that read the Windows directory's files or
+    // showed its message would report another panel than the one named.
+    state = 1;
+    for (bool done : replaced)
+        state = done ? state : -1;
     return state > 0;
 }
 
