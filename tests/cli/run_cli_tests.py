@@ -40,13 +40,6 @@ DRIVE_VARIABLE_REASON = ("drive letters are the system's own on Windows: JOBLIST
                          "maps them natively only")
 WINDOWS_SKIPS = {
     "check-device-json": "/dev/null is a native device path",
-    "config-drive-letter": "the native refusal of an unmapped drive letter does not exist on "
-                           "Windows, where d:\\tmp is the system's",
-    "config-missing-files": "the default TempDir d:\\tmp is refused natively only (unmapped drive "
-                            "letter); on Windows it is the system's drive",
-    "merge-refuses-special-files": "device files and symbolic links are native",
-    "drive-letter-case": "symbolic links and names that differ in case only are native",
-    "usage-help": "help2man reads the native command",
 }
 
 

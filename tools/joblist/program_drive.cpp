@@ -172,8 +172,11 @@ const ProgramDrive::FolderIndex& ProgramDrive::IndexOf(const std::string& folder
 // The entry of the folder whose name equals `name` without regard to case, an exact match first.
 std::optional<std::string> ProgramDrive::FindSubfolder(const std::string& folder,
                                                        const std::string& name) const {
+#ifndef _WIN32
+    // Windows finds any spelling of the name, and listings use the names on disk.
     if (IsRealDirectory(folder + "/" + name))
         return name;
+#endif
     auto candidates = IndexOf(folder).find(ToUpperAscii(name));
     if (candidates == IndexOf(folder).end())
         return std::nullopt;
