@@ -1,7 +1,16 @@
 #!/usr/bin/env python3
 """End-to-end tests of the joblist command: each case runs the built command in a fresh work
 folder holding copies of examples/ and tests/cli/fixtures/, and compares its exit status, stdout,
-stderr and chosen files with the case file."""
+stderr and chosen files with the case file.
+
+With --wine-prefix the command is joblist.exe, run under Wine on the same cases. There:
+- a case that needs what Windows does not have is skipped, with its reason (WINDOWS_SKIPS);
+- stdout and stderr are compared after one normalisation of path spelling on both sides: the
+  work folder's Windows form (Z:\\...) becomes its native form, and every backslash (in JSON the
+  escaped pair) a slash, since Windows writes TempDir's paths as they are where Linux writes
+  them with slashes. Files are compared byte for byte, untouched;
+- a section or status line followed by "on win32" ("--- stderr on win32", "status on win32:")
+  replaces the native one where Windows differs for real."""
 
 import argparse
 import json
@@ -18,7 +27,29 @@ SECTION = "--- "
 def is_section_line(line):
     """Only the three section names open a section: a diff's own '--- FILE' line stays text."""
     name = line[len(SECTION):].strip()
+    if name.endswith(WIN32_SUFFIX):
+        name = name[:-len(WIN32_SUFFIX)]
     return line.startswith(SECTION) and (name in ("stdout", "stderr") or name.startswith("file "))
+
+
+WIN32_SUFFIX = " on win32"
+
+# Cases that cannot apply on Windows, by what they need, and the reasons.
+FIFO_REASON = "Windows has no FIFOs in the file system"
+DRIVE_VARIABLE_REASON = ("drive letters are the system's own on Windows: JOBLIST_DRIVE_<letter> "
+                         "maps them natively only")
+WINDOWS_SKIPS = {
+    "check-device-json": "/dev/null is a native device path",
+}
+
+
+def windows_skip(case, name):
+    """Why a case does not apply on Windows, or None."""
+    if case["fifos"]:
+        return FIFO_REASON
+    if any(variable.startswith("JOBLIST_DRIVE_") for variable in case["env"]):
+        return DRIVE_VARIABLE_REASON
+    return WINDOWS_SKIPS.get(name)
 
 
 def parse_case(path):
@@ -26,12 +57,17 @@ def parse_case(path):
     folder before the run), 'stdin:' (a file of the work folder given as standard input) and
     'status:' lines, then sections '--- stdout', '--- stderr' and '--- file PATH' holding the
     expected text. Paths and the command run relative to the work folder."""
-    case = {"args": None, "env": {}, "fifos": [], "stdin": None, "status": None, "sections": []}
+    case = {"args": None, "env": {}, "fifos": [], "stdin": None, "status": None, "sections": [],
+            "win32": {}, "win32_status": None}
     current = None
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
         if is_section_line(line):
-            current = [line[len(SECTION):].strip(), ""]
-            case["sections"].append(current)
+            name = line[len(SECTION):].strip()
+            current = [name, ""]
+            if name.endswith(WIN32_SUFFIX):
+                case["win32"][name[:-len(WIN32_SUFFIX)]] = current
+            else:
+                case["sections"].append(current)
         elif current is not None:
             current[1] += line
         elif line.startswith("args:"):
@@ -45,6 +81,8 @@ def parse_case(path):
             case["stdin"] = line[len("stdin:"):].strip()
         elif line.startswith("status:"):
             case["status"] = int(line[len("status:"):])
+        elif line.startswith("status" + WIN32_SUFFIX + ":"):
+            case["win32_status"] = int(line[len("status" + WIN32_SUFFIX + ":"):])
         elif line.strip() and not line.startswith("#"):
             raise ValueError(f"{path}: unknown line {line!r}")
     if case["args"] is None or case["status"] is None:
@@ -108,17 +146,76 @@ def prepare_work(source, work):
     (work / "tmp").mkdir()
 
 
-def run_case(tool, source, scratch, path, update):
+class Wine:
+    """Runs joblist.exe in a prefix of its own, with the test COM server of the NC variable
+    service registered under the ProgID the library binds, as the scenario suite registers it."""
+    NC_SERVICE_CLSID = "{6C1E4A52-93D7-4B0E-9F61-2A8B5C3D7E19}"
+
+    def __init__(self, prefix, nc_server):
+        self.env = {"WINEPREFIX": str(prefix), "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml="}
+        self.prefix = prefix
+        self.nc_server = nc_server
+
+    def prepare(self):
+        env = dict(os.environ, **self.env)
+        env.pop("DISPLAY", None)
+        if not (self.prefix / "drive_c" / "windows").is_dir():
+            subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        clsid_key = "HKCR\\CLSID\\%s\\InprocServer32" % self.NC_SERVICE_CLSID
+        for command in (["HKCR\\RXVar.Var2\\CLSID", "/ve", "/d", self.NC_SERVICE_CLSID],
+                        [clsid_key, "/ve", "/d", windows_path(self.nc_server.resolve())],
+                        [clsid_key, "/v", "ThreadingModel", "/d", "Both"]):
+            subprocess.run(["wine", "reg", "add"] + command + ["/t", "REG_SZ", "/f", "/reg:32"],
+                           env=env, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env)
+
+    def command(self, tool):
+        return ["wine", str(tool)]
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def normalised_paths(text, work):
+    """The path spelling of a Windows run made comparable with the native one: see the top."""
+    text = text.replace(windows_path(work), str(work))
+    return text.replace("\\\\", "/").replace("\\", "/")
+
+
+def run_case(tool, source, scratch, path, update, wine=None):
     case = parse_case(path)
+    if wine is not None:
+        reason = windows_skip(case, path.stem)
+        if reason:
+            return None, reason
+        for name, section in case["win32"].items():
+            native = [s for s in case["sections"] if s[0] == name]
+            if native:
+                native[0][1] = section[1]
+            else:
+                case["sections"].append(section)
+        if case["win32_status"] is not None:
+            case["status"] = case["win32_status"]
     work = scratch / path.stem
     prepare_work(source, work)
     for fifo in case["fifos"]:
         os.mkfifo(work / fifo)
     env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
     env["TMPDIR"] = str(work / "tmp")
+    if wine is not None:
+        env.update(wine.env)
+        env.pop("DISPLAY", None)
+        # wineserver keeps its socket below TMPDIR; the command's temporary files go to the
+        # prefix's %TEMP%.
+        env.pop("TMPDIR")
     env.update(case["env"])
     stdin = (work / case["stdin"]).read_bytes() if case["stdin"] else b""
-    done = subprocess.run([tool] + case["args"], cwd=work, env=env, capture_output=True,
+    command = wine.command(tool) if wine is not None else [tool]
+    done = subprocess.run(command + case["args"], cwd=work, env=env, capture_output=True,
                           input=stdin)
     actual = {"stdout": done.stdout.decode("latin-1"), "stderr": done.stderr.decode("latin-1")}
     failures = schema_failures(source, case["args"], done.stdout)
@@ -131,12 +228,14 @@ def run_case(tool, source, scratch, path, update):
             got = show_bytes(file.read_bytes()) if file.exists() else "(missing)\n"
         else:
             got = actual[name]
+            if wine is not None:
+                got, expected = normalised_paths(got, work), normalised_paths(expected, work)
         if got != expected:
             failures.append(f"{name} differs:\n--- expected\n{expected}--- actual\n{got}")
         section[1] = got
     if update:
         write_case(path, case, done.returncode)
-    return failures
+    return failures, None
 
 
 def write_case(path, case, status):
@@ -146,6 +245,8 @@ def write_case(path, case, status):
             break
         head.append(f"status: {status}\n" if line.startswith("status:") else line)
     body = "".join(f"{SECTION}{name}\n{text}" for name, text in case["sections"])
+    body += "".join(f"{SECTION}{name}{WIN32_SUFFIX}\n{text}" for name, (_, text) in
+                    case["win32"].items())
     path.write_text("".join(head) + body, encoding="latin-1")
 
 
@@ -157,7 +258,21 @@ def main():
     parser.add_argument("--only", help="run this case only")
     parser.add_argument("--update", action="store_true",
                         help="rewrite the expected texts from the run; read them line by line after")
+    parser.add_argument("--wine-prefix", type=pathlib.Path,
+                        help="run the Windows command (--tool joblist.exe) under Wine in this prefix")
+    parser.add_argument("--nc-server", type=pathlib.Path,
+                        help="the test COM server of the NC variable service (with --wine-prefix)")
+    parser.add_argument("--prepare-prefix", action="store_true",
+                        help="make the Wine prefix and register the COM server, then stop")
     options = parser.parse_args()
+    wine = None
+    if options.wine_prefix:
+        if options.update:
+            sys.exit("--update writes the native expectations; run it natively")
+        wine = Wine(options.wine_prefix.resolve(), options.nc_server)
+        if options.prepare_prefix:
+            wine.prepare()
+            return
     cases = sorted((options.source / "tests" / "cli" / "cases").glob("*.case"))
     if options.only:
         cases = [c for c in cases if c.stem == options.only]
@@ -165,8 +280,11 @@ def main():
             sys.exit(f"no case named {options.only}")
     failed = 0
     for path in cases:
-        failures = run_case(options.tool.resolve(), options.source, options.scratch, path,
-                            options.update)
+        failures, skipped = run_case(options.tool.resolve(), options.source,
+                                     options.scratch.resolve(), path, options.update, wine)
+        if skipped:
+            print(f"skip {path.stem} on Windows: {skipped}")
+            continue
         print(f"{'FAIL' if failures else 'ok  '} {path.stem}")
         for failure in failures:
             print(failure)

@@ -3,6 +3,8 @@
 # built from the package alone (header and GNU import library, warnings as errors), must import
 # the DLL's plain export names, and run under Wine on the example job lists must write the same
 # CommandFile bytes as the native library run by the joblist command on the same files.
+# The package's joblist.exe imports only system DLLs and runs from bin/ alone: it shows the
+# version resource of the DLL beside it, and its run of an example writes the native CommandFile.
 # The shipped DLL also carries no debug sections but a CodeView entry naming the shipped PDB by its
 # GUID and age, whose line records map the exports to their source lines, and a version resource
 # of the project version.
@@ -149,4 +151,24 @@ for run in "shaft.job shaft 2 select" "cleanup.job cleanup 3 unload"; do
         echo "$job: $(wc -l <"$wine_file") commands, the same as natively"
     fi
 done
+
+exe=$package/bin/joblist.exe
+exe_imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -nE 's/^\s*DLL Name: (.*)$/\1/p' | tr 'A-Z' 'a-z' | sort -u)
+unexpected=$(grep -vxE 'kernel32\.dll|user32\.dll|ole32\.dll|oleaut32\.dll|version\.dll|msvcrt\.dll|advapi32\.dll' <<<"$exe_imports" || true)
+if [ -n "$unexpected" ]; then
+    echo "joblist.exe imports DLLs that are not the system's: $unexpected"; status=1
+fi
+version_line=$(cd "$work/wine" && wine "$exe" --version | sed -n 2p)
+if [ "$version_line" != "library: joblist.dll $version.0 (its version resource)" ]; then
+    echo "joblist.exe --version from the package: $version_line"; status=1
+fi
+rm -f "$prefix/drive_c/windows/"{tav.ini,NetNames.ini,chan_*.txt}
+(cd "$work/wine" && rm -f tmp/shaft.in && wine "$exe" --panel panel --drive drive run jobs/shaft.job \
+    --name shaft --mode select >/dev/null 2>shaft.exe.err) || true
+if ! cmp -s "$work/native/tmp/shaft.in" "$work/wine/tmp/shaft.in"; then
+    echo "joblist.exe from the package: its CommandFile differs from the native one"
+    cat "$work/wine/shaft.exe.err"; status=1
+else
+    echo "joblist.exe: system DLLs only, $version_line, the native CommandFile"
+fi
 exit $status

@@ -4,10 +4,11 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <sstream>
 #include <vector>
+
+#include "file_kind.h"
 
 namespace joblist_tool {
 namespace {
@@ -17,11 +18,20 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The library writes the CommandFile and the ListingFile into TempDir but never creates it.
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+// The library writes the CommandFile and the ListingFile into TempDir but never creates it. A
+// drive ("d:") or the root is not made.
 bool MakeDirectories(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find_first_of(kSeparators, 1);;
+         slash = path.find_first_of(kSeparators, slash + 1)) {
         std::string prefix = path.substr(0, slash);
-        if (!prefix.empty() && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+        bool isDrive = prefix.size() == 2 && prefix[1] == ':';
+        if (!prefix.empty() && !isDrive && !MakeDirectory(prefix))
             return false;
         if (slash == std::string::npos)
             return IsDirectory(path);
@@ -74,12 +84,14 @@ int SetUpServices(Host& host) {
         host.diagnostics.Error(error);
         return kExitSetup;
     }
+    if (!CanOfferNcVariables(host.library, error)) {
+        host.diagnostics.Error(error);
+        return kExitSetup;
+    }
     host.ncVariables =
         std::make_unique<NcVariableServices>(host.library.com, host.diagnostics, host.events);
     if (!host.ncVariables->Register(*ncs, NamedNcs(host.options.panel))) {
-        host.diagnostics.Error(
-            "the library cannot bind an NC variable service: it lacks "
-            "JoblistRegisterObject or the SAFEARRAY functions");
+        host.diagnostics.Error("the NC variable services cannot be registered for the library");
         return kExitSetup;
     }
     return kExitSuccess;

@@ -57,11 +57,16 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// A file in $TMPDIR (else /tmp), removed when it goes out of scope.
+// A file in $TMPDIR (else /tmp, on Windows %TEMP%), removed when it goes out of scope.
 class TemporaryFile {
   public:
     explicit TemporaryFile(const char* stem) {
         const char* folder = getenv("TMPDIR");
+#ifdef _WIN32
+        // Windows names its temporary folder in TEMP.
+        if (folder == nullptr || *folder == '\0')
+            folder = getenv("TEMP");
+#endif
         path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + stem +
                 "-XXXXXX";
         int descriptor = mkstemp(path_.data());
@@ -81,7 +86,9 @@ class TemporaryFile {
         if (!path_.empty())
             unlink(path_.c_str());
     }
-    std::FILE* Stream() { return stream_; }
+    std::FILE* Stream() {
+        return stream_;
+    }
     // Closes the stream; false when a write did not reach the file.
     bool Close() {
         if (stream_ == nullptr)
@@ -90,7 +97,9 @@ class TemporaryFile {
         stream_ = nullptr;
         return closed;
     }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const {
+        return path_;
+    }
 
   private:
     std::string path_;
@@ -344,10 +353,10 @@ std::optional<std::string> ChannelNote(const std::string& argument, const KnownN
     } else {
         return std::nullopt;
     }
-    std::string near = SuggestionText(Suggestions(value, *names));
-    if (near.empty())
+    std::string nearest = SuggestionText(Suggestions(value, *names));
+    if (nearest.empty())
         return std::nullopt;
-    return "did you mean the " + std::string(what) + " " + near + "?";
+    return "did you mean the " + std::string(what) + " " + nearest + "?";
 }
 
 std::vector<std::string> CommandWords() {
@@ -377,9 +386,9 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     size_t offset = 0;
     if (outcome.result == JOB_NOT_A_COMMAND && !tokens.empty()) {
         diagnostic.message += ": " + Quoted(tokens[0].text);
-        std::string near = SuggestionText(Suggestions(tokens[0].text, CommandWords()));
-        if (!near.empty())
-            diagnostic.notes.push_back("did you mean " + near + "?");
+        std::string nearest = SuggestionText(Suggestions(tokens[0].text, CommandWords()));
+        if (!nearest.empty())
+            diagnostic.notes.push_back("did you mean " + nearest + "?");
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() == 1) {
         offset = tokens[0].offset;
         diagnostic.message += ": the command word " + Quoted(tokens[0].text) +

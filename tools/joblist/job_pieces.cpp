@@ -12,6 +12,13 @@
 namespace joblist_tool {
 namespace {
 
+#ifdef _WIN32
+// Windows has no FIFOs to block on, and handles are not inherited unless asked for.
+constexpr int kOpenFlags = O_RDONLY | O_BINARY;
+#else
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+#endif
+
 // The rules of program paths, counted in characters.
 constexpr size_t kMaxArgument = 125;
 constexpr size_t kMaxBareName = 32;
@@ -24,8 +31,10 @@ const char* FileKind(mode_t mode) {
         return "is a FIFO, not a job list file";
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return "is a device, not a job list file";
+#ifdef S_ISSOCK
     if (S_ISSOCK(mode))
         return "is a socket, not a job list file";
+#endif
     return "is not a regular file";
 }
 
@@ -40,7 +49,7 @@ int OpenRegular(const std::string& path, std::string& reason) {
         reason = FileKind(info.st_mode);
         return -1;
     }
-    int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int descriptor = open(path.c_str(), kOpenFlags);
     if (descriptor < 0) {
         reason = std::strerror(errno);
         return -1;

@@ -1,5 +1,6 @@
-// Loads libjoblist.so for one panel, the way the panel's host loads the DLL, and finds its
-// exports and the native COM functions by name.
+// Loads the library for one panel, the way the panel's host loads the DLL, and finds its
+// exports: libjoblist.so and its native COM functions by name (library_posix.cpp), or joblist.dll
+// with the system's COM functions (library_win32.cpp).
 #pragma once
 
 #include <string>
@@ -8,8 +9,12 @@
 
 namespace joblist_tool {
 
-// The native OLE Automation and moniker functions that the library exports. They may be missing
-// from an older library; then the NC variable service cannot be offered.
+// Makes an object bindable by a display name ("@RXVar.Var2:NC1"); null takes the name back.
+using RegisterObjectFunction = HRESULT (*)(LPCOLESTR displayName, IUnknown* object);
+
+// The OLE Automation functions that the services allocate with, and the registration of a bindable
+// object. Natively the library exports them (an older library may lack them; then the NC variable
+// service cannot be offered); on Windows they are the system's and the command's own.
 struct ComFunctions {
     decltype(&::SysAllocString) sysAllocString = nullptr;
     decltype(&::VariantInit) variantInit = nullptr;
@@ -17,7 +22,7 @@ struct ComFunctions {
     decltype(&::SafeArrayAccessData) safeArrayAccessData = nullptr;
     decltype(&::SafeArrayUnaccessData) safeArrayUnaccessData = nullptr;
     decltype(&::SafeArrayDestroy) safeArrayDestroy = nullptr;
-    decltype(&::JoblistRegisterObject) registerObject = nullptr;
+    RegisterObjectFunction registerObject = nullptr;
 
     bool Complete() const;
 };
@@ -28,6 +33,7 @@ struct JoblistLibrary {
     decltype(&::ScanJobForSelects) scanJobForSelects = nullptr;
     decltype(&::WpSavMergeFiles) wpSavMergeFiles = nullptr;
     ComFunctions com;
+    bool comInitialised = false;  // on Windows: the command entered COM for the library
     // What start-up wrote to stderr while loading, e.g. "ChanMenu deactivated: <text>".
     std::string startupOutput;
 };
@@ -35,12 +41,23 @@ struct JoblistLibrary {
 // The library file to load: the explicit path, else JOBLIST_LIBRARY, else beside the command.
 std::string FindLibraryPath(const std::string& explicitPath, const char* argv0);
 
-// Sets JOBLIST_WINDIR to the panel directory, then loads the library, since start-up reads
-// "tav.ini" and "NetNames.ini" during the load. False with a message when it cannot be loaded.
+// The panel directory when neither --panel nor JOBLIST_PANEL names one: natively the current
+// directory, on Windows the Windows directory, where the panel's host has the DLL find its files.
+std::string DefaultPanelDirectory();
+
+// Points the library's reads of "tav.ini" and "NetNames.ini" at the panel directory (natively
+// JOBLIST_WINDIR), then loads it, since start-up reads them during the load. False with a message
+// when it cannot be loaded.
 bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panelDirectory,
                         JoblistLibrary& library, std::string& error);
 
 // Unloads it: shutdown runs and releases what the library still holds of the tool's services.
 void UnloadJoblistLibrary(JoblistLibrary& library);
+
+// Whether an NC variable service of the command can be bound by the library; the reason when not.
+bool CanOfferNcVariables(const JoblistLibrary& library, std::string& reason);
+
+// The line of --version about the library; on Windows from the DLL's version resource.
+std::string LibraryVersionLine(const std::string& libraryPath);
 
 }  // namespace joblist_tool

@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "commands.h"
 #include "host.h"
 #include "job_pieces.h"
@@ -67,13 +72,21 @@ int Usage(const Options& options, bool json, const std::string& message, bool ad
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The same bytes as natively: LF line ends on stdout and stderr, and a job list read from
+    // stdin as it is.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     Options options;
     std::string error;
     bool json = AsksForJson(argc, argv);
     if (!joblist_tool::ParseOptions(argc, argv, options, error))
         return Usage(options, json, error);
     if (options.version) {
-        std::fputs(joblist_tool::VersionText().c_str(), stdout);
+        std::string library = joblist_tool::FindLibraryPath(options.library, argv[0]);
+        std::fputs(joblist_tool::VersionText(library).c_str(), stdout);
         return joblist_tool::kExitSuccess;
     }
     if (options.help) {

@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+#ifndef S_ISSOCK
+#define S_ISSOCK(mode) false  // Windows has no sockets in the file system
+#endif
+
 #include "ascii.h"
 #include "commands.h"
 #include "json.h"

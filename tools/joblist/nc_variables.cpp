@@ -60,7 +60,8 @@ std::string Narrow(const char16_t* text) {
     while (text[length] != 0)
         ++length;
     std::string narrow(2 * length + 1, '\0');
-    if (platform::WideToAnsi(text, length, &narrow[0], narrow.size()) < 0)
+    if (platform::WideToAnsi(reinterpret_cast<const OLECHAR*>(text), length, &narrow[0],
+                             narrow.size()) < 0)
         return "";
     return narrow.c_str();
 }
@@ -271,7 +272,7 @@ std::optional<std::vector<NcVariables>> LoadNcVariables(const std::string& path,
 
 NcVariableServices::~NcVariableServices() {
     for (const std::u16string& name : registeredNames_)
-        com_.registerObject(name.c_str(), nullptr);
+        com_.registerObject(reinterpret_cast<LPCOLESTR>(name.c_str()), nullptr);
 }
 
 bool NcVariableServices::Register(const std::vector<NcVariables>& ncs,
@@ -306,7 +307,7 @@ bool NcVariableServices::Register(const std::vector<NcVariables>& ncs,
 bool NcVariableServices::RegisterName(const std::string& displayName, IUnknown* service,
                                       bool traced) {
     std::u16string wide = ToWide(displayName);
-    if (FAILED(com_.registerObject(wide.c_str(), service)))
+    if (FAILED(com_.registerObject(reinterpret_cast<LPCOLESTR>(wide.c_str()), service)))
         return false;
     registeredNames_.push_back(wide);
     if (traced)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library.h"
 #include "suggest.h"
 
 namespace joblist_tool {
@@ -12,8 +13,9 @@ namespace {
 
 const char kMainHelp[] = R"(usage: joblist [common options] COMMAND [options] ARGUMENTS
 
-An offline host for job lists: loads libjoblist.so with the settings of a panel
-directory and plays the panel's program manager.
+An offline host for job lists: loads the joblist library (libjoblist.so, on
+Windows joblist.dll) with the settings of a panel directory and plays the
+panel's program manager.
 
 commands:
   run JOBLIST             interpret a job list; print the CommandFile
@@ -241,8 +243,8 @@ std::vector<std::string> OptionNames() {
 
 std::string UnknownOptionMessage(const std::string& option) {
     std::string message = "unknown option " + option;
-    std::string near = SuggestionText(Suggestions(option, OptionNames()));
-    return near.empty() ? message : message + "; did you mean " + near + "?";
+    std::string nearest = SuggestionText(Suggestions(option, OptionNames()));
+    return nearest.empty() ? message : message + "; did you mean " + nearest + "?";
 }
 
 bool Apply(const OptionSpec& spec, const std::string& value, Options& options, std::string& error) {
@@ -383,7 +385,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         options.arguments.assign(words.begin() + long(first) + 1, words.end());
     }
     if (options.panel.empty())
-        options.panel = ".";
+        options.panel = DefaultPanelDirectory();
     if (options.help && first == 1 && options.arguments.size() > 0) {
         error = "help takes one command";
         return false;
@@ -405,17 +407,13 @@ std::string UnknownCommandMessage(const std::string& name) {
         names.push_back(entry.name);
     names.push_back("help");
     std::string message = "unknown command " + name;
-    std::string near = SuggestionText(Suggestions(name, names));
-    return near.empty() ? message : message + "; did you mean " + near + "?";
+    std::string nearest = SuggestionText(Suggestions(name, names));
+    return nearest.empty() ? message : message + "; did you mean " + nearest + "?";
 }
 
-std::string VersionText() {
-    // The library is built from the same sources in the same build, so its version is the
-    // project's; the command does not load it for this.
-    return "joblist (joblist) " JOBLIST_VERSION
+std::string VersionText(const std::string& libraryPath) {
+    return "joblist (joblist) " JOBLIST_VERSION "\n" + LibraryVersionLine(libraryPath) +
            "\n"
-           "library: libjoblist " JOBLIST_VERSION
-           ", built with this command\n"
            "Copyright (C) 2026 the joblist developers.\n"
            "There is NO WARRANTY, to the extent permitted by law.\n";
 }

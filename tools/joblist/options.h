@@ -60,6 +60,6 @@ bool IsCommand(const std::string& name);
 std::string UnknownCommandMessage(const std::string& name);
 
 // The --version text in the GNU form.
-std::string VersionText();
+std::string VersionText(const std::string& libraryPath);
 
 }  // namespace joblist_tool

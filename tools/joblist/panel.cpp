@@ -1,11 +1,10 @@
 // The reads of start-up, by the library's own code: the core library's start-up and channel
 // loader run here on the panel directory, with the platform's profile reader and path rules,
 // and the settings and tables they leave are copied out. The only file of the tool that knows
-// the core's module state.
+// the core's module state; panel_posix.cpp and panel_win32.cpp point its reads at the panel.
 #include "panel.h"
 
 #include <dirent.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <map>
@@ -13,7 +12,7 @@
 #include "ascii.h"
 #include "channels/channel_loader.h"
 #include "module/startup.h"
-#include "platform/posix/posix_seams.h"
+#include "panel_platform.h"
 
 namespace joblist_tool {
 namespace {
@@ -104,9 +103,10 @@ std::vector<Place> PlacesOfFailure(const std::string& chanSection) {
     return {};
 }
 
-unsigned LineOfFailure(const std::string& chanSection) {
+unsigned LineOfFailure(const std::string& panelDirectory, const std::string& chanSection) {
     for (const Place& place : PlacesOfFailure(chanSection)) {
-        uint32_t line = platform::ProfileLine(kNetworkNamesFile, place.first.c_str(), place.second);
+        uint32_t line =
+            ProfileEntryLine(panelDirectory, kNetworkNamesFile, place.first.c_str(), place.second);
         if (line != 0)
             return line;
     }
@@ -140,12 +140,10 @@ void CopyTables(NetworkNames& network) {
 // Start-up itself, then a few reads through the reader it bound for what it keeps no copy of
 // (the raw values behind its decisions).
 StartupView RunStartup(const std::string& panelDirectory) {
-    setenv(platform::kProfileDirectoryVariable, panelDirectory.c_str(), 1);
     StartupView view;
     std::vector<StartupMessage> messages;
-    platform::SetMessageSink(CaptureMessage, &messages);
+    BeginStartupReads(panelDirectory, CaptureMessage, &messages);
     ModuleStartup();
-    platform::SetMessageSink(nullptr, nullptr);
 
     PanelSettings& s = view.settings;
     FindFile(panelDirectory, kSettingsFile, s.settingsFileFound);
@@ -168,13 +166,14 @@ StartupView RunStartup(const std::string& panelDirectory) {
         ReadString(chanSection.c_str(), "ShowChanMenu", "False", kMenuReadSize, kNetworkNamesFile);
     n.menuOn = EqualsIgnoreCase(n.showChanMenu, "true");
     CopyTables(n);
-    unsigned line = LineOfFailure(chanSection);
+    unsigned line = LineOfFailure(panelDirectory, chanSection);
     for (StartupMessage& message : messages) {
         message.file = n.filePath;
         message.line = line;
     }
     n.messages = std::move(messages);
     ModuleShutdown();
+    EndStartupReads();
     return view;
 }
 
@@ -187,28 +186,6 @@ const StartupView& Startup(const std::string& panelDirectory) {
 }
 
 }  // namespace
-
-std::string NativePath(std::string windowsPath) {
-    std::string native(windowsPath.size() + 4096, '\0');
-    if (!platform::ToNativePath(windowsPath.c_str(), &native[0],
-                                static_cast<unsigned long>(native.size()))) {
-        return "";
-    }
-    return native.c_str();
-}
-
-std::string ShownPath(const std::string& windowsPath) {
-    std::string native = NativePath(windowsPath);
-    return native.empty() ? windowsPath : native;
-}
-
-std::string NativePathProblem(const std::string& windowsPath) {
-    if (!platform::IsDriveLetterPath(windowsPath.c_str()))
-        return "the path is too long";
-    char letter = UpperAscii(windowsPath[0]);
-    return windowsPath.substr(0, 2) + " is mapped to no folder: set " +
-           platform::kDriveVariablePrefix + letter + " to the folder that stands for it";
-}
 
 PanelSettings ReadPanelSettings(const std::string& panelDirectory) {
     return Startup(panelDirectory).settings;

@@ -64,7 +64,7 @@ std::string MessageLocation(const StartupMessage& message);
 std::string CommandFilePath(const PanelSettings& settings, const std::string& name);
 // The native form of a Windows path as the library opens it (the platform's own rule: a drive
 // letter through JOBLIST_DRIVE_<letter>, backslashes become slashes); empty when the library
-// cannot open it natively.
+// cannot open it natively. On Windows the path itself.
 std::string NativePath(std::string windowsPath);
 // The native path for messages, or the path as the library wrote it when it has none.
 std::string ShownPath(const std::string& windowsPath);

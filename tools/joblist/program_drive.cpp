@@ -3,7 +3,6 @@
 #include "program_drive.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "ascii.h"
 #include "com_text.h"
+#include "file_kind.h"
 #include "panel.h"
 
 namespace joblist_tool {
@@ -66,8 +66,7 @@ bool LeavesDrive(const std::string& addressPath, const std::string& pattern) {
 
 // Symbolic links are passed over so that no address can lead out of the drive.
 bool IsRealDirectory(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return KindOf(path) == EntryKind::kDirectory;
 }
 
 // Upper-case key of a name, one pass.
@@ -79,8 +78,7 @@ std::string FoldedName(const char* name) {
 }
 
 bool IsRegularFile(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return KindOf(path) == EntryKind::kFile;
 }
 
 // The program path of the folder an address names, as the library wrote it: "\MPF.DIR" for
@@ -107,7 +105,7 @@ bool WriteListing(const std::string& path, const std::string& content, std::stri
         written = std::fflush(file) == 0 && written;
         written = std::fclose(file) == 0 && written;
     }
-    if (written && std::rename(part.c_str(), path.c_str()) == 0)
+    if (written && ReplaceFile(part, path))
         return true;
     reason = std::strerror(errno);
     unlink(part.c_str());
@@ -174,8 +172,11 @@ const ProgramDrive::FolderIndex& ProgramDrive::IndexOf(const std::string& folder
 // The entry of the folder whose name equals `name` without regard to case, an exact match first.
 std::optional<std::string> ProgramDrive::FindSubfolder(const std::string& folder,
                                                        const std::string& name) const {
+#ifndef _WIN32
+    // Windows finds any spelling of the name, and listings use the names on disk.
     if (IsRealDirectory(folder + "/" + name))
         return name;
+#endif
     auto candidates = IndexOf(folder).find(ToUpperAscii(name));
     if (candidates == IndexOf(folder).end())
         return std::nullopt;
@@ -201,9 +202,9 @@ std::vector<ProgramFile> ProgramDrive::MatchingPrograms(const std::string& folde
         for (const std::string& name : names) {
             path.resize(folderLength);
             path += name;
-            struct stat info;
-            if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                programs.push_back(ProgramFile{name, static_cast<long long>(info.st_size)});
+            long long size = 0;
+            if (KindOf(path, &size) == EntryKind::kFile)
+                programs.push_back(ProgramFile{name, size});
         }
     }
     std::sort(programs.begin(), programs.end(), [](const ProgramFile& a, const ProgramFile& b) {

@@ -118,6 +118,25 @@ bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panel
     return true;
 }
 
+std::string DefaultPanelDirectory() {
+    return ".";
+}
+
+bool CanOfferNcVariables(const JoblistLibrary& library, std::string& reason) {
+    if (library.com.Complete())
+        return true;
+    reason =
+        "the library cannot bind an NC variable service: it lacks JoblistRegisterObject or the "
+        "SAFEARRAY functions";
+    return false;
+}
+
+// The library is built from the same sources in the same build, so its version is the project's;
+// the command does not load it for this.
+std::string LibraryVersionLine(const std::string&) {
+    return "library: libjoblist " JOBLIST_VERSION ", built with this command";
+}
+
 void UnloadJoblistLibrary(JoblistLibrary& library) {
     if (library.handle == nullptr)
         return;

@@ -1,0 +1,21 @@
+// What a path names, asked the same way on both systems. A symbolic link (on Windows any
+// reparse point: a symbolic link or a junction) is neither a file nor a folder here, so that the
+// program drive cannot be led out of its folder.
+#pragma once
+
+#include <string>
+
+namespace joblist_tool {
+
+enum class EntryKind { kMissing, kFile, kDirectory, kOther };
+
+// The entry itself, not what a link points to; `size` is set for a file.
+EntryKind KindOf(const std::string& path, long long* size = nullptr);
+
+// Creates one folder; true when it was made or already existed.
+bool MakeDirectory(const std::string& path);
+
+// Renames over an existing file of the target name.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
+}  // namespace joblist_tool

@@ -1,0 +1,96 @@
+// The Windows side of panel.cpp: start-up's bare profile names are looked up in the panel
+// directory through the command's own imports (startup_redirect_win32.h), and paths are the
+// library's own, as Windows opens them.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ascii.h"
+#include "com_text.h"
+#include "panel.h"
+#include "panel_platform.h"
+#include "platform/posix/profile_reader.h"
+#include "startup_redirect_win32.h"
+
+namespace joblist_tool {
+namespace {
+
+std::string Trimmed(const char16_t* text) {
+    std::string name = FromWide(reinterpret_cast<const OLECHAR*>(text));
+    size_t begin = 0, end = name.size();
+    while (begin < end && platform::profile::IsProfileSpace(char16_t(name[begin])))
+        ++begin;
+    while (end > begin && platform::profile::IsProfileSpace(char16_t(name[end - 1])))
+        --end;
+    return name.substr(begin, end - begin);
+}
+
+bool SameName(const char16_t* parsed, const char* asked) {
+    std::string wanted = asked;
+    size_t begin = wanted.find_first_not_of(" \t");
+    size_t end = wanted.find_last_not_of(" \t");
+    wanted = begin == std::string::npos ? "" : wanted.substr(begin, end - begin + 1);
+    return EqualsIgnoreCase(Trimmed(parsed), wanted);
+}
+
+}  // namespace
+
+void BeginStartupReads(const std::string& panelDirectory, StartupMessageSink sink, void* context) {
+    static bool warned = false;
+    if (!RedirectOwnImports() && !warned) {
+        warned = true;
+        std::fprintf(stderr,
+                     "joblist: warning: the command's start-up reads the Windows directory: its "
+                     "own imports cannot be changed\n");
+    }
+    SetProfileFolder(panelDirectory);
+    SetMessageBoxSink(sink, context);
+}
+
+void EndStartupReads() {
+    SetMessageBoxSink(nullptr, nullptr);
+}
+
+// The system's reader keeps no line numbers; the native reader's parser, which reads the same
+// format, finds the entry in the same file.
+uint32_t ProfileEntryLine(const std::string& panelDirectory, const char* fileName,
+                          const char* section, const char* key) {
+    std::ifstream stream(panelDirectory + "\\" + fileName, std::ios::binary);
+    if (!stream)
+        return 0;
+    std::ostringstream content;
+    content << stream.rdbuf();
+    std::string bytes = content.str();
+    platform::profile::ParsedProfile parsed;
+    if (!parsed.Parse(bytes.data(), bytes.size()))
+        return 0;
+    // The first section and the first key of the name, as the reads take them.
+    for (uint32_t s = 0; s < parsed.SectionCount(); ++s) {
+        const platform::profile::ParsedProfile::Section& found = parsed.SectionAt(s);
+        if (found.line == 0 || !SameName(found.name, section))
+            continue;
+        if (key == nullptr)
+            return found.line;
+        for (uint32_t k = 0; k < found.keyCount; ++k) {
+            const platform::profile::ParsedProfile::Key& entry = parsed.KeyAt(found.firstKey + k);
+            if (SameName(entry.name, key))
+                return entry.line;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+std::string NativePath(std::string windowsPath) {
+    return windowsPath;
+}
+
+std::string ShownPath(const std::string& windowsPath) {
+    return windowsPath;
+}
+
+std::string NativePathProblem(const std::string&) {
+    return "";
+}
+
+}  // namespace joblist_tool
