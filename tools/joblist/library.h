@@ -24,7 +24,12 @@ struct ComFunctions {
     decltype(&::SafeArrayDestroy) safeArrayDestroy = nullptr;
     RegisterObjectFunction registerObject = nullptr;
 
-    bool Complete() const;
+    bool Complete() const {
+        return sysAllocString != nullptr && variantInit != nullptr &&
+               safeArrayCreateVector != nullptr && safeArrayAccessData != nullptr &&
+               safeArrayUnaccessData != nullptr && safeArrayDestroy != nullptr &&
+               registerObject != nullptr;
+    }
 };
 
 struct JoblistLibrary {

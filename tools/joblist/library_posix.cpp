@@ -59,13 +59,6 @@ void* OpenCapturingStderr(const std::string& path, std::string& captured) {
 
 }  // namespace
 
-bool ComFunctions::Complete() const {
-    return sysAllocString != nullptr && variantInit != nullptr &&
-           safeArrayCreateVector != nullptr && safeArrayAccessData != nullptr &&
-           safeArrayUnaccessData != nullptr && safeArrayDestroy != nullptr &&
-           registerObject != nullptr;
-}
-
 std::string FindLibraryPath(const std::string& explicitPath, const char* argv0) {
     if (!explicitPath.empty())
         return explicitPath;

@@ -59,13 +59,6 @@ void CaptureMessage(const char* caption, const char* text, void* context) {
 
 }  // namespace
 
-bool ComFunctions::Complete() const {
-    return sysAllocString != nullptr && variantInit != nullptr &&
-           safeArrayCreateVector != nullptr && safeArrayAccessData != nullptr &&
-           safeArrayUnaccessData != nullptr && safeArrayDestroy != nullptr &&
-           registerObject != nullptr;
-}
-
 std::string FindLibraryPath(const std::string& explicitPath, const char*) {
     if (!explicitPath.empty())
         return explicitPath;

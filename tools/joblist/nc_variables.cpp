@@ -76,7 +76,24 @@ bool IsTrue(const std::string& text) {
     return EqualsIgnoreCase(text, "true") || EqualsIgnoreCase(text, "yes") || text == "1";
 }
 
-class NcVariableObject final : public NcVariableService {
+// The reference count of a COM object the command hands out: it lives until the last Release.
+template <typename Interface>
+class Counted : public Interface {
+  public:
+    virtual ~Counted() = default;
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+  private:
+    ULONG references_ = 1;
+};
+
+class NcVariableObject final : public Counted<NcVariableService> {
   public:
     NcVariableObject(NcVariables variables, const ComFunctions& com, const Diagnostics& diagnostics,
                      ServiceEvents* const& events)
@@ -92,13 +109,6 @@ class NcVariableObject final : public NcVariableService {
             return E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -188,12 +198,11 @@ class NcVariableObject final : public NcVariableService {
     const ComFunctions& com_;
     const Diagnostics& diagnostics_;
     ServiceEvents* const& events_;
-    ULONG references_ = 1;
 };
 
 // Stands in for an NC that no service can be bound for: the bind asks it for the interface, and
 // it refuses, as the binder refuses a name nobody registered.
-class UnboundNc final : public IUnknown {
+class UnboundNc final : public Counted<IUnknown> {
   public:
     UnboundNc(std::string name, const Diagnostics& diagnostics, ServiceEvents* const& events)
         : name_(std::move(name)), diagnostics_(diagnostics), events_(events) {}
@@ -206,19 +215,11 @@ class UnboundNc final : public IUnknown {
             events_->ChannelNotAssigned(name_, 0, false);
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
   private:
     std::string name_;
     const Diagnostics& diagnostics_;
     ServiceEvents* const& events_;
-    ULONG references_ = 1;
 };
 
 }  // namespace
