@@ -143,7 +143,7 @@ enum class Field {
     kDryRun,
 };
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     bool takesValue;
     unsigned commands;
@@ -152,7 +152,7 @@ struct OptionSpec {
 
 // The one table of options: the help texts above, the completion file and the checks below
 // follow it.
-constexpr OptionSpec kOptionTable[] = {
+constexpr OptionEntry kOptionTable[] = {
     {"--panel", true, kEveryCommand, Field::kPanel},
     {"--drive", true, kEveryCommand, Field::kDrive},
     {"--nc-variables", true, kEveryCommand, Field::kNcVariables},
@@ -218,10 +218,10 @@ bool ParseFormat(const std::string& text, OutputFormat& format) {
     return true;
 }
 
-const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : kOptionTable) {
-        if (name == spec.name)
-            return &spec;
+const OptionEntry* FindOption(const std::string& name) {
+    for (const OptionEntry& entry : kOptionTable) {
+        if (name == entry.name)
+            return &entry;
     }
     return nullptr;
 }
@@ -236,8 +236,8 @@ unsigned CommandBit(const std::string& command) {
 
 std::vector<std::string> OptionNames() {
     std::vector<std::string> names;
-    for (const OptionSpec& spec : kOptionTable)
-        names.push_back(spec.name);
+    for (const OptionEntry& entry : kOptionTable)
+        names.push_back(entry.name);
     return names;
 }
 
@@ -247,8 +247,9 @@ std::string UnknownOptionMessage(const std::string& option) {
     return nearest.empty() ? message : message + "; did you mean " + nearest + "?";
 }
 
-bool Apply(const OptionSpec& spec, const std::string& value, Options& options, std::string& error) {
-    switch (spec.field) {
+bool Apply(const OptionEntry& entry, const std::string& value, Options& options,
+           std::string& error) {
+    switch (entry.field) {
         case Field::kPanel:
             options.panel = value;
             break;
@@ -314,14 +315,14 @@ void ReadEnvironment(Options& options) {
 
 // Every option given must belong to the command; checked once the command is known, since
 // options may stand before it.
-bool CheckOptionsOfCommand(const std::vector<const OptionSpec*>& given, const Options& options,
+bool CheckOptionsOfCommand(const std::vector<const OptionEntry*>& given, const Options& options,
                            std::string& error) {
     unsigned bit = CommandBit(options.command);
     if (bit == 0)
         return true;
-    for (const OptionSpec* spec : given) {
-        if ((spec->commands & bit) == 0) {
-            error = std::string(spec->name) + " is not an option of " + options.command +
+    for (const OptionEntry* entry : given) {
+        if ((entry->commands & bit) == 0) {
+            error = std::string(entry->name) + " is not an option of " + options.command +
                     "; see joblist " + options.command + " --help";
             return false;
         }
@@ -333,7 +334,7 @@ bool CheckOptionsOfCommand(const std::vector<const OptionSpec*>& given, const Op
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     ReadEnvironment(options);
-    std::vector<const OptionSpec*> given;
+    std::vector<const OptionEntry*> given;
     bool optionsEnded = false;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
@@ -348,18 +349,18 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         }
         size_t equals = argument.find('=');
         std::string name = argument.substr(0, equals);
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr) {
+        const OptionEntry* entry = FindOption(name);
+        if (entry == nullptr) {
             error = UnknownOptionMessage(name);
             return false;
         }
-        given.push_back(spec);
-        if (!spec->takesValue) {
+        given.push_back(entry);
+        if (!entry->takesValue) {
             if (equals != std::string::npos) {
                 error = name + " takes no value";
                 return false;
             }
-            Apply(*spec, "", options, error);
+            Apply(*entry, "", options, error);
             continue;
         }
         std::string value;
@@ -371,7 +372,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else {
             value = argv[++i];
         }
-        if (!Apply(*spec, value, options, error))
+        if (!Apply(*entry, value, options, error))
             return false;
     }
     // "joblist help [COMMAND]" is "joblist [COMMAND] --help".
