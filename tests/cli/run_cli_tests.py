@@ -151,11 +151,12 @@ class Wine:
     service registered under the ProgID the library binds, as the scenario suite registers it."""
     NC_SERVICE_CLSID = "{6C1E4A52-93D7-4B0E-9F61-2A8B5C3D7E19}"
 
-    def __init__(self, prefix, nc_server):
+    def __init__(self, prefix, nc_server, windows_panel=None):
         self.env = {"WINEPREFIX": str(prefix), "WINEDEBUG": "-all",
                     "WINEDLLOVERRIDES": "mscoree,mshtml="}
         self.prefix = prefix
         self.nc_server = nc_server
+        self.windows_panel = windows_panel
 
     def prepare(self):
         env = dict(os.environ, **self.env)
@@ -163,6 +164,14 @@ class Wine:
         if not (self.prefix / "drive_c" / "windows").is_dir():
             subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
+        # The panel files where the system's profile functions look for bare names, as on a
+        # panel PC: what the command reads without --panel.
+        if self.windows_panel is not None:
+            for file in self.windows_panel.iterdir():
+                shutil.copy(file, self.prefix / "drive_c" / "windows" / file.name)
+        if self.nc_server is None:
+            subprocess.run(["wineserver", "-w"], env=env)
+            return
         clsid_key = "HKCR\\CLSID\\%s\\InprocServer32" % self.NC_SERVICE_CLSID
         for command in (["HKCR\\RXVar.Var2\\CLSID", "/ve", "/d", self.NC_SERVICE_CLSID],
                         [clsid_key, "/ve", "/d", windows_path(self.nc_server.resolve())],
@@ -264,16 +273,20 @@ def main():
                         help="the test COM server of the NC variable service (with --wine-prefix)")
     parser.add_argument("--prepare-prefix", action="store_true",
                         help="make the Wine prefix and register the COM server, then stop")
+    parser.add_argument("--windows-panel", type=pathlib.Path,
+                        help="with --prepare-prefix: copy this panel's files into C:\\windows")
+    parser.add_argument("--cases", type=pathlib.Path,
+                        help="the folder of the case files (default: tests/cli/cases)")
     options = parser.parse_args()
     wine = None
     if options.wine_prefix:
         if options.update:
             sys.exit("--update writes the native expectations; run it natively")
-        wine = Wine(options.wine_prefix.resolve(), options.nc_server)
+        wine = Wine(options.wine_prefix.resolve(), options.nc_server, options.windows_panel)
         if options.prepare_prefix:
             wine.prepare()
             return
-    cases = sorted((options.source / "tests" / "cli" / "cases").glob("*.case"))
+    cases = sorted((options.cases or options.source / "tests" / "cli" / "cases").glob("*.case"))
     if options.only:
         cases = [c for c in cases if c.stem == options.only]
         if not cases:
