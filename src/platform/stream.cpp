@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "common/word_scan.h"
 #include "platform/faults.h"
 #include "platform/platform.h"
 
@@ -403,6 +404,61 @@ bool Stream::WriteText(const char* text, size_t length) {
         return false;
     }
     return true;
+}
+
+// A binary stream writes the piece as it is, as Write does.
+bool Stream::AppendPiece(const TextPiece& piece) {
+    if (!text_)
+        return FlushWriteBuffer() && fwrite(piece.text, 1, piece.length, file_) == piece.length;
+    if (piece.plain)
+        return AppendRaw(piece.text, piece.length);
+    return AppendTranslated(piece.text, piece.length);
+}
+
+// The room a line of these pieces and its CR LF can take at most: every line feed doubles.
+size_t Stream::LineBound(const TextPiece* pieces, size_t count) {
+    size_t bound = 2;
+    for (size_t i = 0; i < count; ++i)
+        bound += pieces[i].plain ? pieces[i].length : 2 * pieces[i].length;
+    return bound;
+}
+
+// A text line that fits the write buffer's room is copied there by words; the buffer is then not
+// flushed, just as AppendRaw would not flush it, so the file receives the same blocks.
+void Stream::CopyLine(const TextPiece* pieces, size_t count) {
+    char* to = writeBuffer_ + writeLength_;
+    for (size_t i = 0; i < count; ++i) {
+        const TextPiece& piece = pieces[i];
+        if (piece.plain) {
+            words::CopyShort(to, piece.text, piece.length);
+            to += piece.length;
+        } else {
+            to = words::CopyWithCrLf(to, piece.text, piece.length);
+        }
+    }
+    to[0] = '\r';
+    to[1] = '\n';
+    writeLength_ = static_cast<size_t>(to + 2 - writeBuffer_);
+}
+
+bool Stream::WriteTextLine(const TextPiece* pieces, size_t count) {
+    if (file_ == nullptr)
+        return false;
+    if (faults::Fails(FaultOperation::Write)) {
+        error_ = true;
+        return false;
+    }
+    if (text_ && LineBound(pieces, count) <= kBufferSize - writeLength_) {
+        CopyLine(pieces, count);
+        return true;
+    }
+    bool written = true;
+    for (size_t i = 0; i < count && written; ++i)
+        written = AppendPiece(pieces[i]);
+    // The line feed needs no search either: in a text mode it is CR LF.
+    written = written && AppendPiece(text_ ? TextPiece{"\r\n", 2, true} : TextPiece{"\n", 1, true});
+    error_ = error_ || !written;
+    return written;
 }
 
 size_t Stream::Read(void* data, size_t size) {
