@@ -101,4 +101,50 @@ TEST(StreamBuffers, BufferedTextReachesTheFileItsLengthAndSurvivesAFailedWrite) 
     EXPECT_EQ(FileContent(folder.File("out.in")), expected + "kept\r\n");
 }
 
+// A text line in pieces must write what WriteText writes for their concatenation and a line feed:
+// the same bytes, the same blocks reaching the file (a line copied whole into the buffer's room
+// and a line that fills it are both checked), one write operation of the fault seam, and line
+// feeds inside pieces that are not plain turned into CR LF as well.
+TEST(StreamBuffers, TextLinesInPiecesWriteWhatOneTextWrites) {
+    TemporaryFolder folder;
+    for (StreamMode mode : {StreamMode::WriteText, StreamMode::WriteBinary}) {
+        SCOPED_TRACE(mode == StreamMode::WriteText ? "text" : "binary");
+        Stream pieces, whole;
+        ASSERT_TRUE(pieces.Open(folder.File("pieces.in").c_str(), mode));
+        ASSERT_TRUE(whole.Open(folder.File("whole.in").c_str(), mode));
+        for (int line = 0; line < 400; ++line) {
+            // Up to 40 characters a piece, a line feed in every third piece that is not plain.
+            std::string texts[3];
+            platform::TextPiece list[3];
+            std::string joined;
+            for (int i = 0; i < 3; ++i) {
+                size_t length = size_t((line * 7 + i * 13) % 41);
+                texts[i] = std::string(length, char('a' + i));
+                bool plain = (line + i) % 2 == 0;
+                if (!plain && length > 0 && (line + i) % 3 == 0)
+                    texts[i][size_t(line) % length] = '\n';
+                list[i] = {texts[i].data(), texts[i].size(), plain};
+                joined += texts[i];
+            }
+            faults::Reset();
+            ASSERT_TRUE(pieces.WriteTextLine(list, 3));
+            EXPECT_EQ(faults::OperationCount(FaultOperation::Write), 1);
+            ASSERT_TRUE(whole.WriteText((joined + "\n").c_str()));
+            platform::FileInfo a, b;
+            ASSERT_TRUE(pieces.Query(&a));
+            ASSERT_TRUE(whole.Query(&b));
+            ASSERT_EQ(a.size, b.size) << "line " << line;
+        }
+        faults::Reset();
+        faults::FailNth(FaultOperation::Write, 1);
+        platform::TextPiece lost = {"lost", 4, true};
+        EXPECT_FALSE(pieces.WriteTextLine(&lost, 1));
+        EXPECT_TRUE(pieces.HasError());
+        faults::Reset();
+        EXPECT_TRUE(pieces.Close());
+        EXPECT_TRUE(whole.Close());
+        EXPECT_EQ(FileContent(folder.File("pieces.in")), FileContent(folder.File("whole.in")));
+    }
+}
+
 }  // namespace
