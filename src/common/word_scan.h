@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/text.h"
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte in memory is the lowest");
 
 namespace words {
@@ -46,15 +48,23 @@ inline Word UpperCased(Word word) {
     return word - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
 }
 
-// Upper-cases the ASCII letters of the span in place.
+// The word with the ASCII letters of its first n bytes upper-cased (n below the word size).
+inline Word UpperCasedBefore(Word word, size_t n) {
+    Word first = (Word(1) << (8 * n)) - 1;
+    return (UpperCased(word) & first) | (word & ~first);
+}
+
+// Upper-cases the ASCII letters of the span in place. Upper-casing twice changes nothing, so the
+// last word may overlap the one before it.
 inline void UpperCaseAscii(char* span, size_t length) {
-    size_t i = 0;
-    for (; i + kWordSize <= length; i += kWordSize)
-        Store(span + i, UpperCased(Load(span + i)));
-    for (; i < length; ++i) {
-        if (span[i] >= 'a' && span[i] <= 'z')
-            span[i] = static_cast<char>(span[i] - 32);
+    if (length < kWordSize) {
+        for (size_t i = 0; i < length; ++i)
+            span[i] = text::ToUpperAscii(span[i]);
+        return;
     }
+    for (size_t i = 0; i + kWordSize < length; i += kWordSize)
+        Store(span + i, UpperCased(Load(span + i)));
+    Store(span + length - kWordSize, UpperCased(Load(span + length - kWordSize)));
 }
 
 // Copies a short text by words: the last word overlaps the one before it, so nothing outside

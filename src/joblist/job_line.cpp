@@ -32,21 +32,30 @@ bool EndsLine(char c) {
     return ClassOf(c) == kLineEndClass;
 }
 
-// The first byte of [c, end) that ends a word token (a blank or a line feed), or end. A word of
-// text is passed over at once when it holds no byte below 0x21; a byte that stops the word test
-// but ends no token (a carriage return, say) is stepped over on its own.
-char* FindTokenEnd(char* c, const char* end) {
+// The first byte of [c, end) that ends a word token (a blank or a line feed), or end; with upper
+// the ASCII letters before it are upper-cased on the way. A word of text is passed over at once
+// when it holds no byte below 0x21; a byte that stops the word test but ends no token (a carriage
+// return, say) is stepped over on its own.
+char* ScanToken(char* c, const char* end, bool upper) {
     while (c < end) {
         if (static_cast<size_t>(end - c) >= words::kWordSize) {
-            words::Word low = words::FirstBelow(words::Load(c), ' ' + 1);
+            words::Word word = words::Load(c);
+            words::Word low = words::FirstBelow(word, ' ' + 1);
             if (low == 0) {
+                if (upper)
+                    words::Store(c, words::UpperCased(word));
                 c += words::kWordSize;
                 continue;
             }
-            c += words::FirstFlagged(low);
+            size_t before = words::FirstFlagged(low);
+            if (upper)
+                words::Store(c, words::UpperCasedBefore(word, before));
+            c += before;
         }
         if (ClassOf(*c) != 0)
             return c;
+        if (upper)
+            *c = text::ToUpperAscii(*c);
         ++c;
     }
     return c;
@@ -66,10 +75,8 @@ char* PastToken(char* c) {
 // Token 1, 2 and 4: up to the next blank, line feed or the end of the text.
 char* TakeWord(char** cursor, const char* end, bool upper) {
     char* start = *cursor;
-    char* c = FindTokenEnd(start, end);
+    char* c = ScanToken(start, end, upper);
     size_t length = static_cast<size_t>(c - start);
-    if (upper)
-        words::UpperCaseAscii(start, length);
     *cursor = PastToken(c);
     EndToken(start, length);
     return start;
@@ -87,7 +94,7 @@ char* TakeChannelArgument(char** cursor, const char* end, bool upper) {
             start[length++] = *c;
     }
     if (length == 4) {
-        char* rest = FindTokenEnd(c, end);
+        char* rest = ScanToken(c, end, false);
         size_t restLength = static_cast<size_t>(rest - c);
         size_t kept = restLength < kTokenFieldSize - 5 ? restLength : kTokenFieldSize - 5;
         if (c != start + 4)
