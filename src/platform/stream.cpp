@@ -32,14 +32,6 @@ const char* BinaryModeOf(StreamMode mode) {
     return "rb";
 }
 
-// The first line feed or carriage return of the span, or null.
-const char* FindLineBreak(const char* span, size_t length) {
-    const char* lineFeed = static_cast<const char*>(memchr(span, '\n', length));
-    size_t before = lineFeed != nullptr ? size_t(lineFeed - span) : length;
-    const char* carriageReturn = static_cast<const char*>(memchr(span, '\r', before));
-    return carriageReturn != nullptr ? carriageReturn : lineFeed;
-}
-
 // The power-loss model of the seam (see stream.h). Plain storage only: the library must stay
 // unloadable, so no global of it has a constructor or destructor.
 constexpr size_t kModelPathCapacity = 512;
@@ -301,8 +293,9 @@ int Stream::NextTextChar() {
     return '\n';
 }
 
-// Copies whole runs up to the next line break; only a carriage return, which may pair with a line
-// feed in the next block, is taken character by character.
+// Copies whole runs up to the next line feed, dropping a carriage return right before it; a
+// carriage return that ends the run may pair with a line feed beyond it (in the next block, or past
+// the room left), so it is taken character by character. Any other carriage return is text.
 bool Stream::ReadLine(char* buffer, size_t capacity) {
     if (capacity == 0)
         return false;
@@ -317,12 +310,15 @@ bool Stream::ReadLine(char* buffer, size_t capacity) {
         size_t room = capacity - 1 - length;
         size_t available = readLimit_ - readPosition_;
         size_t take = available < room ? available : room;
-        const char* lineBreak = FindLineBreak(run, take);
-        size_t plain = lineBreak != nullptr ? size_t(lineBreak - run) : take;
-        memcpy(buffer + length, run, plain);
-        length += plain;
-        readPosition_ += plain;
-        if (lineBreak == nullptr)
+        const char* lineFeed = static_cast<const char*>(memchr(run, '\n', take));
+        size_t plain = lineFeed != nullptr ? size_t(lineFeed - run) : take;
+        // A carriage return before the line feed, or at the end of the run.
+        bool returnLast = plain > 0 && run[plain - 1] == '\r';
+        size_t copied = returnLast ? plain - 1 : plain;
+        memcpy(buffer + length, run, copied);
+        length += copied;
+        readPosition_ += copied;
+        if (lineFeed == nullptr && !returnLast)
             continue;
         int c = NextTextChar();
         buffer[length++] = static_cast<char>(c);
