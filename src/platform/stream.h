@@ -21,6 +21,11 @@ enum class StreamMode {
     WriteBinary    // "wb": created or emptied
 };
 
+// The size of each of a stream's read and write buffers: text moves to and from the file in blocks
+// of this size, one C-library call each. 8 KiB halves the calls of 4 KiB for long job lists and
+// listings and keeps a stream small enough for the stack.
+constexpr size_t kStreamBufferSize = 8192;
+
 // One piece of a text line for Stream::WriteTextLine.
 struct TextPiece {
     const char* text;
@@ -81,7 +86,7 @@ class Stream {
     static size_t LineBound(const TextPiece* pieces, size_t count);
     void CopyLine(const TextPiece* pieces, size_t count);
 
-    static constexpr size_t kBufferSize = 4096;
+    static constexpr size_t kBufferSize = kStreamBufferSize;
 
     std::FILE* file_ = nullptr;
     bool text_ = false;

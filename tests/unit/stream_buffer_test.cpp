@@ -1,5 +1,5 @@
 // The stream layer's own read and write buffers: line reads that copy whole runs must give exactly
-// what reading one character at a time gives, wherever the 4,096-byte blocks split the text, and
+// what reading one character at a time gives, wherever the stream's blocks split the text, and
 // buffered text must reach the file, its length and a failed write exactly as direct writes would.
 #include <gtest/gtest.h>
 
@@ -65,9 +65,12 @@ std::string MixedText() {
 
 TEST(StreamBuffers, LineReadsAgreeWithReadingCharacterByCharacter) {
     TemporaryFolder folder;
-    const std::string cases[] = {MixedText(), std::string(4095, 'y') + "\r",
+    const std::string cases[] = {MixedText(),
+                                 std::string(4095, 'y') + "\r",
                                  std::string(4096, 'z') + "\r\n" + std::string(4095, 'w') + "\r\n",
-                                 std::string(8191, 'v') + "\r\r\n"};
+                                 std::string(8191, 'v') + "\r\r\n",
+                                 std::string(platform::kStreamBufferSize - 1, 'u') + "\r\nu\r",
+                                 std::string(platform::kStreamBufferSize, 't') + "\r\n"};
     for (size_t row = 0; row < sizeof cases / sizeof cases[0]; ++row) {
         WriteFile(folder.File("in.job"), cases[row]);
         for (size_t capacity : {2u, 3u, 17u, 500u, 5000u}) {
@@ -84,7 +87,7 @@ TEST(StreamBuffers, BufferedTextReachesTheFileItsLengthAndSurvivesAFailedWrite) 
     Stream stream;
     ASSERT_TRUE(stream.Open(folder.File("out.in").c_str(), StreamMode::WriteText));
     // Pieces of growing length, each with a line feed, past two blocks.
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; expected.size() <= 2 * platform::kStreamBufferSize; ++i) {
         std::string piece(size_t(i), 'p');
         piece += '\n';
         ASSERT_TRUE(stream.WriteText(piece.c_str()));
