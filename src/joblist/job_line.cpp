@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "common/word_scan.h"
 
 namespace {
 
@@ -32,33 +31,9 @@ bool EndsLine(char c) {
     return ClassOf(c) == kLineEndClass;
 }
 
-// The first byte of [c, end) that ends a word token (a blank or a line feed), or end; with upper
-// the ASCII letters before it are upper-cased on the way. A word of text is passed over at once
-// when it holds no byte below 0x21; a byte that stops the word test but ends no token (a carriage
-// return, say) is stepped over on its own.
-char* ScanToken(char* c, const char* end, bool upper) {
-    while (c < end) {
-        if (static_cast<size_t>(end - c) >= words::kWordSize) {
-            words::Word word = words::Load(c);
-            words::Word low = words::FirstBelow(word, ' ' + 1);
-            if (low == 0) {
-                if (upper)
-                    words::Store(c, words::UpperCased(word));
-                c += words::kWordSize;
-                continue;
-            }
-            size_t before = words::FirstFlagged(low);
-            if (upper)
-                words::Store(c, words::UpperCasedBefore(word, before));
-            c += before;
-        }
-        if (ClassOf(*c) != 0)
-            return c;
-        if (upper)
-            *c = text::ToUpperAscii(*c);
-        ++c;
-    }
-    return c;
+// Upper-cases while the token is scanned, where the grammar asks for it.
+char Cased(char c, bool upper) {
+    return upper ? text::ToUpperAscii(c) : c;
 }
 
 // Ends a token of `length` characters in place, cut to 499.
@@ -72,38 +47,33 @@ char* PastToken(char* c) {
     return IsBlank(*c) ? c + 1 : c;
 }
 
-// Token 1, 2 and 4: up to the next blank, line feed or the end of the text.
-char* TakeWord(char** cursor, const char* end, bool upper) {
+// Token 1, 2 and 4: up to the next blank, line feed or end of text.
+char* TakeWord(char** cursor, bool upper) {
     char* start = *cursor;
-    char* c = ScanToken(start, end, upper);
-    size_t length = static_cast<size_t>(c - start);
+    char* c = start;
+    for (; ClassOf(*c) == 0; ++c)
+        *c = Cased(*c, upper);
     *cursor = PastToken(c);
-    EndToken(start, length);
+    EndToken(start, static_cast<size_t>(c - start));
     return start;
 }
 
 // Token 3: blanks within its first four characters are dropped ("CH = 1" is "CH=1"); the kept
-// characters move down in place, never ahead of the reading. From the fifth on it runs to the
-// next blank like any word.
-char* TakeChannelArgument(char** cursor, const char* end, bool upper) {
+// characters move down in place, never ahead of the reading.
+char* TakeChannelArgument(char** cursor, bool upper) {
     char* start = *cursor;
     char* c = start;
     size_t length = 0;
-    for (; c < end && *c != '\n' && length < 4; ++c) {
-        if (!IsBlank(*c))
-            start[length++] = *c;
+    for (; !EndsLine(*c); ++c) {
+        if (IsBlank(*c)) {
+            if (length >= 4)
+                break;
+            continue;
+        }
+        if (length < kTokenFieldSize - 1)
+            start[length] = Cased(*c, upper);
+        ++length;
     }
-    if (length == 4) {
-        char* rest = ScanToken(c, end, false);
-        size_t restLength = static_cast<size_t>(rest - c);
-        size_t kept = restLength < kTokenFieldSize - 5 ? restLength : kTokenFieldSize - 5;
-        if (c != start + 4)
-            memmove(start + 4, c, kept);
-        length += restLength;
-        c = rest;
-    }
-    if (upper)
-        words::UpperCaseAscii(start, length < kTokenFieldSize - 1 ? length : kTokenFieldSize - 1);
     *cursor = PastToken(c);
     EndToken(start, length);
     return start;
@@ -136,16 +106,16 @@ int16_t SplitTokens(char* line, JobLine* out, bool upperArguments) {
     char* cursor = line;
     if (!SkipBlanksIn(&cursor))
         return 0;
-    out->commandWord = TakeWord(&cursor, end, false);
+    out->commandWord = TakeWord(&cursor, false);
     if (!SkipBlanksIn(&cursor))
         return 1;
-    out->programArgument = TakeWord(&cursor, end, upperArguments);
+    out->programArgument = TakeWord(&cursor, upperArguments);
     if (!SkipBlanksIn(&cursor))
         return 2;
-    out->channelArgument = TakeChannelArgument(&cursor, end, upperArguments);
+    out->channelArgument = TakeChannelArgument(&cursor, upperArguments);
     if (!SkipBlanksIn(&cursor))
         return 3;
-    out->extraArgument = TakeWord(&cursor, end, false);
+    out->extraArgument = TakeWord(&cursor, false);
     return 4;
 }
 

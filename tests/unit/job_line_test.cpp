@@ -107,10 +107,9 @@ TEST(SplitJobLine, TokenViewsAtThe499CharacterBoundary) {
     }
 }
 
-// Tokens are found a machine word at a time: a token may end at any offset within a word, by any
-// separator, and hold bytes next to the letters and blanks (controls, DEL, bytes above 0x7F) that
-// neither end it nor change case.
-TEST(ParseJobLine, TokensEndAtEveryOffsetOfAWord) {
+// A program argument of every length up to 19 ends at each separator, and holds bytes next to the
+// letters and blanks (controls, DEL, bytes above 0x7F) that neither end it nor change case.
+TEST(ParseJobLine, ArgumentsOfEveryLengthEndAtEverySeparator) {
     const std::string characters = "az`{@Z\x7f\xe4\xfa\x01\rmnopqrstuvw";
     for (size_t length = 1; length <= characters.size(); ++length) {
         for (char separator : {' ', '\t', '\n'}) {
