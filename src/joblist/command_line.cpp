@@ -1,6 +1,6 @@
-// CommandFile lines, assembled in a line buffer and written with one stream call. A line longer
-// than the buffer (not possible with the fields' limits, but cheap to allow) is handed over in
-// pieces, so nothing is ever cut.
+// CommandFile lines, handed to the stream as pieces with known lengths and written straight into
+// its buffer in one call. The fixed texts are plain; texts that come from the host or the job
+// line (directories, NC names, comments) are searched for line feeds by the stream.
 #include "joblist/command_line.h"
 
 #include <cstdio>
@@ -8,67 +8,47 @@
 
 namespace {
 
-constexpr size_t kLineBufferSize = 2048;
+// Head, directory, backslash, file, after, " -NC=", name, " DISK", "#", comment.
+constexpr size_t kMaxPieces = 10;
 
-class LineAssembler {
+class PieceList {
   public:
-    explicit LineAssembler(platform::Stream& stream) : stream_(stream) {}
+    void Add(TextPiece piece) { pieces_[count_++] = piece; }
+    void AddPlain(const char* text, size_t length) { Add({text, length, true}); }
+    void AddSearched(const char* text) { Add({text, strlen(text), false}); }
 
-    void Append(const char* text, size_t length) {
-        if (used_ + length > kLineBufferSize) {
-            Drain();
-            if (length > kLineBufferSize) {
-                ok_ = ok_ && stream_.WriteText(text, length);
-                return;
-            }
-        }
-        memcpy(buffer_ + used_, text, length);
-        used_ += length;
-    }
-    void Append(TextPiece piece) { Append(piece.text, piece.length); }
-    void Append(const char* text) { Append(text, strlen(text)); }
-
-    bool Finish(const CommandSuffixes& suffixes) {
+    bool WriteLine(platform::Stream& stream, const CommandSuffixes& suffixes) {
         if (suffixes.ncName != nullptr) {
-            Append(" -NC=", 5);
-            Append(suffixes.ncName);
+            AddPlain(" -NC=", 5);
+            AddSearched(suffixes.ncName);
         }
         if (suffixes.disk)
-            Append(" DISK", 5);
+            AddPlain(" DISK", 5);
         if (suffixes.comment != nullptr) {
-            Append("#", 1);
-            Append(suffixes.comment);
+            AddPlain("#", 1);
+            AddSearched(suffixes.comment);
         }
-        Append("\n", 1);
-        Drain();
-        return ok_;
+        return stream.WriteTextLine(pieces_, count_);
     }
 
   private:
-    void Drain() {
-        ok_ = ok_ && stream_.WriteText(buffer_, used_);
-        used_ = 0;
-    }
-
-    platform::Stream& stream_;
-    char buffer_[kLineBufferSize];
-    size_t used_ = 0;
-    bool ok_ = true;
+    TextPiece pieces_[kMaxPieces];
+    size_t count_ = 0;
 };
 
 }  // namespace
 
 bool WriteProgramCommandLine(platform::Stream& commandFile, TextPiece prefix, TextPiece directory,
                              TextPiece file, TextPiece after, const CommandSuffixes& suffixes) {
-    LineAssembler line(commandFile);
-    line.Append(prefix);
+    PieceList line;
+    line.Add(prefix);
     if (directory.text != nullptr) {
-        line.Append(directory);
-        line.Append("\\", 1);
+        line.Add(directory);
+        line.AddPlain("\\", 1);
     }
-    line.Append(file);
-    line.Append(after);
-    return line.Finish(suffixes);
+    line.Add(file);
+    line.Add(after);
+    return line.WriteLine(commandFile, suffixes);
 }
 
 void WriteSelectCommandLine(platform::Stream& commandFile, int32_t channelNumber,
@@ -76,6 +56,6 @@ void WriteSelectCommandLine(platform::Stream& commandFile, int32_t channelNumber
     // Room for "JOBLIST: SELECT " and any 32-bit channel number.
     char head[32];
     int length = snprintf(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
-    WriteProgramCommandLine(commandFile, {head, static_cast<size_t>(length)}, directory, file,
-                            {"", 0}, suffixes);
+    WriteProgramCommandLine(commandFile, {head, static_cast<size_t>(length), true}, directory, file,
+                            {"", 0, true}, suffixes);
 }

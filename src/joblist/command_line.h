@@ -1,6 +1,6 @@
 // Writing of CommandFile lines: a head, then " -NC=%s", " DISK", "#%s" as each generator's rules
-// decide, then a line feed. Each line is assembled once with known lengths and handed to the
-// stream in one call.
+// decide, then a line feed. Each line is handed to the stream in one call as pieces of known
+// length, which it copies straight into its buffer.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +15,9 @@ struct CommandSuffixes {
     const char* comment = nullptr;  // "#%s"
 };
 
-// A text and its length, for the pieces of a command line.
-struct TextPiece {
-    const char* text;
-    size_t length;
-};
+// A text, its length, and whether it is known to hold no line feed (tokens of the job line and
+// listed programs never do).
+using TextPiece = platform::TextPiece;
 
 // Writes "<prefix><directory>\<file><after>", then suffixes and line feed; a null directory
 // leaves out the directory and its backslash. False when the write failed.

@@ -49,12 +49,12 @@ int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const 
 
 CommandForm LoadCopyFormOf(CommandKind kind) {
     if (kind == kLoadCommand)
-        return {{"JOBLIST: LOAD ", 14}, {"", 0}};
-    return {{"JOBLIST: COPY ", 14}, {" -m", 3}};
+        return {{"JOBLIST: LOAD ", 14, true}, {"", 0, true}};
+    return {{"JOBLIST: COPY ", 14, true}, {" -m", 3, true}};
 }
 
 CommandForm UnloadForm() {
-    return {{"JOBLIST: UNLOAD ", 16}, {"", 0}};
+    return {{"JOBLIST: UNLOAD ", 16, true}, {"", 0, true}};
 }
 
 void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& form,
@@ -64,9 +64,8 @@ void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& for
         CommandSuffixes suffixes;
         suffixes.ncName = NcSuffixOf(targets, i);
         suffixes.comment = CommentSuffixOf(targets, comment);
-        if (!WriteProgramCommandLine(commandFile, form.head,
-                                     {path.directoryPart, path.directoryLength},
-                                     {path.filePart, path.fileLength}, form.afterPath, suffixes)) {
+        if (!WriteProgramCommandLine(commandFile, form.head, DirectoryPieceOf(path),
+                                     FilePieceOf(path), form.afterPath, suffixes)) {
             return;
         }
     }

@@ -55,13 +55,14 @@ void WriteListedCommands(platform::Stream& commandFile, const CommandForm& form,
         const char* program = TakeListedProgram(line, lineForm, &comment);
         if (Skipped(program, lineForm))
             continue;
-        TextPiece file = {program, strlen(program)};
+        // Plain: the read ends at the first line feed, and the program ends before it.
+        TextPiece file = {program, strlen(program), true};
         for (int i = first; i < end; ++i) {
             CommandSuffixes suffixes;
             suffixes.ncName = NcSuffixOf(targets, i);
             suffixes.comment = CommentSuffixOf(targets, comment);
-            if (!WriteProgramCommandLine(commandFile, form.head, {nullptr, 0}, file, form.afterPath,
-                                         suffixes)) {
+            if (!WriteProgramCommandLine(commandFile, form.head, {nullptr, 0, true}, file,
+                                         form.afterPath, suffixes)) {
                 return;
             }
         }

@@ -18,10 +18,12 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-// "/" ends a component wherever it is; "\" only when the rest has no "/" at all.
-const char* FindComponentEnd(const char* rest) {
-    const char* slash = strchr(rest, '/');
-    return slash != nullptr ? slash : strchr(rest, '\\');
+// "/" ends a component wherever it is; "\" only when the rest (up to the argument's end) has no
+// "/" at all.
+const char* FindComponentEnd(const char* rest, const char* end) {
+    size_t length = static_cast<size_t>(end - rest);
+    const void* slash = memchr(rest, '/', length);
+    return static_cast<const char*>(slash != nullptr ? slash : memchr(rest, '\\', length));
 }
 
 bool HoldsDot(const char* component, size_t length) {
@@ -49,15 +51,15 @@ void AppendDirectory(ProgramPath* out, const char* text, size_t length) {
     out->directoryPart[out->directoryLength] = '\0';
 }
 
-void TakeFilePart(ProgramPath* out, const char* file) {
+void TakeFilePart(ProgramPath* out, const char* file, const char* end) {
     out->filePart = file;
-    out->fileLength = strlen(file);
+    out->fileLength = static_cast<size_t>(end - file);
 }
 
-int16_t ResolveBareName(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
+int16_t ResolveBareName(const char* programArgument, size_t nameLength, char* defaultDirectory,
+                        ProgramPath* out) {
     if (strpbrk(programArgument, "/\\") != nullptr)
         return JOB_BAD_ARGUMENT;
-    size_t nameLength = strlen(programArgument);
     if (nameLength > kMaxBareNameLength)
         return JOB_BAD_ARGUMENT;
     // A directory cut to fit would name another directory; refuse it instead.
@@ -74,9 +76,10 @@ int16_t ResolveBareName(const char* programArgument, char* defaultDirectory, Pro
     return JOB_DONE;
 }
 
-int16_t ResolveWithDirectories(const char* programArgument, ProgramPath* out) {
+// The argument runs up to end.
+int16_t ResolveWithDirectories(const char* programArgument, const char* end, ProgramPath* out) {
     const char* first = programArgument + 1;  // past the leading separator
-    const char* firstEnd = FindComponentEnd(first);
+    const char* firstEnd = FindComponentEnd(first, end);
     if (firstEnd == nullptr)
         return JOB_BAD_ARGUMENT;
     size_t firstLength = static_cast<size_t>(firstEnd - first);
@@ -89,9 +92,9 @@ int16_t ResolveWithDirectories(const char* programArgument, ProgramPath* out) {
         AppendDirectory(out, ".DIR", 4);
 
     const char* second = firstEnd + 1;
-    const char* secondEnd = FindComponentEnd(second);
+    const char* secondEnd = FindComponentEnd(second, end);
     if (secondEnd == nullptr) {
-        TakeFilePart(out, second);
+        TakeFilePart(out, second, end);
         return JOB_DONE;
     }
     size_t secondLength = static_cast<size_t>(secondEnd - second);
@@ -101,16 +104,17 @@ int16_t ResolveWithDirectories(const char* programArgument, ProgramPath* out) {
     AppendDirectory(out, second, secondLength);
     if (!HoldsDot(second, secondLength))
         AppendDirectory(out, ".WPD", 4);
-    TakeFilePart(out, secondEnd + 1);
+    TakeFilePart(out, secondEnd + 1, end);
     return JOB_DONE;
 }
 
 }  // namespace
 
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
-    if (strlen(programArgument) > kMaxArgumentLength)
+    size_t length = strlen(programArgument);
+    if (length > kMaxArgumentLength)
         return JOB_BAD_ARGUMENT;
     if (!IsSeparator(programArgument[0]))
-        return ResolveBareName(programArgument, defaultDirectory, out);
-    return ResolveWithDirectories(programArgument, out);
+        return ResolveBareName(programArgument, length, defaultDirectory, out);
+    return ResolveWithDirectories(programArgument, programArgument + length, out);
 }

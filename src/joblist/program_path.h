@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/stream.h"
+
 constexpr int kDirectoryPartSize = 128;
 
 struct ProgramPath {
@@ -18,3 +20,12 @@ struct ProgramPath {
 // and copied; a default directory longer than 127 characters is refused with JOB_BAD_ARGUMENT.
 // The argument is only read, and must outlive the ProgramPath.
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out);
+
+// The pieces of a command line: the directory part may come from the host's default directory and
+// is searched for line feeds; the file part is a token of the job line, which holds none.
+inline platform::TextPiece DirectoryPieceOf(const ProgramPath& path) {
+    return {path.directoryPart, path.directoryLength, false};
+}
+inline platform::TextPiece FilePieceOf(const ProgramPath& path) {
+    return {path.filePart, path.fileLength, true};
+}

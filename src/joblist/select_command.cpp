@@ -52,7 +52,7 @@ int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* servi
     suffixes.disk = text::EqualsIgnoreCase(extraArgument, "DISK");
     suffixes.comment = machineSwitch ? nullptr : comment;
     // A failed write shows in the stream's error state, which the session turns into its result.
-    WriteSelectCommandLine(commandFile, channelNumber, {path.directoryPart, path.directoryLength},
-                           {path.filePart, path.fileLength}, suffixes);
+    WriteSelectCommandLine(commandFile, channelNumber, DirectoryPieceOf(path), FilePieceOf(path),
+                           suffixes);
     return JOB_DONE;
 }

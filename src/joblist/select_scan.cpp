@@ -43,9 +43,8 @@ void WriteScanCommand(int32_t channelNumber, const char* ncName, const ProgramPa
     } else {
         suffixes.comment = comment;
     }
-    WriteSelectCommandLine(gJobSession.commandFile, channelNumber,
-                           {path.directoryPart, path.directoryLength},
-                           {path.filePart, path.fileLength}, suffixes);
+    WriteSelectCommandLine(gJobSession.commandFile, channelNumber, DirectoryPieceOf(path),
+                           FilePieceOf(path), suffixes);
 }
 
 int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "common/word_scan.h"
 #include "platform/faults.h"
 #include "platform/platform.h"
 
@@ -29,14 +30,6 @@ const char* BinaryModeOf(StreamMode mode) {
             return "r+b";
     }
     return "rb";
-}
-
-// The first line feed or carriage return of the span, or null.
-const char* FindLineBreak(const char* span, size_t length) {
-    const char* lineFeed = static_cast<const char*>(memchr(span, '\n', length));
-    size_t before = lineFeed != nullptr ? size_t(lineFeed - span) : length;
-    const char* carriageReturn = static_cast<const char*>(memchr(span, '\r', before));
-    return carriageReturn != nullptr ? carriageReturn : lineFeed;
 }
 
 // The power-loss model of the seam (see stream.h). Plain storage only: the library must stay
@@ -300,8 +293,9 @@ int Stream::NextTextChar() {
     return '\n';
 }
 
-// Copies whole runs up to the next line break; only a carriage return, which may pair with a line
-// feed in the next block, is taken character by character.
+// Copies whole runs up to the next line feed, dropping a carriage return right before it; a
+// carriage return that ends the run may pair with a line feed beyond it (in the next block, or past
+// the room left), so it is taken character by character. Any other carriage return is text.
 bool Stream::ReadLine(char* buffer, size_t capacity) {
     if (capacity == 0)
         return false;
@@ -316,12 +310,15 @@ bool Stream::ReadLine(char* buffer, size_t capacity) {
         size_t room = capacity - 1 - length;
         size_t available = readLimit_ - readPosition_;
         size_t take = available < room ? available : room;
-        const char* lineBreak = FindLineBreak(run, take);
-        size_t plain = lineBreak != nullptr ? size_t(lineBreak - run) : take;
-        memcpy(buffer + length, run, plain);
-        length += plain;
-        readPosition_ += plain;
-        if (lineBreak == nullptr)
+        const char* lineFeed = static_cast<const char*>(memchr(run, '\n', take));
+        size_t plain = lineFeed != nullptr ? size_t(lineFeed - run) : take;
+        // A carriage return before the line feed, or at the end of the run.
+        bool returnLast = plain > 0 && run[plain - 1] == '\r';
+        size_t copied = returnLast ? plain - 1 : plain;
+        memcpy(buffer + length, run, copied);
+        length += copied;
+        readPosition_ += copied;
+        if (lineFeed == nullptr && !returnLast)
             continue;
         int c = NextTextChar();
         buffer[length++] = static_cast<char>(c);
@@ -403,6 +400,61 @@ bool Stream::WriteText(const char* text, size_t length) {
         return false;
     }
     return true;
+}
+
+// A binary stream writes the piece as it is, as Write does.
+bool Stream::AppendPiece(const TextPiece& piece) {
+    if (!text_)
+        return FlushWriteBuffer() && fwrite(piece.text, 1, piece.length, file_) == piece.length;
+    if (piece.plain)
+        return AppendRaw(piece.text, piece.length);
+    return AppendTranslated(piece.text, piece.length);
+}
+
+// The room a line of these pieces and its CR LF can take at most: every line feed doubles.
+size_t Stream::LineBound(const TextPiece* pieces, size_t count) {
+    size_t bound = 2;
+    for (size_t i = 0; i < count; ++i)
+        bound += pieces[i].plain ? pieces[i].length : 2 * pieces[i].length;
+    return bound;
+}
+
+// A text line that fits the write buffer's room is copied there by words; the buffer is then not
+// flushed, just as AppendRaw would not flush it, so the file receives the same blocks.
+void Stream::CopyLine(const TextPiece* pieces, size_t count) {
+    char* to = writeBuffer_ + writeLength_;
+    for (size_t i = 0; i < count; ++i) {
+        const TextPiece& piece = pieces[i];
+        if (piece.plain) {
+            words::CopyShort(to, piece.text, piece.length);
+            to += piece.length;
+        } else {
+            to = words::CopyWithCrLf(to, piece.text, piece.length);
+        }
+    }
+    to[0] = '\r';
+    to[1] = '\n';
+    writeLength_ = static_cast<size_t>(to + 2 - writeBuffer_);
+}
+
+bool Stream::WriteTextLine(const TextPiece* pieces, size_t count) {
+    if (file_ == nullptr)
+        return false;
+    if (faults::Fails(FaultOperation::Write)) {
+        error_ = true;
+        return false;
+    }
+    if (text_ && LineBound(pieces, count) <= kBufferSize - writeLength_) {
+        CopyLine(pieces, count);
+        return true;
+    }
+    bool written = true;
+    for (size_t i = 0; i < count && written; ++i)
+        written = AppendPiece(pieces[i]);
+    // The line feed needs no search either: in a text mode it is CR LF.
+    written = written && AppendPiece(text_ ? TextPiece{"\r\n", 2, true} : TextPiece{"\n", 1, true});
+    error_ = error_ || !written;
+    return written;
 }
 
 size_t Stream::Read(void* data, size_t size) {

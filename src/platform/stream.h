@@ -21,6 +21,18 @@ enum class StreamMode {
     WriteBinary    // "wb": created or emptied
 };
 
+// The size of each of a stream's read and write buffers: text moves to and from the file in blocks
+// of this size, one C-library call each. 8 KiB halves the calls of 4 KiB for long job lists and
+// listings and keeps a stream small enough for the stack.
+constexpr size_t kStreamBufferSize = 8192;
+
+// One piece of a text line for Stream::WriteTextLine.
+struct TextPiece {
+    const char* text;
+    size_t length;
+    bool plain;  // the writer knows it holds no line feed, so it is copied without a search
+};
+
 class Stream {
   public:
     constexpr Stream() = default;
@@ -41,6 +53,10 @@ class Stream {
     // Writes text; in text modes every line feed becomes CR LF. False on any write error.
     bool WriteText(const char* text);
     bool WriteText(const char* text, size_t length);
+    // Writes the pieces and a line feed as WriteText writes their concatenation, in one operation
+    // of the fault seam, straight into the write buffer: only pieces that are not plain are
+    // searched for line feeds.
+    bool WriteTextLine(const TextPiece* pieces, size_t count);
 
     // Binary access.
     size_t Read(void* data, size_t size);  // bytes read; short on end of file or error
@@ -66,8 +82,11 @@ class Stream {
     bool FlushWriteBuffer();
     bool AppendRaw(const char* data, size_t size);
     bool AppendTranslated(const char* text, size_t length);
+    bool AppendPiece(const TextPiece& piece);
+    static size_t LineBound(const TextPiece* pieces, size_t count);
+    void CopyLine(const TextPiece* pieces, size_t count);
 
-    static constexpr size_t kBufferSize = 4096;
+    static constexpr size_t kBufferSize = kStreamBufferSize;
 
     std::FILE* file_ = nullptr;
     bool text_ = false;

@@ -107,6 +107,30 @@ TEST(SplitJobLine, TokenViewsAtThe499CharacterBoundary) {
     }
 }
 
+// A program argument of every length up to 19 ends at each separator, and holds bytes next to the
+// letters and blanks (controls, DEL, bytes above 0x7F) that neither end it nor change case.
+TEST(ParseJobLine, ArgumentsOfEveryLengthEndAtEverySeparator) {
+    const std::string characters = "az`{@Z\x7f\xe4\xfa\x01\rmnopqrstuvw";
+    for (size_t length = 1; length <= characters.size(); ++length) {
+        for (char separator : {' ', '\t', '\n'}) {
+            SCOPED_TRACE(testing::Message() << length << " " << int(separator));
+            std::string program = characters.substr(0, length);
+            std::string line = "LOAD " + program + separator + "nc = nc1  x\n";
+            char buffer[kJobLineBufferSize];
+            strcpy(buffer, line.c_str());
+            JobLine out{};
+            CommandKind kind;
+            EXPECT_EQ(ParseJobLine(buffer, &out, &kind), JOB_DONE);
+            std::string upper = program;
+            for (char& c : upper)
+                c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+            EXPECT_EQ(out.programArgument, upper);
+            EXPECT_STREQ(out.channelArgument, separator == '\n' ? "" : "NC=NC1");
+            EXPECT_STREQ(out.extraArgument, separator == '\n' ? "" : "x");
+        }
+    }
+}
+
 TEST(SplitJobLine, AbsentTokensAreEmptyViews) {
     char buffer[] = "LOAD A   \n";
     JobLine out{};

@@ -1,5 +1,5 @@
 // The stream layer's own read and write buffers: line reads that copy whole runs must give exactly
-// what reading one character at a time gives, wherever the 4,096-byte blocks split the text, and
+// what reading one character at a time gives, wherever the stream's blocks split the text, and
 // buffered text must reach the file, its length and a failed write exactly as direct writes would.
 #include <gtest/gtest.h>
 
@@ -65,9 +65,12 @@ std::string MixedText() {
 
 TEST(StreamBuffers, LineReadsAgreeWithReadingCharacterByCharacter) {
     TemporaryFolder folder;
-    const std::string cases[] = {MixedText(), std::string(4095, 'y') + "\r",
+    const std::string cases[] = {MixedText(),
+                                 std::string(4095, 'y') + "\r",
                                  std::string(4096, 'z') + "\r\n" + std::string(4095, 'w') + "\r\n",
-                                 std::string(8191, 'v') + "\r\r\n"};
+                                 std::string(8191, 'v') + "\r\r\n",
+                                 std::string(platform::kStreamBufferSize - 1, 'u') + "\r\nu\r",
+                                 std::string(platform::kStreamBufferSize, 't') + "\r\n"};
     for (size_t row = 0; row < sizeof cases / sizeof cases[0]; ++row) {
         WriteFile(folder.File("in.job"), cases[row]);
         for (size_t capacity : {2u, 3u, 17u, 500u, 5000u}) {
@@ -84,7 +87,7 @@ TEST(StreamBuffers, BufferedTextReachesTheFileItsLengthAndSurvivesAFailedWrite) 
     Stream stream;
     ASSERT_TRUE(stream.Open(folder.File("out.in").c_str(), StreamMode::WriteText));
     // Pieces of growing length, each with a line feed, past two blocks.
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; expected.size() <= 2 * platform::kStreamBufferSize; ++i) {
         std::string piece(size_t(i), 'p');
         piece += '\n';
         ASSERT_TRUE(stream.WriteText(piece.c_str()));
@@ -99,6 +102,52 @@ TEST(StreamBuffers, BufferedTextReachesTheFileItsLengthAndSurvivesAFailedWrite) 
     faults::Reset();
     EXPECT_TRUE(stream.Close());
     EXPECT_EQ(FileContent(folder.File("out.in")), expected + "kept\r\n");
+}
+
+// A text line in pieces must write what WriteText writes for their concatenation and a line feed:
+// the same bytes, the same blocks reaching the file (a line copied whole into the buffer's room
+// and a line that fills it are both checked), one write operation of the fault seam, and line
+// feeds inside pieces that are not plain turned into CR LF as well.
+TEST(StreamBuffers, TextLinesInPiecesWriteWhatOneTextWrites) {
+    TemporaryFolder folder;
+    for (StreamMode mode : {StreamMode::WriteText, StreamMode::WriteBinary}) {
+        SCOPED_TRACE(mode == StreamMode::WriteText ? "text" : "binary");
+        Stream pieces, whole;
+        ASSERT_TRUE(pieces.Open(folder.File("pieces.in").c_str(), mode));
+        ASSERT_TRUE(whole.Open(folder.File("whole.in").c_str(), mode));
+        for (int line = 0; line < 400; ++line) {
+            // Up to 40 characters a piece, a line feed in every third piece that is not plain.
+            std::string texts[3];
+            platform::TextPiece list[3];
+            std::string joined;
+            for (int i = 0; i < 3; ++i) {
+                size_t length = size_t((line * 7 + i * 13) % 41);
+                texts[i] = std::string(length, char('a' + i));
+                bool plain = (line + i) % 2 == 0;
+                if (!plain && length > 0 && (line + i) % 3 == 0)
+                    texts[i][size_t(line) % length] = '\n';
+                list[i] = {texts[i].data(), texts[i].size(), plain};
+                joined += texts[i];
+            }
+            faults::Reset();
+            ASSERT_TRUE(pieces.WriteTextLine(list, 3));
+            EXPECT_EQ(faults::OperationCount(FaultOperation::Write), 1);
+            ASSERT_TRUE(whole.WriteText((joined + "\n").c_str()));
+            platform::FileInfo a, b;
+            ASSERT_TRUE(pieces.Query(&a));
+            ASSERT_TRUE(whole.Query(&b));
+            ASSERT_EQ(a.size, b.size) << "line " << line;
+        }
+        faults::Reset();
+        faults::FailNth(FaultOperation::Write, 1);
+        platform::TextPiece lost = {"lost", 4, true};
+        EXPECT_FALSE(pieces.WriteTextLine(&lost, 1));
+        EXPECT_TRUE(pieces.HasError());
+        faults::Reset();
+        EXPECT_TRUE(pieces.Close());
+        EXPECT_TRUE(whole.Close());
+        EXPECT_EQ(FileContent(folder.File("pieces.in")), FileContent(folder.File("whole.in")));
+    }
 }
 
 }  // namespace

@@ -71,10 +71,11 @@ TEST(StreamText, LongLinesComeInPiecesOfCapacityMinusOne) {
 
 TEST(StreamText, CarriageReturnLineFeedAcrossTheReadBufferIsOneLineFeed) {
     TemporaryFolder folder;
-    // The CR is the last byte of the layer's first 4,096-byte read.
-    std::string first(4095, 'y');
+    // The CR is the last byte of the layer's first read.
+    std::string first(platform::kStreamBufferSize - 1, 'y');
     WriteFile(folder.File("in.job"), first + "\r\nz\n");
-    std::vector<std::string> lines = ReadAllLines(folder.File("in.job"), 8192);
+    std::vector<std::string> lines =
+        ReadAllLines(folder.File("in.job"), 2 * platform::kStreamBufferSize);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], first + "\n");
     EXPECT_EQ(lines[1], "z\n");
