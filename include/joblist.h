@@ -27,7 +27,9 @@
  * the exports from one thread at a time, and do not call ScanJobForSelects while an
  * InterpretJob session is open (both use the same CommandFile). All calls should come from one
  * thread: the binding to the NC variable service, made on the first channel check, is kept
- * across calls and belongs to the apartment of the thread that made it.
+ * across calls and belongs to the apartment of the thread that made it. The file buffers of a
+ * call live on the calling thread's stack: a step call needs about 20 KiB of it, WpSavMergeFiles
+ * about 70 KiB, well within a thread's default stack of 1 MiB.
  *
  * COM. The library binds the NC variable service itself (CoGetObject with the moniker
  * "@RXVar.Var2", or "@RXVar.Var2:" + machine name for a named NC; the ProgID RXVar.Var2 must be
