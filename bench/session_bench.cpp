@@ -10,31 +10,17 @@
 #include "channels/channel_types.h"
 #include "common/text.h"
 #include "joblist.h"
+#include "listed_file_service.h"
 #include "settings/settings.h"
 
 namespace {
 
+using bench::kListingLines;
+using bench::ListedFileService;
+
 constexpr int kJobListLines = 100000;
-constexpr int kListingLines = 10000;
 constexpr int kTargets = 21;
 
-// The host's file service of a panel whose listing is already on disk: listing calls leave the
-// ListingFile as it is, existence queries find every program.
-class ListedFileService : public HostFileService {
-  public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE FindPrograms(BSTR, BSTR, LONG, BSTR, LONG*, LONG* count) override {
-        *count = kListingLines;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR, BSTR, LONG, BSTR, LONG*,
-                                                   LONG* count) override {
-        *count = kListingLines;
-        return S_OK;
-    }
-};
 ListedFileService gService;
 
 // Runs a whole session; the number of step calls, or -1 when it did not end with 0.

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "joblist.h"
+#include "listed_file_service.h"
 
 namespace {
 
+using bench::kListingLines;
+using bench::ListedFileService;
+
 constexpr int kRuns = 7;
 constexpr int kJobListLines = 100000;
-constexpr int kListingLines = 10000;
 
 std::string gScratch;  // a folder of this run, with a trailing backslash
 std::string gPanel;    // the panel configuration to copy, with a trailing backslash
@@ -120,23 +123,6 @@ class Library {
   private:
     HMODULE module_;
     InterpretJobFunction interpret_ = nullptr;
-};
-
-// A panel whose listing is already on disk: listing calls leave the ListingFile as it is.
-class ListedFileService : public HostFileService {
-  public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE FindPrograms(BSTR, BSTR, LONG, BSTR, LONG*, LONG* count) override {
-        *count = kListingLines;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR, BSTR, LONG, BSTR, LONG*,
-                                                   LONG* count) override {
-        *count = kListingLines;
-        return S_OK;
-    }
 };
 
 // The I/O floor: a plain read-line/write-line loop over the same file (msvcrt).
