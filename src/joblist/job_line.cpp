@@ -3,120 +3,158 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "common/text.h"
 
 namespace {
 
-// Character classes of the grammar, looked up once per character.
+// What the scan needs to know of a byte, from one table look-up: a token character, a blank, the
+// end of the line, or a cut ("(" and ";" end the text, "#" starts the comment). The same look-up
+// gives a token character's upper case.
+constexpr uint8_t kTokenClass = 0;
 constexpr uint8_t kBlankClass = 1;    // space, tab
 constexpr uint8_t kLineEndClass = 2;  // line feed, terminator
+constexpr uint8_t kCutClass = 3;      // "(", ";", "#"
 
-struct CharacterClasses {
-    uint8_t of[256] = {};
-    constexpr CharacterClasses() {
-        of[static_cast<uint8_t>(' ')] = of[static_cast<uint8_t>('\t')] = kBlankClass;
-        of[static_cast<uint8_t>('\n')] = of[0] = kLineEndClass;
+struct ScanTables {
+    uint8_t classOf[256] = {};
+    // The upper case of each token character; 0 for every byte that ends a token, so the
+    // upper-casing scan needs no second look-up to know where to stop.
+    char upperToken[256] = {};
+    constexpr ScanTables() {
+        for (int c = 1; c < 256; ++c)
+            upperToken[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        for (char c : {' ', '\t'})
+            Mark(c, kBlankClass);
+        for (char c : {'\n', '\0'})
+            Mark(c, kLineEndClass);
+        for (char c : {'(', ';', '#'})
+            Mark(c, kCutClass);
+    }
+    constexpr void Mark(char c, uint8_t kind) {
+        classOf[static_cast<uint8_t>(c)] = kind;
+        upperToken[static_cast<uint8_t>(c)] = '\0';
     }
 };
-constexpr CharacterClasses kClasses;
+constexpr ScanTables kTables;
 
 uint8_t ClassOf(char c) {
-    return kClasses.of[static_cast<uint8_t>(c)];
+    return kTables.classOf[static_cast<uint8_t>(c)];
 }
 bool IsBlank(char c) {
     return ClassOf(c) == kBlankClass;
 }
-bool EndsLine(char c) {
-    return ClassOf(c) == kLineEndClass;
+// The text of the line ends at a line feed, the terminator and every cut.
+bool EndsText(char c) {
+    return ClassOf(c) >= kLineEndClass;
 }
 
-// Upper-cases while the token is scanned, where the grammar asks for it.
-char Cased(char c, bool upper) {
-    return upper ? text::ToUpperAscii(c) : c;
+// Ends a token of `length` characters in place, cut to 499; returns the length it keeps.
+size_t EndToken(char* token, size_t length) {
+    size_t kept = length < kTokenFieldSize - 1 ? length : kTokenFieldSize - 1;
+    token[kept] = '\0';
+    return kept;
 }
 
-// Ends a token of `length` characters in place, cut to 499.
-void EndToken(char* token, size_t length) {
-    token[length < kTokenFieldSize - 1 ? length : kTokenFieldSize - 1] = '\0';
-}
-
-// The cursor after a token ending at c: a blank separator is replaced by the token's terminator,
-// so the cursor passes it first.
-char* PastToken(char* c) {
-    return IsBlank(*c) ? c + 1 : c;
-}
-
-// Token 1, 2 and 4: up to the next blank, line feed or end of text.
-char* TakeWord(char** cursor, bool upper) {
-    char* start = *cursor;
-    char* c = start;
-    for (; ClassOf(*c) == 0; ++c)
-        *c = Cased(*c, upper);
-    *cursor = PastToken(c);
-    EndToken(start, static_cast<size_t>(c - start));
-    return start;
+// Token 1, 2 and 4: up to the next blank, line feed, cut or end of text; upper-cased in place
+// where the grammar asks for it. Returns where it stopped.
+char* ScanWord(char* c, bool upper) {
+    if (!upper) {
+        while (ClassOf(*c) == kTokenClass)
+            ++c;
+        return c;
+    }
+    for (char cased; (cased = kTables.upperToken[static_cast<uint8_t>(*c)]) != '\0'; ++c)
+        *c = cased;
+    return c;
 }
 
 // Token 3: blanks within its first four characters are dropped ("CH = 1" is "CH=1"); the kept
-// characters move down in place, never ahead of the reading.
-char* TakeChannelArgument(char** cursor, bool upper) {
-    char* start = *cursor;
+// characters move down in place, never ahead of the reading. Returns where it stopped; *length is
+// the number of characters kept.
+char* ScanChannelArgument(char* start, bool upper, size_t* length) {
     char* c = start;
-    size_t length = 0;
-    for (; !EndsLine(*c); ++c) {
+    size_t kept = 0;
+    for (; !EndsText(*c); ++c) {
         if (IsBlank(*c)) {
-            if (length >= 4)
+            if (kept >= 4)
                 break;
             continue;
         }
-        if (length < kTokenFieldSize - 1)
-            start[length] = Cased(*c, upper);
-        ++length;
+        if (kept < kTokenFieldSize - 1)
+            start[kept] = upper ? text::ToUpperAscii(*c) : *c;
+        ++kept;
     }
-    *cursor = PastToken(c);
-    EndToken(start, length);
-    return start;
+    *length = kept;
+    return c;
 }
 
-bool SkipBlanksIn(char** cursor) {
-    char* c = *cursor;
-    while (IsBlank(*c))
-        ++c;
-    *cursor = c;
-    return !EndsLine(*c);
-}
-
-// The split of SplitJobLine; with upperArguments the program and channel arguments are
-// upper-cased in place as they are scanned.
-int16_t SplitTokens(char* line, JobLine* out, bool upperArguments) {
-    // One look for the cuts: the text ends at the first "(" or ";", the comment starts after the
-    // first "#" before that.
-    char* end = line + strcspn(line, "(;");
-    *end = '\0';
+// After the token scan stopped at `from`, whose byte was `first` before a token's terminator may
+// have replaced it: the text ends at the first "(" or ";" (or the end of the line's buffer), and a
+// "#" before that starts the comment. Every byte before `from` is known to be neither. Writes the
+// terminators of the cuts; returns the end of the text.
+char* FinishCuts(char* from, char first, JobLine* out) {
     out->comment = nullptr;
-    char* hash = static_cast<char*>(memchr(line, '#', static_cast<size_t>(end - line)));
-    if (hash != nullptr) {
-        *hash = '\0';
-        out->comment = hash + 1;
-        end = hash;
+    if (first == '\0')
+        return from;
+    // Past a line feed or after the fourth token the rest is still searched: the cuts apply to the
+    // whole buffer, as far as its terminator.
+    char* cut = from;
+    char kind = first;
+    if (ClassOf(first) != kCutClass) {
+        cut = from + 1 + strcspn(from + 1, "(;#");
+        kind = *cut;
     }
-    out->commandWord = out->programArgument = out->channelArgument = out->extraArgument = end;
+    *cut = '\0';
+    if (kind == '#') {
+        char* comment = cut + 1;
+        out->comment = comment;
+        comment[strcspn(comment, "(;")] = '\0';
+    }
+    return cut;
+}
 
-    char* cursor = line;
-    if (!SkipBlanksIn(&cursor))
-        return 0;
-    out->commandWord = TakeWord(&cursor, false);
-    if (!SkipBlanksIn(&cursor))
-        return 1;
-    out->programArgument = TakeWord(&cursor, upperArguments);
-    if (!SkipBlanksIn(&cursor))
-        return 2;
-    out->channelArgument = TakeChannelArgument(&cursor, upperArguments);
-    if (!SkipBlanksIn(&cursor))
-        return 3;
-    out->extraArgument = TakeWord(&cursor, false);
-    return 4;
+// The split of SplitJobLine in one pass over the tokens; with upperArguments the program and
+// channel arguments are upper-cased in place as they are scanned. *commandLength is the length of
+// the command word.
+int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* commandLength) {
+    char** fields[] = {&out->commandWord, &out->programArgument, &out->channelArgument,
+                       &out->extraArgument};
+    constexpr int16_t kMaxTokens = 4;
+    int16_t tokens = 0;
+    char* c = line;
+    char first = '\0';  // the byte at c before a terminator replaced it
+    *commandLength = 0;
+    for (;;) {
+        while (IsBlank(*c))
+            ++c;
+        first = *c;
+        if (tokens == kMaxTokens || EndsText(first))
+            break;
+        char* start = c;
+        size_t length;
+        if (tokens == 2) {
+            c = ScanChannelArgument(start, upperArguments, &length);
+        } else {
+            c = ScanWord(start, upperArguments && tokens == 1);
+            length = static_cast<size_t>(c - start);
+        }
+        first = *c;
+        length = EndToken(start, length);
+        if (tokens == 0)
+            *commandLength = length;
+        *fields[tokens++] = start;
+        // A blank separator is passed (its terminator replaced it); anything else ends the text.
+        if (!IsBlank(first))
+            break;
+        ++c;
+    }
+    char* end = FinishCuts(c, first, out);
+    // A token the line does not reach is empty: it points at the text's end.
+    for (int16_t i = tokens; i < kMaxTokens; ++i)
+        *fields[i] = end;
+    return tokens;
 }
 
 // The command words upper-cased into four bytes, compared at once.
@@ -126,9 +164,25 @@ uint32_t UpperWord(const char* word) {
         packed = (packed << 8) | static_cast<uint8_t>(text::ToUpperAscii(word[i]));
     return packed;
 }
+
 constexpr uint32_t Packed(const char (&word)[5]) {
     return (uint32_t(uint8_t(word[0])) << 24) | (uint32_t(uint8_t(word[1])) << 16) |
            (uint32_t(uint8_t(word[2])) << 8) | uint32_t(uint8_t(word[3]));
+}
+
+// The command word by its length, which the scan already knows.
+CommandKind ClassifyWord(const char* word, size_t length) {
+    if (length == 4) {
+        uint32_t packed = UpperWord(word);
+        if (packed == Packed("LOAD"))
+            return kLoadCommand;
+        if (packed == Packed("COPY"))
+            return kCopyCommand;
+        return kNotACommand;
+    }
+    if (length == 6 && text::EqualsIgnoreCase(word, "SELECT"))
+        return kSelectCommand;
+    return kNotACommand;
 }
 
 }  // namespace
@@ -136,37 +190,28 @@ constexpr uint32_t Packed(const char (&word)[5]) {
 int16_t SkipBlanks(const char** cursor) {
     while (IsBlank(**cursor))
         ++*cursor;
-    return EndsLine(**cursor) ? 0 : 1;
+    return ClassOf(**cursor) == kLineEndClass ? 0 : 1;
 }
 
 int16_t SplitJobLine(char* line, JobLine* out) {
-    return SplitTokens(line, out, false);
+    size_t commandLength;
+    return SplitTokens(line, out, false, &commandLength);
 }
 
 CommandKind ClassifyCommand(const char* commandWord) {
-    size_t length = strnlen(commandWord, 7);
-    if (length == 4) {
-        uint32_t word = UpperWord(commandWord);
-        if (word == Packed("LOAD"))
-            return kLoadCommand;
-        if (word == Packed("COPY"))
-            return kCopyCommand;
-        return kNotACommand;
-    }
-    if (length == 6 && text::EqualsIgnoreCase(commandWord, "SELECT"))
-        return kSelectCommand;
-    return kNotACommand;
+    return ClassifyWord(commandWord, strnlen(commandWord, 7));
 }
 
 int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind) {
     *kind = kNoCommand;
     // Upper-cased during the split: a line that turns out not to be a command is not used.
-    int16_t tokens = SplitTokens(line, out, true);
+    size_t commandLength;
+    int16_t tokens = SplitTokens(line, out, true, &commandLength);
     if (tokens == 0)
         return JOB_DONE;
     *kind = kNotACommand;
     if (tokens == 1)
         return JOB_BAD_ARGUMENT;
-    *kind = ClassifyCommand(out->commandWord);
+    *kind = ClassifyWord(out->commandWord, commandLength);
     return *kind == kNotACommand ? JOB_NOT_A_COMMAND : JOB_DONE;
 }
