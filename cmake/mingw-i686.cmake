@@ -7,8 +7,10 @@
 # template instantiations in COMDAT .eh_frame sections whose section symbols were stripped, and
 # lld drops those sections. An exception thrown through such a function (std::string::reserve
 # throwing length_error, say) then finds no handler and ends the process in std::terminate. The
-# project's code is built without exceptions and catches none, where either linker ends in
+# library's code is built without exceptions and catches none, where either linker ends in
 # std::terminate; code that catches exceptions must not be built with this toolchain unchecked.
+# The joblist command catches the parse errors of CLI11, thrown by header code compiled into its
+# own objects, whose unwind entries lld keeps; the usage cases run it under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(JOBLIST_MINGW_TRIPLE i686-w64-mingw32)

@@ -1,7 +1,8 @@
-// Option parsing: "--option value" and "--option=value", anywhere on the line, each option
-// checked against the table of the command it is given to.
+// Option parsing: CLI11 reads "--option value" and "--option=value", anywhere on the line; each
+// option is then checked against the commands it belongs to, with our own messages.
 #include "options.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,64 +126,6 @@ constexpr CommandName kCommands[] = {
     {"run", kRun}, {"scan", kScan}, {"check", kCheck}, {"merge", kMerge}, {"config", kConfig},
 };
 
-enum class Field {
-    kPanel,
-    kDrive,
-    kNcVariables,
-    kLibrary,
-    kTrace,
-    kJson,
-    kFormat,
-    kHelp,
-    kVersion,
-    kCallType,
-    kName,
-    kDefaultDirectory,
-    kMode,
-    kWorkpiece,
-    kDryRun,
-};
-
-struct OptionEntry {
-    const char* name;
-    bool takesValue;
-    unsigned commands;
-    Field field;
-};
-
-// The one table of options: the help texts above, the completion file and the checks below
-// follow it.
-constexpr OptionEntry kOptionTable[] = {
-    {"--panel", true, kEveryCommand, Field::kPanel},
-    {"--drive", true, kEveryCommand, Field::kDrive},
-    {"--nc-variables", true, kEveryCommand, Field::kNcVariables},
-    {"--library", true, kEveryCommand, Field::kLibrary},
-    {"--trace", false, kEveryCommand, Field::kTrace},
-    {"--json", false, kEveryCommand, Field::kJson},
-    {"--help", false, kEveryCommand, Field::kHelp},
-    {"-h", false, kEveryCommand, Field::kHelp},
-    {"--version", false, kEveryCommand, Field::kVersion},
-    {"--format", true, kJobCommands, Field::kFormat},
-    {"--call-type", true, kRun, Field::kCallType},
-    {"--name", true, kRun | kScan, Field::kName},
-    {"--default-directory", true, kRun | kCheck, Field::kDefaultDirectory},
-    {"--mode", true, kRun | kCheck, Field::kMode},
-    {"--workpiece", true, kScan, Field::kWorkpiece},
-    {"--dry-run", false, kMerge, Field::kDryRun},
-};
-
-struct EnvironmentOption {
-    const char* variable;
-    std::string Options::*field;
-};
-
-constexpr EnvironmentOption kEnvironmentOptions[] = {
-    {"JOBLIST_PANEL", &Options::panel},
-    {"JOBLIST_DRIVE", &Options::drive},
-    {"JOBLIST_NC_VARIABLES", &Options::ncVariables},
-    {"JOBLIST_LIBRARY", &Options::library},
-};
-
 bool ParseInt(const std::string& text, int& value) {
     if (text.empty())
         return false;
@@ -218,14 +161,6 @@ bool ParseFormat(const std::string& text, OutputFormat& format) {
     return true;
 }
 
-const OptionEntry* FindOption(const std::string& name) {
-    for (const OptionEntry& entry : kOptionTable) {
-        if (name == entry.name)
-            return &entry;
-    }
-    return nullptr;
-}
-
 unsigned CommandBit(const std::string& command) {
     for (const CommandName& entry : kCommands) {
         if (command == entry.name)
@@ -234,168 +169,204 @@ unsigned CommandBit(const std::string& command) {
     return 0;
 }
 
-std::vector<std::string> OptionNames() {
-    std::vector<std::string> names;
-    for (const OptionEntry& entry : kOptionTable)
-        names.push_back(entry.name);
-    return names;
+std::string OptionName(const CLI::Option& option) {
+    return option.get_lnames().empty() ? "-" + option.get_snames().front()
+                                       : "--" + option.get_lnames().front();
 }
 
-std::string UnknownOptionMessage(const std::string& option) {
-    std::string message = "unknown option " + option;
-    std::string nearest = SuggestionText(Suggestions(option, OptionNames()));
-    return nearest.empty() ? message : message + "; did you mean " + nearest + "?";
-}
-
-bool Apply(const OptionEntry& entry, const std::string& value, Options& options,
-           std::string& error) {
-    switch (entry.field) {
-        case Field::kPanel:
-            options.panel = value;
-            break;
-        case Field::kDrive:
-            options.drive = value;
-            break;
-        case Field::kNcVariables:
-            options.ncVariables = value;
-            break;
-        case Field::kLibrary:
-            options.library = value;
-            break;
-        case Field::kTrace:
-            options.trace = true;
-            break;
-        case Field::kJson:
-            options.format = OutputFormat::kJson;
-            break;
-        case Field::kHelp:
-            options.help = true;
-            break;
-        case Field::kVersion:
-            options.version = true;
-            break;
-        case Field::kName:
-            options.name = value;
-            break;
-        case Field::kDefaultDirectory:
-            options.defaultDirectory = value;
-            break;
-        case Field::kWorkpiece:
-            options.workpiece = value;
-            break;
-        case Field::kDryRun:
-            options.dryRun = true;
-            break;
-        case Field::kFormat:
-            if (!ParseFormat(value, options.format))
-                error = "--format needs text, json or sarif, not '" + value + "'";
-            break;
-        case Field::kCallType:
-            if (!ParseInt(value, options.callType))
-                error = "--call-type needs a number from -32768 to 32767, not '" + value + "'";
-            break;
-        case Field::kMode:
-            if (!ParseMode(value, options.mode))
-                error = "--mode needs select, unload, load or a number, not '" + value + "'";
-            break;
+// The command line as CLI11 sees it: one app that knows every option of every command, since
+// options may stand before the command word; which command an option belongs to is checked once
+// the command is known. The help texts above are ours: CLI11's own help flag is removed.
+class CommandLine {
+  public:
+    explicit CommandLine(Options& options) : options_(options) {
+        app_.set_help_flag();
+        app_.allow_extras();  // unknown options are reported below, with a suggestion
+        app_.allow_windows_style_options(false);  // "/WKS.DIR/..." is a value, not an option
+        Value(app_.add_option("--panel", options.panel)->envname("JOBLIST_PANEL"), kEveryCommand);
+        Value(app_.add_option("--drive", options.drive)->envname("JOBLIST_DRIVE"), kEveryCommand);
+        Value(
+            app_.add_option("--nc-variables", options.ncVariables)->envname("JOBLIST_NC_VARIABLES"),
+            kEveryCommand);
+        Value(app_.add_option("--library", options.library)->envname("JOBLIST_LIBRARY"),
+              kEveryCommand);
+        trace_ = Flag(app_.add_flag("--trace"), kEveryCommand);
+        json_ = Flag(app_.add_flag("--json"), kEveryCommand);
+        help_ = Flag(app_.add_flag("-h,--help"), kEveryCommand);
+        version_ = Flag(app_.add_flag("--version"), kEveryCommand);
+        format_ = Value(app_.add_option("--format"), kJobCommands);
+        callType_ = Value(app_.add_option("--call-type"), kRun);
+        Value(app_.add_option("--name", options.name), kRun | kScan);
+        Value(app_.add_option("--default-directory", options.defaultDirectory), kRun | kCheck);
+        mode_ = Value(app_.add_option("--mode"), kRun | kCheck);
+        Value(app_.add_option("--workpiece", options.workpiece), kScan);
+        dryRun_ = Flag(app_.add_flag("--dry-run"), kMerge);
+        app_.add_option("words", words_);
     }
-    options.json = options.format == OutputFormat::kJson;
-    return error.empty();
-}
 
-void ReadEnvironment(Options& options) {
-    for (const EnvironmentOption& entry : kEnvironmentOptions) {
-        const char* value = std::getenv(entry.variable);
-        if (value != nullptr && *value != '\0')
-            options.*entry.field = value;
-    }
-    const char* trace = std::getenv("JOBLIST_TRACE");
-    options.trace = trace != nullptr && std::strcmp(trace, "1") == 0;
-}
-
-// Every option given must belong to the command; checked once the command is known, since
-// options may stand before it.
-bool CheckOptionsOfCommand(const std::vector<const OptionEntry*>& given, const Options& options,
-                           std::string& error) {
-    unsigned bit = CommandBit(options.command);
-    if (bit == 0)
-        return true;
-    for (const OptionEntry* entry : given) {
-        if ((entry->commands & bit) == 0) {
-            error = std::string(entry->name) + " is not an option of " + options.command +
-                    "; see joblist " + options.command + " --help";
+    bool Parse(int argc, char** argv, std::string& error) {
+        try {
+            app_.parse(argc, argv);
+        } catch (const CLI::ArgumentMismatch&) {
+            // The values ran out: the last word is an option that needs one.
+            std::string last = argv[argc - 1];
+            error = last.substr(0, last.find('=')) + " needs a value";
+            return false;
+        } catch (const CLI::ParseError& fault) {
+            error = fault.what();
             return false;
         }
+        // What CLI11 did not take: unknown options, and the "--" that ended the options.
+        for (const std::string& extra : app_.remaining()) {
+            if (extra != "--") {
+                error = UnknownOptionMessage(extra.substr(0, extra.find('=')));
+                return false;
+            }
+        }
+        return ApplyFlags(error) && ApplyValues(error) && ApplyWords(error) &&
+               CheckOptionsOfCommand(error);
     }
-    return true;
-}
+
+  private:
+    CLI::Option* Value(CLI::Option* option, unsigned commands) {
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        declared_.push_back({option, commands});
+        return option;
+    }
+
+    CLI::Option* Flag(CLI::Option* option, unsigned commands) {
+        declared_.push_back({option, commands});
+        return option;
+    }
+
+    std::string UnknownOptionMessage(const std::string& option) const {
+        std::vector<std::string> names;
+        for (const CLI::Option* known : app_.get_options()) {
+            for (const std::string& name : known->get_lnames())
+                names.push_back("--" + name);
+            for (const std::string& name : known->get_snames())
+                names.push_back("-" + name);
+        }
+        std::string message = "unknown option " + option;
+        std::string nearest = SuggestionText(Suggestions(option, names));
+        return nearest.empty() ? message : message + "; did you mean " + nearest + "?";
+    }
+
+    // CLI11 keeps "--trace=VALUE" as the flag's result; a flag takes none.
+    bool ApplyFlags(std::string& error) {
+        for (const Declared& entry : declared_) {
+            if (entry.option->get_expected_max() != 0)
+                continue;
+            for (const std::string& result : entry.option->results()) {
+                if (result != "true") {
+                    error = OptionName(*entry.option) + " takes no value";
+                    return false;
+                }
+            }
+        }
+        const char* trace = std::getenv("JOBLIST_TRACE");
+        options_.trace = trace_->count() > 0 || (trace != nullptr && std::strcmp(trace, "1") == 0);
+        options_.help = help_->count() > 0;
+        options_.version = version_->count() > 0;
+        options_.dryRun = dryRun_->count() > 0;
+        return true;
+    }
+
+    // The values that CLI11 keeps as text, each checked in the order given; --json and --format
+    // set the same thing, so the later one wins.
+    bool ApplyValues(std::string& error) {
+        std::vector<std::pair<const CLI::Option*, size_t>> seen;
+        for (const CLI::Option* option : app_.parse_order()) {
+            size_t index = 0;
+            for (auto& entry : seen) {
+                if (entry.first == option)
+                    index = ++entry.second;
+            }
+            if (index == 0)
+                seen.push_back({option, 0});
+            const std::string* value =
+                index < option->results().size() ? &option->results()[index] : nullptr;
+            if (option == json_) {
+                options_.format = OutputFormat::kJson;
+            } else if (option == format_ && !ParseFormat(*value, options_.format)) {
+                error = "--format needs text, json or sarif, not '" + *value + "'";
+            } else if (option == callType_ && !ParseInt(*value, options_.callType)) {
+                error = "--call-type needs a number from -32768 to 32767, not '" + *value + "'";
+            } else if (option == mode_ && !ParseMode(*value, options_.mode)) {
+                error = "--mode needs select, unload, load or a number, not '" + *value + "'";
+            }
+            options_.json = options_.format == OutputFormat::kJson;
+            if (!error.empty())
+                return false;
+        }
+        return true;
+    }
+
+    // "joblist help [COMMAND]" is "joblist [COMMAND] --help".
+    bool ApplyWords(std::string& error) {
+        size_t first = 0;
+        if (!words_.empty() && words_[0] == "help") {
+            options_.help = true;
+            first = 1;
+        }
+        if (first < words_.size()) {
+            options_.command = words_[first];
+            options_.arguments.assign(words_.begin() + long(first) + 1, words_.end());
+        }
+        if (options_.panel.empty())
+            options_.panel = DefaultPanelDirectory();
+        if (options_.help && first == 1 && options_.arguments.size() > 0) {
+            error = "help takes one command";
+            return false;
+        }
+        if (!options_.command.empty() && !IsCommand(options_.command) && !options_.version) {
+            error = UnknownCommandMessage(options_.command);
+            return false;
+        }
+        return true;
+    }
+
+    // Every option given must belong to the command; the first one given that does not is named.
+    bool CheckOptionsOfCommand(std::string& error) const {
+        unsigned bit = CommandBit(options_.command);
+        if (bit == 0)
+            return true;
+        for (const CLI::Option* option : app_.parse_order()) {
+            for (const Declared& entry : declared_) {
+                if (entry.option == option && (entry.commands & bit) == 0) {
+                    error = OptionName(*option) + " is not an option of " + options_.command +
+                            "; see joblist " + options_.command + " --help";
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    struct Declared {
+        const CLI::Option* option;
+        unsigned commands;
+    };
+
+    Options& options_;
+    CLI::App app_;
+    std::vector<Declared> declared_;
+    std::vector<std::string> words_;
+    const CLI::Option* trace_ = nullptr;
+    const CLI::Option* json_ = nullptr;
+    const CLI::Option* help_ = nullptr;
+    const CLI::Option* version_ = nullptr;
+    const CLI::Option* dryRun_ = nullptr;
+    const CLI::Option* format_ = nullptr;
+    const CLI::Option* callType_ = nullptr;
+    const CLI::Option* mode_ = nullptr;
+};
 
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-    ReadEnvironment(options);
-    std::vector<const OptionEntry*> given;
-    bool optionsEnded = false;
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--" && !optionsEnded) {
-            optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            words.push_back(argument);
-            continue;
-        }
-        size_t equals = argument.find('=');
-        std::string name = argument.substr(0, equals);
-        const OptionEntry* entry = FindOption(name);
-        if (entry == nullptr) {
-            error = UnknownOptionMessage(name);
-            return false;
-        }
-        given.push_back(entry);
-        if (!entry->takesValue) {
-            if (equals != std::string::npos) {
-                error = name + " takes no value";
-                return false;
-            }
-            Apply(*entry, "", options, error);
-            continue;
-        }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-        } else if (i + 1 == argc) {
-            error = name + " needs a value";
-            return false;
-        } else {
-            value = argv[++i];
-        }
-        if (!Apply(*entry, value, options, error))
-            return false;
-    }
-    // "joblist help [COMMAND]" is "joblist [COMMAND] --help".
-    size_t first = 0;
-    if (!words.empty() && words[0] == "help") {
-        options.help = true;
-        first = 1;
-    }
-    if (first < words.size()) {
-        options.command = words[first];
-        options.arguments.assign(words.begin() + long(first) + 1, words.end());
-    }
-    if (options.panel.empty())
-        options.panel = DefaultPanelDirectory();
-    if (options.help && first == 1 && options.arguments.size() > 0) {
-        error = "help takes one command";
-        return false;
-    }
-    if (!options.command.empty() && !IsCommand(options.command) && !options.version) {
-        error = UnknownCommandMessage(options.command);
-        return false;
-    }
-    return CheckOptionsOfCommand(given, options, error);
+    CommandLine commandLine(options);
+    return commandLine.Parse(argc, argv, error);
 }
 
 bool IsCommand(const std::string& name) {

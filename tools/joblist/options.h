@@ -46,9 +46,9 @@ struct Options {
     bool dryRun = false;  // merge --dry-run: show what the merge would change, change nothing
 };
 
-// Fills the options from the environment, then from the arguments, and checks each option
-// against the table of its command. False with a message when the command line is wrong; the
-// output format is set even then when the line asked for one before the fault.
+// Fills the options from the environment, then from the arguments (parsed by CLI11), and checks
+// each option against the commands it belongs to. False with a message when the command line is
+// wrong.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The help text of the whole command, or of one subcommand.
