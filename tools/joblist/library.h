@@ -43,6 +43,19 @@ struct JoblistLibrary {
     std::string startupOutput;
 };
 
+// Looks the three exports of a session up with find(name, pointer), dlsym's or GetProcAddress's;
+// false when one is missing.
+template <typename Find>
+bool FindLibraryExports(JoblistLibrary& library, Find find) {
+    find("InterpretJob", library.interpretJob);
+    find("ScanJobForSelects", library.scanJobForSelects);
+    find("WpSavMergeFiles", library.wpSavMergeFiles);
+    return library.interpretJob != nullptr && library.scanJobForSelects != nullptr &&
+           library.wpSavMergeFiles != nullptr;
+}
+constexpr char kMissingExports[] =
+    " lacks the exports InterpretJob, ScanJobForSelects, WpSavMergeFiles";
+
 // The library file to load: the explicit path, else JOBLIST_LIBRARY, else beside the command.
 std::string FindLibraryPath(const std::string& explicitPath, const char* argv0);
 

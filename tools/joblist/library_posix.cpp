@@ -91,12 +91,10 @@ bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panel
             "cannot load " + libraryPath + ": " + (reason != nullptr ? reason : "unknown error");
         return false;
     }
-    FindSymbol(library.handle, "InterpretJob", library.interpretJob);
-    FindSymbol(library.handle, "ScanJobForSelects", library.scanJobForSelects);
-    FindSymbol(library.handle, "WpSavMergeFiles", library.wpSavMergeFiles);
-    if (library.interpretJob == nullptr || library.scanJobForSelects == nullptr ||
-        library.wpSavMergeFiles == nullptr) {
-        error = libraryPath + " lacks the exports InterpretJob, ScanJobForSelects, WpSavMergeFiles";
+    if (!FindLibraryExports(library, [&](const char* name, auto& function) {
+            FindSymbol(library.handle, name, function);
+        })) {
+        error = libraryPath + kMissingExports;
         UnloadJoblistLibrary(library);
         return false;
     }

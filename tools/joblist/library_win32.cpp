@@ -117,12 +117,10 @@ bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panel
         return false;
     }
     HMODULE module = static_cast<HMODULE>(library.handle);
-    FindSymbol(module, "InterpretJob", library.interpretJob);
-    FindSymbol(module, "ScanJobForSelects", library.scanJobForSelects);
-    FindSymbol(module, "WpSavMergeFiles", library.wpSavMergeFiles);
-    if (library.interpretJob == nullptr || library.scanJobForSelects == nullptr ||
-        library.wpSavMergeFiles == nullptr) {
-        error = libraryPath + " lacks the exports InterpretJob, ScanJobForSelects, WpSavMergeFiles";
+    if (!FindLibraryExports(library, [&](const char* name, auto& function) {
+            FindSymbol(module, name, function);
+        })) {
+        error = libraryPath + kMissingExports;
         UnloadJoblistLibrary(library);
         return false;
     }
