@@ -1,6 +1,7 @@
-// CommandFile lines, handed to the stream as pieces with known lengths and written straight into
-// its buffer in one call. The fixed texts are plain; texts that come from the host or the job
-// line (directories, NC names, comments) are searched for line feeds by the stream.
+// CommandFile lines, assembled with known lengths straight in the stream's buffer when they fit,
+// else handed to the stream as pieces in one call. The fixed texts are plain; texts that come from
+// the host or the job line (directories, NC names, comments) are searched for line feeds by the
+// stream.
 #include "joblist/command_line.h"
 
 #include <cstdio>
@@ -11,44 +12,69 @@ namespace {
 // Head, directory, backslash, file, after, " -NC=", name, " DISK", "#", comment.
 constexpr size_t kMaxPieces = 10;
 
-class PieceList {
-  public:
-    void Add(TextPiece piece) { pieces_[count_++] = piece; }
-    void AddPlain(const char* text, size_t length) { Add({text, length, true}); }
-    void AddSearched(const char* text) { Add({text, strlen(text), false}); }
+// One command line: its pieces in their order, handed to a sink one by one. The order is written
+// once here for the three sinks: the bound, the copy in place and the list for the stream.
+struct ProgramLine {
+    TextPiece prefix;
+    TextPiece directory;
+    TextPiece file;
+    TextPiece after;
+    TextPiece ncName;  // null text: no " -NC=" suffix
+    bool disk;
+    TextPiece comment;  // null text: no "#" suffix
 
-    bool WriteLine(platform::Stream& stream, const CommandSuffixes& suffixes) {
-        if (suffixes.ncName != nullptr) {
-            AddPlain(" -NC=", 5);
-            AddSearched(suffixes.ncName);
+    template <class Sink>
+    void Visit(Sink sink) const {
+        sink(prefix);
+        if (directory.text != nullptr) {
+            sink(directory);
+            sink({"\\", 1, true});
         }
-        if (suffixes.disk)
-            AddPlain(" DISK", 5);
-        if (suffixes.comment != nullptr) {
-            AddPlain("#", 1);
-            AddSearched(suffixes.comment);
+        sink(file);
+        sink(after);
+        if (ncName.text != nullptr) {
+            sink({" -NC=", 5, true});
+            sink(ncName);
         }
-        return stream.WriteTextLine(pieces_, count_);
+        if (disk)
+            sink({" DISK", 5, true});
+        if (comment.text != nullptr) {
+            sink({"#", 1, true});
+            sink(comment);
+        }
     }
-
-  private:
-    TextPiece pieces_[kMaxPieces];
-    size_t count_ = 0;
 };
+
+// Texts from the host or the job line are searched for line feeds.
+TextPiece SearchedPiece(const char* text) {
+    return {text, text != nullptr ? strlen(text) : 0, false};
+}
 
 }  // namespace
 
 bool WriteProgramCommandLine(platform::Stream& commandFile, TextPiece prefix, TextPiece directory,
                              TextPiece file, TextPiece after, const CommandSuffixes& suffixes) {
-    PieceList line;
-    line.Add(prefix);
-    if (directory.text != nullptr) {
-        line.Add(directory);
-        line.AddPlain("\\", 1);
+    const ProgramLine line{prefix,
+                           directory,
+                           file,
+                           after,
+                           SearchedPiece(suffixes.ncName),
+                           suffixes.disk,
+                           SearchedPiece(suffixes.comment)};
+    // The room it can take at most, as the stream counts it: every line feed doubles.
+    size_t bound = 2;
+    line.Visit([&bound](const TextPiece& piece) {
+        bound += piece.plain ? piece.length : 2 * piece.length;
+    });
+    // Mostly it fits the buffer and is copied there at once, with the lengths known here.
+    if (char* to = commandFile.LineRoom(bound)) {
+        line.Visit([&to](const TextPiece& piece) { to = platform::CopyTextPiece(to, piece); });
+        return commandFile.CommitLine(to);
     }
-    line.Add(file);
-    line.Add(after);
-    return line.WriteLine(commandFile, suffixes);
+    TextPiece pieces[kMaxPieces];
+    size_t count = 0;
+    line.Visit([&pieces, &count](const TextPiece& piece) { pieces[count++] = piece; });
+    return commandFile.WriteTextLine(pieces, count);
 }
 
 void WriteSelectCommandLine(platform::Stream& commandFile, int32_t channelNumber,

@@ -423,18 +423,22 @@ size_t Stream::LineBound(const TextPiece* pieces, size_t count) {
 // flushed, just as AppendRaw would not flush it, so the file receives the same blocks.
 void Stream::CopyLine(const TextPiece* pieces, size_t count) {
     char* to = writeBuffer_ + writeLength_;
-    for (size_t i = 0; i < count; ++i) {
-        const TextPiece& piece = pieces[i];
-        if (piece.plain) {
-            words::CopyShort(to, piece.text, piece.length);
-            to += piece.length;
-        } else {
-            to = words::CopyWithCrLf(to, piece.text, piece.length);
-        }
-    }
+    for (size_t i = 0; i < count; ++i)
+        to = CopyTextPiece(to, pieces[i]);
     to[0] = '\r';
     to[1] = '\n';
     writeLength_ = static_cast<size_t>(to + 2 - writeBuffer_);
+}
+
+bool Stream::CommitLine(char* end) {
+    if (faults::Fails(FaultOperation::Write)) {
+        error_ = true;
+        return false;
+    }
+    end[0] = '\r';
+    end[1] = '\n';
+    writeLength_ = static_cast<size_t>(end + 2 - writeBuffer_);
+    return true;
 }
 
 bool Stream::WriteTextLine(const TextPiece* pieces, size_t count) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/word_scan.h"
 #include "platform/faults.h"
 #include "platform/file_info.h"
 
@@ -33,6 +34,15 @@ struct TextPiece {
     bool plain;  // the writer knows it holds no line feed, so it is copied without a search
 };
 
+// Copies one piece to `to` (a piece that is not plain with every line feed as CR LF, so the room
+// must allow for twice its length); returns the end of what was written.
+inline char* CopyTextPiece(char* to, const TextPiece& piece) {
+    if (!piece.plain)
+        return words::CopyWithCrLf(to, piece.text, piece.length);
+    words::CopyShort(to, piece.text, piece.length);
+    return to + piece.length;
+}
+
 class Stream {
   public:
     constexpr Stream() = default;
@@ -57,6 +67,17 @@ class Stream {
     // of the fault seam, straight into the write buffer: only pieces that are not plain are
     // searched for line feeds.
     bool WriteTextLine(const TextPiece* pieces, size_t count);
+    // The same line assembled by its writer in place, when it is known to fit: LineRoom gives the
+    // room for a line of at most `bound` bytes (its CR LF included) in the write buffer, or null
+    // when the line must go through WriteTextLine (not open, binary, or not enough room).
+    // CommitLine ends the line at `end` with CR LF, as the line's one operation of the fault seam;
+    // false when it failed, and nothing of the line is kept.
+    char* LineRoom(size_t bound) {
+        if (file_ == nullptr || !text_ || bound > kBufferSize - writeLength_)
+            return nullptr;
+        return writeBuffer_ + writeLength_;
+    }
+    bool CommitLine(char* end);
 
     // Binary access.
     size_t Read(void* data, size_t size);  // bytes read; short on end of file or error
