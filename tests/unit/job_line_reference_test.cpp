@@ -120,7 +120,10 @@ void ExpectSame(const Outcome& got, const Outcome& want) {
               std::string(want.buffer, sizeof want.buffer));
 }
 
-TEST(JobLineReference, SplitMatchesThePreviousImplementation) {
+// Runs `run` on each tricky line, in a buffer filled past its terminator with 0 and with 0xFF,
+// once for the current and once for the previous implementation, and compares the outcomes.
+template <typename Run>
+void ForEachTrickyLine(Run run) {
     for (const std::string& text : TrickyLines()) {
         for (char fill : {'\0', '\xff'}) {
             SCOPED_TRACE(testing::Message() << "line \"" << text << "\" fill " << int(fill));
@@ -128,27 +131,25 @@ TEST(JobLineReference, SplitMatchesThePreviousImplementation) {
             Outcome want;
             Prepare(&got, text, fill);
             Prepare(&want, text, fill);
-            EXPECT_EQ(ClassifyCommand(got.buffer), reference::ClassifyCommand(want.buffer));
-            got.result = SplitJobLine(got.buffer, &got.line);
-            want.result = reference::SplitJobLine(want.buffer, &want.line);
+            run(got, want);
             ExpectSame(got, want);
         }
     }
 }
 
+TEST(JobLineReference, SplitMatchesThePreviousImplementation) {
+    ForEachTrickyLine([](Outcome& got, Outcome& want) {
+        EXPECT_EQ(ClassifyCommand(got.buffer), reference::ClassifyCommand(want.buffer));
+        got.result = SplitJobLine(got.buffer, &got.line);
+        want.result = reference::SplitJobLine(want.buffer, &want.line);
+    });
+}
+
 TEST(JobLineReference, ParseMatchesThePreviousImplementation) {
-    for (const std::string& text : TrickyLines()) {
-        for (char fill : {'\0', '\xff'}) {
-            SCOPED_TRACE(testing::Message() << "line \"" << text << "\" fill " << int(fill));
-            Outcome got;
-            Outcome want;
-            Prepare(&got, text, fill);
-            Prepare(&want, text, fill);
-            got.result = ParseJobLine(got.buffer, &got.line, &got.kind);
-            want.result = reference::ParseJobLine(want.buffer, &want.line, &want.kind);
-            ExpectSame(got, want);
-        }
-    }
+    ForEachTrickyLine([](Outcome& got, Outcome& want) {
+        got.result = ParseJobLine(got.buffer, &got.line, &got.kind);
+        want.result = reference::ParseJobLine(want.buffer, &want.line, &want.kind);
+    });
 }
 
 }  // namespace
