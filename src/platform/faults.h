@@ -18,6 +18,7 @@ enum class FaultOperation {
     Remove,
     Sync,   // a stream's file, or a folder, to stable storage
     Query,  // the kind and identity of a file
+    Rename,
     // Memory: a native BSTR, SAFEARRAY descriptor or data block; the NC variable client that
     // start-up makes.
     ComAllocation,

@@ -20,6 +20,7 @@ const char* BinaryModeOf(StreamMode mode) {
     switch (mode) {
         case StreamMode::ReadText:
         case StreamMode::ReadBinary:
+        case StreamMode::ReadBinaryUnlinked:
             return "rb";
         case StreamMode::WriteText:
         case StreamMode::WriteBinary:
@@ -241,11 +242,33 @@ bool Stream::Open(const char* path, StreamMode mode) {
     if (faults::Fails(FaultOperation::Open))
         return false;
     size_t tracked = gPowerLoss.recording ? Track(path) : 0;
-    file_ = OpenFile(path, BinaryModeOf(mode));
-    if (file_ == nullptr)
+    std::FILE* file = mode == StreamMode::ReadBinaryUnlinked ? OpenFileUnlinked(path)
+                                                             : OpenFile(path, BinaryModeOf(mode));
+    if (file == nullptr)
         return false;
     if (gPowerLoss.recording)
-        NoteOpened(file_, tracked);
+        NoteOpened(file, tracked);
+    Adopt(file, mode);
+    return true;
+}
+
+ExclusiveOpen Stream::OpenExclusive(const char* path, bool create) {
+    Close();
+    if (faults::Fails(FaultOperation::Open))
+        return ExclusiveOpen::Failed;
+    size_t tracked = gPowerLoss.recording ? Track(path) : 0;
+    std::FILE* file = nullptr;
+    ExclusiveOpen outcome = OpenFileExclusive(path, create, &file);
+    if (outcome != ExclusiveOpen::Opened)
+        return outcome;
+    if (gPowerLoss.recording)
+        NoteOpened(file, tracked);
+    Adopt(file, StreamMode::UpdateBinary);
+    return outcome;
+}
+
+void Stream::Adopt(std::FILE* file, StreamMode mode) {
+    file_ = file;
     ++gOpenStreams;
     text_ = mode == StreamMode::ReadText || mode == StreamMode::WriteText ||
             mode == StreamMode::AppendText;
@@ -258,7 +281,6 @@ bool Stream::Open(const char* path, StreamMode mode) {
     readPosition_ = 0;
     readLimit_ = 0;
     writeLength_ = 0;
-    return true;
 }
 
 bool Stream::FillReadBuffer() {
@@ -555,10 +577,19 @@ bool RemoveStreamFile(const char* path) {
     return gPowerLoss.recording ? RemoveRecorded(path) : RemoveFile(path);
 }
 
-bool QueryStreamFile(const char* path, FileInfo* info) {
+// The power-loss model does not follow a file to its new name.
+bool RenameStreamFile(const char* from, const char* to) {
+    if (faults::Fails(FaultOperation::Rename))
+        return false;
+    if (gPowerLoss.recording)
+        gPowerLoss.modelled = false;
+    return RenameFile(from, to);
+}
+
+bool QueryStreamFile(const char* path, FileInfo* info, bool followLink) {
     if (faults::Fails(FaultOperation::Query))
         return false;
-    return QueryPath(path, info);
+    return QueryPath(path, info, followLink);
 }
 
 bool SyncStreamFolder(const char* path) {

@@ -351,10 +351,11 @@ class MergeFaultTest : public MergeTest {
         }
         if (result == 1) {
             // Only a merge that is complete reports 1; the temporary file stays only where
-            // nothing was merged (no "M17") and its delete failed.
+            // nothing was merged (no "M17") and its delete, the first removal, failed. (The
+            // second is the journal's: the empty one left goes with the next call.)
             EXPECT_EQ(saved, s.merged);
             bool noM17 = s.untouchedPrefix == s.saved.size();
-            bool kept = noM17 && op.operation == FaultOperation::Remove;
+            bool kept = noM17 && op.operation == FaultOperation::Remove && nth == 1;
             EXPECT_EQ(Read("TMP.SPF"), kept ? std::optional(s.temporary) : std::nullopt);
         } else {
             EXPECT_EQ(Read("TMP.SPF"), s.temporary);
