@@ -121,8 +121,9 @@ TailSearch FindMergePoint(Stream& target, Window& window, MergePoint* point) {
     point->position = length - int64_t(tailLength) + int64_t(offset);
     point->oldTailLength = tailLength - offset;
     memcpy(point->oldTail, found, point->oldTailLength);
-    point->fingerprintLength =
-        point->position < int64_t(kFingerprintWindow) ? size_t(point->position) : kFingerprintWindow;
+    point->fingerprintLength = point->position < int64_t(kFingerprintWindow)
+                                   ? size_t(point->position)
+                                   : kFingerprintWindow;
     point->fingerprint = Crc32(found - point->fingerprintLength, point->fingerprintLength);
     return TailSearch::Found;
 }
@@ -192,7 +193,7 @@ size_t EncodeJournal(const Journal& journal, unsigned char* out) {
 
 // Torn: not a whole record of ours (never followed by a change of the saved file), dropped.
 // Unusable: a whole record that no merge of ours wrote (another version, lengths that do not
-// add up, a name that is not a bare name), set aside.
+// add up, a name that is not a bare name, an old tail that does not start at an "M17"), set aside.
 enum class JournalState { Torn, Unusable, Whole };
 
 bool IsBareName(const char* name) {
@@ -247,8 +248,9 @@ JournalState DecodeJournal(const unsigned char* in, size_t length, Journal* jour
                          memcmp(mark, kCommitMagic, sizeof kCommitMagic) == 0 &&
                          Get(mark + 8, 4) == journal->checksum;
     // A commit mark torn by a crash is shorter than a whole one; nothing of ours is longer.
-    bool ours = length <= journal->length + kCommitLength &&
-                strlen(journal->name) == nameLength && IsBareName(journal->name) &&
+    bool ours = length <= journal->length + kCommitLength && strlen(journal->name) == nameLength &&
+                IsBareName(journal->name) && tailLength >= 3 &&
+                memcmp(point.oldTail, "M17", 3) == 0 &&
                 LengthsAddUp(point, journal->temporary.size);
     return ours ? JournalState::Whole : JournalState::Unusable;
 }
@@ -282,8 +284,7 @@ bool SetAside(const MergePaths& paths, Stream& journal) {
 
 // Puts the saved bytes from the merge position on back and the old length, on stable storage.
 bool RollBack(Stream& target, const MergePoint& point) {
-    if (!target.Seek(point.position, SEEK_SET) ||
-        !target.Write(point.oldTail, point.oldTailLength))
+    if (!target.Seek(point.position, SEEK_SET) || !target.Write(point.oldTail, point.oldTailLength))
         return false;
     int64_t length = target.Length();
     if (length < 0 || (length > point.fileLength && !target.Truncate(point.fileLength)))
@@ -338,11 +339,10 @@ Proof ProveCrashState(Stream& target, Stream* temporary, const Journal& journal)
     int64_t newLength = journal.committed || temporary != nullptr ? journal.temporary.size : 0;
     int64_t copyEnd = point.position + newLength;
     bool lengthPossible =
-        journal.committed
-            ? length == (newLength > 0 ? copyEnd : point.fileLength)
-            : (length >= point.fileLength && length <= (copyEnd > point.fileLength ? copyEnd
-                                                                                   : point.fileLength)) ||
-                  (newLength > 0 && copyEnd < point.fileLength && length == copyEnd);
+        journal.committed ? length == (newLength > 0 ? copyEnd : point.fileLength)
+                          : (length >= point.fileLength &&
+                             length <= (copyEnd > point.fileLength ? copyEnd : point.fileLength)) ||
+                                (newLength > 0 && copyEnd < point.fileLength && length == copyEnd);
     if (!lengthPossible)
         return Proof::Differs;
     // A committed merge whose temporary file is gone leaves nothing to compare the copy with.
@@ -386,8 +386,7 @@ Recorded OpenRecordedTemporary(const MergePaths& paths, const FileInfo& recorded
     if (now.kind == FileKind::Missing)
         return Recorded::Missing;
     if (now.kind != FileKind::Regular ||
-        !temporary.Open(paths.temporary, StreamMode::ReadBinaryUnlinked) ||
-        !temporary.Query(&now))
+        !temporary.Open(paths.temporary, StreamMode::ReadBinaryUnlinked) || !temporary.Query(&now))
         return Recorded::Other;
     bool same = platform::SameFile(now, recorded) && now.size == recorded.size &&
                 now.modified == recorded.modified;
@@ -461,7 +460,7 @@ Recovery Recover(const char* path, const MergePaths& paths, Stream& journal) {
     if (recorded != Recorded::Same) {
         Recovery dropped = Dropped(paths, journal);
         return dropped == Recovery::Continue && recorded == Recorded::Missing ? Recovery::Finished
-                                                                                : dropped;
+                                                                              : dropped;
     }
     if (!platform::RemoveStreamFile(paths.temporary)) {
         // Still held by another program: the merge is undone after all and the temporary file
@@ -621,9 +620,8 @@ bool ThreeDistinctFiles(const char* path, const MergePaths& paths) {
     return platform::QueryStreamFile(path, &saved) && saved.kind == FileKind::Regular &&
            platform::QueryStreamFile(paths.temporary, &temporary, false) &&
            MissingOrRegular(temporary) && !platform::SameFile(saved, temporary) &&
-           platform::QueryStreamFile(paths.journal, &journal, false) &&
-           MissingOrRegular(journal) && !platform::SameFile(journal, saved) &&
-           !platform::SameFile(journal, temporary);
+           platform::QueryStreamFile(paths.journal, &journal, false) && MissingOrRegular(journal) &&
+           !platform::SameFile(journal, saved) && !platform::SameFile(journal, temporary);
 }
 
 }  // namespace

@@ -27,13 +27,21 @@ struct Countdown {
     }
 };
 
+struct PlannedAction {
+    FaultOperation operation;
+    int call;  // the operation's count at which it runs; 0 when none is planned
+    faults::Action action;
+    void* context;
+};
+
 struct FaultPlan {
     Countdown operations[kOperationCount];
     int streamOperations;
     int crashAfter;  // -1: no crash planned
     bool crashed;
+    PlannedAction action;
 };
-constexpr FaultPlan kNoFaults = {{}, 0, -1, false};
+constexpr FaultPlan kNoFaults = {{}, 0, -1, false, {FaultOperation::Open, 0, nullptr, nullptr}};
 FaultPlan gPlan = kNoFaults;
 
 bool IsStreamOperation(FaultOperation operation) {
@@ -49,6 +57,12 @@ void ResetPowerLossModel();
 
 bool Fails(FaultOperation operation) {
     Countdown& countdown = gPlan.operations[static_cast<int>(operation)];
+    PlannedAction& planned = gPlan.action;
+    if (planned.call != 0 && planned.operation == operation &&
+        planned.call == countdown.performed + 1) {
+        planned.call = 0;
+        planned.action(planned.context);
+    }
     if (IsStreamOperation(operation)) {
         ++gPlan.streamOperations;
         if (gPlan.crashAfter >= 0 && gPlan.streamOperations > gPlan.crashAfter)
@@ -65,6 +79,11 @@ void FailNth(FaultOperation operation, int nth, bool permanent) {
     Countdown& countdown = gPlan.operations[static_cast<int>(operation)];
     countdown.remaining = nth;
     countdown.permanent = permanent;
+}
+
+void RunBefore(FaultOperation operation, int nth, Action action, void* context) {
+    int performed = gPlan.operations[static_cast<int>(operation)].performed;
+    gPlan.action = PlannedAction{operation, performed + nth, action, context};
 }
 
 void Reset() {

@@ -36,7 +36,11 @@ bool Fails(FaultOperation operation);
 // The nth call of an operation from now on fails (1 is the next one). "Permanent" makes every call
 // from the nth on fail.
 void FailNth(FaultOperation operation, int nth, bool permanent = false);
-// No fault planned, every count back to zero, no crash, no power-loss model.
+// Right before the nth call of an operation from now on, the action runs: a test changes the
+// world at that moment (another program writing a file the call is reading, say).
+using Action = void (*)(void* context);
+void RunBefore(FaultOperation operation, int nth, Action action, void* context);
+// No fault planned, every count back to zero, no crash, no action, no power-loss model.
 void Reset();
 // Calls of this kind since the last Reset, failed ones included.
 int OperationCount(FaultOperation operation);

@@ -146,7 +146,7 @@ ExclusiveOpen LockOpenFile(int fd, const char* native) {
         named.st_ino != opened.st_ino)
         return ExclusiveOpen::Missing;
     return fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ExclusiveOpen::Opened
-                                                                      : ExclusiveOpen::Failed;
+                                                                     : ExclusiveOpen::Failed;
 }
 
 }  // namespace
