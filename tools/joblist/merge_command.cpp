@@ -266,10 +266,11 @@ int DryRun(Host& host, const std::string& saved, const std::optional<std::string
             "the library refuses these paths (over 127 characters, an extension over 11, "
             "no extension, or the temporary file itself): the merge would fail (0)";
     } else if (StateOf(JournalOf(saved)).exists) {
-        // The library finishes or undoes that merge first, from the journal's content.
+        // The library finishes or undoes that merge first, from the journal's content, or sets
+        // the journal aside when it does not describe this saved file as it stands.
         outcome = "the journal " + JournalOf(saved) +
                   " of an interrupted merge is there: the library would first finish or undo "
-                  "that merge, so what follows cannot be shown";
+                  "that merge (or set the journal aside), so what follows cannot be shown";
         unknown = true;
     } else if (!savedState.exists) {
         outcome = "the saved file is missing: the merge would fail (0)";
@@ -352,7 +353,8 @@ int MergeCommand(Host& host) {
     if (temporary && StateOf(JournalOf(saved)).exists)
         host.diagnostics.Warn("the journal " + JournalOf(saved) +
                               " of an interrupted merge is there: the library finishes or undoes "
-                              "that merge first");
+                              "that merge first, or sets the journal aside (renamed with ~1 to "
+                              "~9) when it does not describe this saved file");
     int result = host.library.wpSavMergeFiles(WindowsPath(saved).c_str());
 
     PathState savedAfter = StateOf(saved);
