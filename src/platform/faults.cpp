@@ -1,5 +1,4 @@
-// The fault seam's countdowns and the crash model; the power-loss model lives with the stream
-// layer, whose files it tracks.
+// The fault seam's countdowns, the crash model and the file observer a test may install.
 #include "platform/faults.h"
 
 namespace platform {
@@ -43,6 +42,7 @@ struct FaultPlan {
 };
 constexpr FaultPlan kNoFaults = {{}, 0, -1, false, {FaultOperation::Open, 0, nullptr, nullptr}};
 FaultPlan gPlan = kNoFaults;
+faults::FileObserver* gObserver = nullptr;
 
 bool IsStreamOperation(FaultOperation operation) {
     return static_cast<int>(operation) < kStreamOperationCount;
@@ -51,9 +51,6 @@ bool IsStreamOperation(FaultOperation operation) {
 }  // namespace
 
 namespace faults {
-
-// Defined with the stream layer: forgets the power-loss model.
-void ResetPowerLossModel();
 
 bool Fails(FaultOperation operation) {
     Countdown& countdown = gPlan.operations[static_cast<int>(operation)];
@@ -88,7 +85,17 @@ void RunBefore(FaultOperation operation, int nth, Action action, void* context) 
 
 void Reset() {
     gPlan = kNoFaults;
-    ResetPowerLossModel();
+    if (gObserver != nullptr)
+        gObserver->reset();
+    gObserver = nullptr;
+}
+
+void ObserveFiles(FileObserver* observer) {
+    gObserver = observer;
+}
+
+FileObserver* Observer() {
+    return gObserver;
 }
 
 int OperationCount(FaultOperation operation) {

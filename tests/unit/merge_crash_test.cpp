@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/power_loss.h"
 #include "merge/subprogram_merge.h"
 #include "platform/faults.h"
 #include "platform/stream.h"
@@ -125,13 +126,13 @@ class MergeCrashTest : public testing::Test {
             Place(shape);
             faults::Reset();
             if (powerLoss)
-                faults::RecordForPowerLoss();
+                power_loss::Record();
             faults::CrashAfter(operations);
             int result = Merge();
             bool died = faults::Crashed();
             if (powerLoss)
-                faults::PowerLoss();
-            EXPECT_TRUE(faults::PowerLossModelled());
+                power_loss::PowerLoss();
+            EXPECT_TRUE(power_loss::Modelled());
             faults::Reset();
             EXPECT_EQ(faults::OpenStreamCount(), 0);
             if (!died) {
@@ -184,12 +185,12 @@ TEST_F(MergeCrashTest, TemporaryFileRewrittenBetweenAttempts) {
             Place(shape);
             faults::Reset();
             if (powerLoss)
-                faults::RecordForPowerLoss();
+                power_loss::Record();
             faults::CrashAfter(operations);
             Merge();
             bool died = faults::Crashed();
             if (powerLoss)
-                faults::PowerLoss();
+                power_loss::PowerLoss();
             faults::Reset();
             bool consumed = !Read("TMP.SPF");
             std::optional<std::string> afterDeath = Read("PART1.SPF");
