@@ -638,3 +638,29 @@ int16_t MergeSubprogram(const char* path) {
         return lock == Lock::Finished ? 1 : 0;
     return MergeHeld(path, paths, journal);
 }
+
+MergePlan PlanMerge(const char* path) {
+    MergePlan plan;
+    MergePaths paths;
+    if (path == nullptr || !FormPaths(path, &paths))
+        return plan;
+    text::CopyBounded(plan.temporaryPath, paths.temporary);
+    text::CopyBounded(plan.journalPath, paths.journal);
+    plan.pathsAccepted = !text::EqualsIgnoreCase(path, paths.temporary);
+    FileInfo saved;
+    Stream target;
+    if (!platform::QueryStreamFile(path, &saved) || saved.kind != FileKind::Regular ||
+        !target.Open(path, StreamMode::ReadBinary))
+        return plan;
+    Window window;
+    MergePoint point;
+    TailSearch search = FindMergePoint(target, window, &point);
+    int64_t length = target.Length();
+    if (search == TailSearch::Failed || length < 0)
+        return plan;
+    plan.savedLength = length;
+    plan.tailStart = length > int64_t(kTailWindow) ? length - int64_t(kTailWindow) : 0;
+    if (search == TailSearch::Found)
+        plan.mergePoint = point.position;
+    return plan;
+}

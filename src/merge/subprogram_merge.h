@@ -1,6 +1,7 @@
 // Merge of a temporary part program ("TMP." + extension) into the saved one at its "M17".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Merges "TMP.<extension>" of the saved file's directory into the saved file from the first "M17"
@@ -19,3 +20,17 @@
 // link, folder, FIFO or device; a temporary file that another program writes, or that changed
 // while it was copied (the merge is then undone).
 int16_t MergeSubprogram(const char* path);
+
+// What a merge of this saved file would start from, told without changing any file: the paths it
+// forms and the merge point its tail holds. For reports and dry runs of the merge.
+struct MergePlan {
+    static constexpr size_t kPathCapacity = 128;
+    bool pathsAccepted = false;              // false: the merge gives 0 and touches nothing
+    char temporaryPath[kPathCapacity] = {};  // empty when no temporary path can be formed
+    char journalPath[kPathCapacity] = {};
+    int64_t savedLength = -1;  // -1: the saved file cannot be read
+    int64_t tailStart = -1;    // where the window searched for "M17" starts
+    int64_t mergePoint = -1;   // the "M" of the first "M17" there; -1: none
+};
+// Reads at most the saved file's last 1 KiB; a saved file that is not a regular file is not read.
+MergePlan PlanMerge(const char* path);

@@ -466,3 +466,57 @@ TEST_F(MergeDiskFullTest, FailedWriteKeepsBothContents) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plan a report or a dry run asks for: the library's own paths and merge point, and no file
+// changed, created or opened for writing.
+TEST_F(MergeTest, PlanTellsPathsAndMergePointWithoutTouchingFiles) {
+    Write("PART1.SPF", kPrefix + "M17\n" + Program(40));
+    Write("NOM17.SPF", kPrefix);
+    Write("A.DIR\\PROG", kPrefix + "M17\n");
+    ASSERT_EQ(mkfifo(NativePath("PIPE.SPF").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool accepted;
+        const char* temporary;  // below the fixture folder; null: none formed
+        const char* journal;
+        int64_t length;
+        int64_t mergePoint;
+    };
+    const int64_t saved = int64_t(kPrefix.size() + 4 + 40);
+    const Case cases[] = {
+        {"M17 in the tail", WindowsPath("PART1.SPF"), true, "TMP.SPF", "TMP~SPF", saved,
+         int64_t(kPrefix.size())},
+        {"no M17", WindowsPath("NOM17.SPF"), true, "TMP.SPF", "TMP~SPF", int64_t(kPrefix.size()),
+         -1},
+        {"extension from a dotted folder", WindowsPath("A.DIR\\PROG"), true, "A.DIR\\TMP.DIR\\PROG",
+         "A.DIR\\TMP~DIR~PROG", int64_t(kPrefix.size() + 4), int64_t(kPrefix.size())},
+        {"missing saved file", WindowsPath("NONE.SPF"), true, "TMP.SPF", "TMP~SPF", -1, -1},
+        {"a FIFO is not read", WindowsPath("PIPE.SPF"), true, "TMP.SPF", "TMP~SPF", -1, -1},
+        {"its own temporary file", WindowsPath("tmp.SPF"), false, "TMP.SPF", "TMP~SPF", -1, -1},
+        {"no backslash", folder_.path() + "/PART1.SPF", false, nullptr, nullptr, -1, -1},
+        {"extension of 12 characters", WindowsPath("P.ABCDEFGHIJKL"), false, nullptr, nullptr, -1,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alarm(10);
+        MergePlan plan = PlanMerge(c.path.c_str());
+        alarm(0);
+        EXPECT_EQ(plan.pathsAccepted, c.accepted);
+        EXPECT_EQ(std::string(plan.temporaryPath),
+                  c.temporary != nullptr ? WindowsPath(c.temporary) : "");
+        EXPECT_EQ(std::string(plan.journalPath),
+                  c.journal != nullptr ? WindowsPath(c.journal) : "");
+        EXPECT_EQ(plan.savedLength, c.length);
+        EXPECT_EQ(plan.tailStart, c.length < 0 ? -1 : std::max<int64_t>(0, c.length - 512));
+        EXPECT_EQ(plan.mergePoint, c.mergePoint);
+    }
+    EXPECT_EQ(Read("PART1.SPF"), kPrefix + "M17\n" + Program(40));
+    EXPECT_FALSE(Read("TMP~SPF"));
+    EXPECT_EQ(faults::OpenStreamCount(), 0);
+}
+
+}  // namespace
