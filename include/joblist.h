@@ -47,7 +47,8 @@
  * Merge. WpSavMergeFiles is independent of the session (one thread at a time still applies). Merges
  * that use one temporary file (saved files of one folder and extension) exclude each other across
  * threads and processes: the merge's journal beside the saved file is held for the whole call, and
- * a second call waits up to about 2 seconds for it, then returns 0 with nothing touched. */
+ * a second call waits for it (200 pauses of 10 ms, 2 to 3 seconds), then returns 0 with nothing
+ * touched. */
 #ifndef JOBLIST_H
 #define JOBLIST_H
 

@@ -29,7 +29,8 @@ constexpr size_t kFingerprintWindow = 512;
 constexpr size_t kWindowRead = kTailWindow + kFingerprintWindow;
 // No file is this long; the bound keeps every sum of a journal's lengths from overflowing.
 constexpr int64_t kMaxFileLength = int64_t(1) << 62;
-// How long a call waits for another merge of the same temporary file: 200 pauses of 10 ms.
+// How long a call waits for another merge of the same temporary file: 200 pauses of 10 ms (on
+// Win32 a pause may last a timer tick, up to about 16 ms).
 constexpr int kLockAttempts = 200;
 constexpr unsigned kLockPauseMilliseconds = 10;
 // A journal that fails a test is renamed "<journal>~1" ... "~9" for a person to look at.
@@ -494,9 +495,9 @@ Lock AcquireJournal(const char* path, const MergePaths& paths, Stream& journal) 
                 continue;
             }
         }
-        if (outcome == ExclusiveOpen::Missing)
-            continue;
-        if (outcome != ExclusiveOpen::Busy)
+        // Missing: the journal went between the two opens, or is still going (on Win32 a name
+        // whose delete is pending until its holder lets go); either way another call is at work.
+        if (outcome != ExclusiveOpen::Busy && outcome != ExclusiveOpen::Missing)
             return Lock::Failed;
         platform::SleepMilliseconds(kLockPauseMilliseconds);
     }
