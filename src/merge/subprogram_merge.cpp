@@ -640,6 +640,17 @@ int16_t MergeSubprogram(const char* path) {
     return MergeHeld(path, paths, journal);
 }
 
+namespace {
+
+MergePlan::Found FoundAt(const char* path) {
+    FileInfo info;
+    if (!platform::QueryStreamFile(path, &info, false) || info.kind == FileKind::Missing)
+        return MergePlan::Found::Nothing;
+    return info.kind == FileKind::Regular ? MergePlan::Found::File : MergePlan::Found::NotAFile;
+}
+
+}  // namespace
+
 MergePlan PlanMerge(const char* path) {
     MergePlan plan;
     MergePaths paths;
@@ -648,6 +659,8 @@ MergePlan PlanMerge(const char* path) {
     text::CopyBounded(plan.temporaryPath, paths.temporary);
     text::CopyBounded(plan.journalPath, paths.journal);
     plan.pathsAccepted = !text::EqualsIgnoreCase(path, paths.temporary);
+    plan.temporary = FoundAt(paths.temporary);
+    plan.journal = FoundAt(paths.journal);
     FileInfo saved;
     Stream target;
     if (!platform::QueryStreamFile(path, &saved) || saved.kind != FileKind::Regular ||

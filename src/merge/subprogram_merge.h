@@ -25,9 +25,14 @@ int16_t MergeSubprogram(const char* path);
 // forms and the merge point its tail holds. For reports and dry runs of the merge.
 struct MergePlan {
     static constexpr size_t kPathCapacity = 128;
+    // What stands at the temporary file's and the journal's names; NotAFile (a link, folder,
+    // FIFO or device) makes the merge give 0 and touch nothing.
+    enum class Found { Nothing, File, NotAFile };
     bool pathsAccepted = false;              // false: the merge gives 0 and touches nothing
     char temporaryPath[kPathCapacity] = {};  // empty when no temporary path can be formed
     char journalPath[kPathCapacity] = {};
+    Found temporary = Found::Nothing;
+    Found journal = Found::Nothing;
     int64_t savedLength = -1;  // -1: the saved file cannot be read
     int64_t tailStart = -1;    // where the window searched for "M17" starts
     int64_t mergePoint = -1;   // the "M" of the first "M17" there; -1: none

@@ -329,6 +329,18 @@ int MergeCommand(Host& host) {
             return kExitSetup;
         }
     }
+    // The library follows no link at these names, whatever the link points at.
+    using Found = MergePlan::Found;
+    for (const auto& [path, found] :
+         {std::make_pair(temporary.value_or(""), plan.library.temporary),
+          std::make_pair(plan.journal, plan.library.journal)}) {
+        if (found == Found::NotAFile) {
+            host.diagnostics.Error(path +
+                                   " is no plain file (a link, folder, FIFO or device): the "
+                                   "library merges nothing while it stands there");
+            return kExitSetup;
+        }
+    }
     if (host.options.dryRun)
         return DryRun(host, saved, plan, savedBefore, temporaryBefore);
 
