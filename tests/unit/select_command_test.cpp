@@ -53,7 +53,7 @@ class SelectCommandTest : public com_test::ComMemoryTest {
         gModuleSettings.VariableClient = nullptr;
         for (auto& [name, service] : nc_) {
             JoblistRegisterObject(Wide(MonikerOf(name)).c_str(), nullptr);
-            EXPECT_EQ(service->references, 0u) << name;
+            EXPECT_EQ(service->references(), 0u) << name;
         }
         EXPECT_EQ(platform::faults::OpenStreamCount(), openBefore_);
         EXPECT_EQ(files.forbiddenCalls(), 0);
