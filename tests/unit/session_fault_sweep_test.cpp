@@ -46,13 +46,13 @@ const std::string kComplete = std::string(
                               "JOBLIST: COPY \\WKS.DIR\\W.WPD\\P3.MPF -m\r\n"
                               "JOBLIST: LOAD \\MPF.DIR\\A1.MPF\r\n";
 
-// Writes the listing with the C library, past the stream layer, so that every operation the
-// seam counts is the library's own.
+// Lists the same two programs for any address, with the C library, past the stream layer (as the
+// scripted service does), so that every operation the seam counts is the library's own.
 class PlainListingService : public testing_support::FakeHostFileService {
   public:
     HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR, BSTR listingPath, LONG, BSTR, LONG*,
                                                    LONG* count) override {
-        std::string path = AnsiOf(listingPath);
+        std::string path = testing_support::AnsiOf(listingPath);
         for (char& c : path) {
             if (c == '\\')
                 c = '/';
