@@ -20,6 +20,8 @@
 
 namespace {
 
+using merge_journal::Merged;
+
 enum Flags : uint8_t {
     kFixIdentities = 1 << 0,
     kFixTemporaryState = 1 << 1,
@@ -47,15 +49,6 @@ struct stat StatOf(const std::string& path) {
     struct stat status = {};
     stat(path.c_str(), &status);
     return status;
-}
-
-std::string Merged(const std::string& saved, const std::string& temporary) {
-    size_t window = saved.size() < 512 ? saved.size() : 512;
-    std::string tail = saved.substr(saved.size() - window);
-    size_t found = tail.substr(0, tail.find('\0')).find("M17");
-    if (found == std::string::npos || temporary.empty())
-        return saved;
-    return saved.substr(0, saved.size() - window + found) + temporary;
 }
 
 std::set<std::string> Entries(const std::string& folder) {

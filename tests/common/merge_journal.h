@@ -1,12 +1,34 @@
-// Merge journals made by hand, in the layout the README gives ("The merge journal"), for the tests
-// and the fuzz target that hand the merge journals it did not write. Portable: the Win32 test
-// programs use it too.
+// The merge as the tests see it: what one merge makes of a saved file, part-program text to merge,
+// and merge journals made by hand in the layout the README gives ("The merge journal"), for the
+// tests and the fuzz target that hand the merge journals it did not write. Portable: the Win32
+// test programs use it too.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace merge_journal {
+
+// Part-program text without any "M17" or NUL, cut to the wanted length; lines end as given.
+inline std::string Program(size_t length, char axis = 'X', const char* lineEnd = "\n") {
+    std::string text;
+    for (int line = 1; text.size() < length; ++line)
+        text += "N" + std::to_string(line) + " G1 " + axis + std::to_string(line % 97) + lineEnd;
+    text.resize(length);
+    return text;
+}
+
+// What one merge of the temporary content makes of the saved content: from the first "M17" of the
+// last 512 bytes (before any NUL among them) on, the temporary content; an empty one, or no "M17",
+// leaves it as it is.
+inline std::string Merged(const std::string& saved, const std::string& temporary) {
+    size_t window = saved.size() < 512 ? saved.size() : 512;
+    std::string tail = saved.substr(saved.size() - window);
+    size_t found = tail.substr(0, tail.find('\0')).find("M17");
+    if (found == std::string::npos || temporary.empty())
+        return saved;
+    return saved.substr(0, saved.size() - window + found) + temporary;
+}
 
 struct Identity {
     uint64_t volume = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/merge_journal.h"
 #include "../common/power_loss.h"
 #include "merge/subprogram_merge.h"
 #include "platform/faults.h"
@@ -22,25 +23,10 @@
 
 namespace {
 
+using merge_journal::Merged;
+using merge_journal::Program;
+
 namespace faults = platform::faults;
-
-std::string Program(size_t length, char axis) {
-    std::string text;
-    for (int line = 1; text.size() < length; ++line)
-        text += "N" + std::to_string(line) + " G1 " + axis + std::to_string(line % 97) + "\n";
-    text.resize(length);
-    return text;
-}
-
-// What one merge of the temporary content makes of the saved content.
-std::string Merged(const std::string& saved, const std::string& temporary) {
-    size_t window = std::min<size_t>(saved.size(), 512);
-    std::string tail = saved.substr(saved.size() - window);
-    size_t found = tail.substr(0, tail.find('\0')).find("M17");
-    if (found == std::string::npos || temporary.empty())
-        return saved;
-    return saved.substr(0, saved.size() - window + found) + temporary;
-}
 
 // Every temporary file below ends in an "M17", so a second merge would show.
 struct Shape {

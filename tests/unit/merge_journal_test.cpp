@@ -23,26 +23,11 @@
 
 namespace {
 
+using merge_journal::Merged;
+using merge_journal::Program;
+
 using platform::FaultOperation;
 namespace faults = platform::faults;
-
-std::string Program(size_t length, char axis) {
-    std::string text;
-    for (int line = 1; text.size() < length; ++line)
-        text += "N" + std::to_string(line) + " G1 " + axis + std::to_string(line % 97) + "\n";
-    text.resize(length);
-    return text;
-}
-
-// What one merge of the temporary content makes of the saved content.
-std::string Merged(const std::string& saved, const std::string& temporary) {
-    size_t window = std::min<size_t>(saved.size(), 512);
-    std::string tail = saved.substr(saved.size() - window);
-    size_t found = tail.substr(0, tail.find('\0')).find("M17");
-    if (found == std::string::npos || temporary.empty())
-        return saved;
-    return saved.substr(0, saved.size() - window + found) + temporary;
-}
 
 const std::string kSaved = Program(900, 'X') + "M17\n" + Program(300, 'Y');
 const std::string kTemporary = "N1 X1\nM17\nM30 ; new\n";

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/merge_journal.h"
 #include "platform/faults.h"
 #include "platform/stream.h"
 #include "test_support.h"
@@ -25,14 +26,7 @@ namespace {
 using platform::FaultOperation;
 namespace faults = platform::faults;
 
-// Part-program text without any "M17" or NUL, cut to the wanted length.
-std::string Program(size_t length, char axis = 'X') {
-    std::string text;
-    for (int line = 1; text.size() < length; ++line)
-        text += "N" + std::to_string(line) + " G1 " + axis + std::to_string(line % 97) + "\n";
-    text.resize(length);
-    return text;
-}
+using merge_journal::Program;
 
 // The saved bytes before the "M17" in most rows.
 const std::string kPrefix = Program(600);

@@ -16,6 +16,8 @@
 
 namespace {
 
+using merge_journal::Merged;
+
 using MergeFunction = short(__stdcall*)(const char*);
 
 int gFailures = 0;
@@ -52,12 +54,9 @@ std::string ReadAll(const std::string& path) {
     return bytes;
 }
 
+// Program text as a Windows editor writes it.
 std::string Program(size_t length) {
-    std::string text;
-    for (int line = 1; text.size() < length; ++line)
-        text += "N" + std::to_string(line) + " G1 X" + std::to_string(line % 97) + "\r\n";
-    text.resize(length);
-    return text;
+    return merge_journal::Program(length, 'X', "\r\n");
 }
 
 std::string WindowsFolder(const char* argument) {
@@ -153,16 +152,6 @@ void TemporaryFileAFolder(MergeFunction merge, const std::string& folder) {
               GetFileAttributesA(temporaryPath.c_str()) != INVALID_FILE_ATTRIBUTES,
           "TMP.SPF a folder: the folder kept");
     RemoveDirectoryA(temporaryPath.c_str());
-}
-
-// What one merge of the temporary content makes of the saved content.
-std::string Merged(const std::string& saved, const std::string& temporary) {
-    size_t window = saved.size() < 512 ? saved.size() : 512;
-    std::string tail = saved.substr(saved.size() - window);
-    size_t found = tail.substr(0, tail.find('\0')).find("M17");
-    if (found == std::string::npos || temporary.empty())
-        return saved;
-    return saved.substr(0, saved.size() - window + found) + temporary;
 }
 
 struct FileIdentity {
