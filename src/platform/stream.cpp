@@ -2,11 +2,9 @@
 // runtime, so the native and Win32 builds read and write exactly the same bytes.
 #include "platform/stream.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "common/text.h"
 #include "common/word_scan.h"
 #include "platform/faults.h"
 #include "platform/platform.h"
