@@ -29,8 +29,11 @@ bool AppendBounded(char (&field)[N], const char* source) {
 // True when the text fits a field of `capacity` bytes (terminator included).
 bool FitsField(const char* source, size_t capacity);
 
-inline char ToUpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+// The one ASCII case fold, for bytes and UTF-16 units alike: a-z to A-Z, every other unit as it
+// is, whatever the locale.
+template <typename Unit>
+constexpr Unit ToUpperAscii(Unit c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<Unit>(c - ('a' - 'A')) : c;
 }
 
 // Upper-cases the ASCII letters of a terminated text in place.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/hash.h"
 #include "settings/settings.h"
 
 namespace {
@@ -45,10 +46,7 @@ class Request {
     const char* Bytes() const { return bytes_; }
     size_t Length() const { return length_; }
     uint32_t Hash() const {
-        uint32_t hash = 2166136261u;  // FNV-1a
-        for (size_t i = 0; i < length_; ++i)
-            hash = (hash ^ static_cast<uint8_t>(bytes_[i])) * 16777619u;
-        return hash;
+        return text::HashUnits(reinterpret_cast<const uint8_t*>(bytes_), length_);
     }
 
   private:

@@ -9,6 +9,7 @@
 // key list, and "0o"/"0b" prefixes count in GetPrivateProfileIntA.
 #include <new>
 
+#include "common/hash.h"
 #include "platform/platform.h"
 #include "platform/posix/best_fit_1252.h"
 #include "platform/posix/profile_reader.h"
@@ -32,14 +33,10 @@ size_t LengthOf(const char16_t* text) {
     return length;
 }
 
-char16_t FoldAscii(char16_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char16_t>(c - ('a' - 'A')) : c;
-}
-
 // True when the terminated name is exactly the `length` units of `query`, A-Z folded.
 bool NameEquals(const char16_t* name, const char16_t* query, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-        if (name[i] == 0 || FoldAscii(name[i]) != FoldAscii(query[i]))
+        if (name[i] == 0 || text::ToUpperAscii(name[i]) != text::ToUpperAscii(query[i]))
             return false;
     }
     return name[length] == 0;
@@ -64,7 +61,7 @@ Trimmed Trim(const char16_t* text) {
 
 // Only the first section of a name is ever read; later ones of the same name are not.
 const Section* FindSection(const ParsedProfile& profile, const char16_t* name, size_t length) {
-    uint32_t hash = FoldedHash(name, length);
+    uint32_t hash = text::HashFoldedUnits(name, length);
     for (uint32_t i = 0; i < profile.SectionCount(); ++i) {
         const Section& section = profile.SectionAt(i);
         if (section.nameHash == hash && NameEquals(section.name, name, length))

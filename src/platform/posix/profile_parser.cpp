@@ -2,6 +2,7 @@
 // splits them into sections and keys exactly as the Win32 reader does (observed under Wine 8).
 #include <new>
 
+#include "common/hash.h"
 #include "platform/platform.h"
 #include "platform/posix/profile_reader.h"
 
@@ -295,7 +296,7 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
         size_t length = 0;
         while (sections_[i].name[length] != 0)
             ++length;
-        sections_[i].nameHash = FoldedHash(sections_[i].name, length);
+        sections_[i].nameHash = text::HashFoldedUnits(sections_[i].name, length);
     }
     return true;
 }

@@ -15,16 +15,6 @@ inline bool IsProfileSpace(char16_t c) {
     return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
 }
 
-// FNV-1a over the units with A-Z folded, so that names equal without regard to case hash alike.
-inline uint32_t FoldedHash(const char16_t* text, size_t length) {
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < length; ++i) {
-        char16_t unit = (text[i] >= 'a' && text[i] <= 'z') ? char16_t(text[i] - 32) : text[i];
-        hash = (hash ^ unit) * 16777619u;
-    }
-    return hash;
-}
-
 // One profile file as the platform keeps it: UTF-16 text split into sections and keys, both in
 // file order, duplicates included. Owns its storage.
 class ParsedProfile {
@@ -38,7 +28,8 @@ class ParsedProfile {
         const char16_t* name;
         uint32_t firstKey;
         uint32_t keyCount;
-        uint32_t nameHash;  // FoldedHash of the name: a look-up passes over most sections at once
+        uint32_t nameHash;  // text::HashFoldedUnits of the name: a look-up passes over most
+                            // sections at once
         uint32_t line;      // the line of its header; 0 for the keys before the first header
     };
 
