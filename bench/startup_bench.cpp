@@ -11,7 +11,8 @@
 #include "bench_support.h"
 #include "module/startup.h"
 #include "platform/posix/posix_seams.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_files.h"
+#include "profile/profile_reader.h"
 #include "settings/profile_memo.h"
 
 namespace {
@@ -42,13 +43,13 @@ void BM_Startup(benchmark::State& state) {
     std::string folder = PanelFolder(LanguageOf(state));
     setenv(platform::kProfileDirectoryVariable, folder.c_str(), 1);
     for (auto _ : state) {
-        platform::profile::ResetProfileCache();
+        profile::ResetProfileCache();
         ModuleStartup();
         if (gModuleSettings.ChannelTablePointer == nullptr)
             state.SkipWithError("the channel configuration did not load");
         ModuleShutdown();
     }
-    state.counters["parses"] = platform::profile::ProfileParseCount();
+    state.counters["parses"] = profile::ProfileParseCount();
     // Profile calls the last start-up passed on: each distinct request once.
     state.counters["profile_calls"] = ProfileMemo::CallsMade();
 }
@@ -62,7 +63,7 @@ void BM_Startup_ParseOnce(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& file : files) {
             std::string bytes = whole_file::ReadOrEmpty(file);
-            platform::profile::ParsedProfile parsed;
+            profile::ParsedProfile parsed;
             if (bytes.empty() || !parsed.Parse(bytes.data(), bytes.size()))
                 state.SkipWithError("parse failed");
             benchmark::DoNotOptimize(parsed.SectionCount());

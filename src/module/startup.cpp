@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "ncvar/nc_variable_client.h"
 #include "platform/faults.h"
+#include "profile/profile_files.h"
 #include "settings/profile_memo.h"
 
 namespace {
@@ -26,7 +27,7 @@ NcVariableClient* AllocateClient() {
 
 int ModuleStartup() {
     // Start-up reads some thousand keys of three files: one look at each file is enough.
-    platform::ProfileSnapshot snapshot;
+    profile::ProfileSnapshot snapshot;
     gModuleSettings = ModuleSettings{};
     BindProfileFunctions(kProviderLibraryPath);
     // The channel loader asks each NC's keys again for every channel on it: one call each.

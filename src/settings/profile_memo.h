@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // While one lives, the profile functions bound in gProfileBinding (the provider library's or the
-// platform's) answer each distinct request once: a request repeated with the same file, section,
+// core reader's) answer each distinct request once: a request repeated with the same file, section,
 // key, default and size gets the remembered answer (the same result and the same bytes in the
 // buffer) without a call. Start-up asks the same keys again for every channel of an NC, and each
 // call of the Win32 functions costs a file look-up. Restores the binding when it ends; a memo begun

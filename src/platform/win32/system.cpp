@@ -2,6 +2,7 @@
 // the ANSI code page and CRT files.
 #include <io.h>
 #include <stdio.h>
+#include <string.h>
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -11,11 +12,27 @@ namespace platform {
 ProfileStringFunction SystemProfileString() {
     return &GetPrivateProfileStringA;
 }
-ProfileSnapshot::ProfileSnapshot() = default;
-ProfileSnapshot::~ProfileSnapshot() = default;
-
 ProfileIntFunction SystemProfileInt() {
     return &GetPrivateProfileIntA;
+}
+
+bool ProfileFilePath(const char* fileName, char* path, size_t capacity) {
+    if (fileName == nullptr)
+        fileName = "";
+    size_t length = strlen(fileName);
+    if (length >= capacity)
+        return false;
+    memcpy(path, fileName, length + 1);
+    return true;
+}
+
+// The system's functions answer for every file.
+ProfileFileState LocateProfileFile(const char*, char*, size_t, ProfileFileStamp*) {
+    return ProfileFileState::System;
+}
+
+bool StampProfileFile(const char*, ProfileFileStamp*) {
+    return false;
 }
 
 LibraryHandle OpenLibrary(const char* path) {

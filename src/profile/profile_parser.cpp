@@ -4,9 +4,8 @@
 
 #include "common/hash.h"
 #include "platform/platform.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_reader.h"
 
-namespace platform {
 namespace profile {
 namespace {
 
@@ -28,7 +27,7 @@ size_t DecodeAnsi(const unsigned char* in, size_t length, char16_t* out) {
     for (size_t i = 0; i < length; ++i) {
         ansi[0] = static_cast<char>(in[i]);
         // A NUL byte stays a NUL unit: names and values end there, the line does not.
-        if (ansi[0] == '\0' || AnsiToWide(ansi, wide, 2) != 1)
+        if (ansi[0] == '\0' || platform::AnsiToWide(ansi, wide, 2) != 1)
             out[i] = 0;
         else
             out[i] = wide[0];
@@ -302,4 +301,3 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
 }
 
 }  // namespace profile
-}  // namespace platform

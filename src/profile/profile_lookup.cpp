@@ -11,10 +11,8 @@
 
 #include "common/hash.h"
 #include "platform/platform.h"
-#include "platform/posix/best_fit_1252.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_reader.h"
 
-namespace platform {
 namespace profile {
 namespace {
 
@@ -82,8 +80,11 @@ const Key* FindKey(const ParsedProfile& profile, const Section& section, Trimmed
 
 // --- Output: the caller's ANSI buffer, or UTF-16 units for the number reader -----------------
 
+// Unit by unit, as the ANSI functions convert their UTF-16 results.
 void Store(char* out, size_t index, char16_t unit) {
-    out[index] = BestFitAnsi(unit);
+    OLECHAR wide = static_cast<OLECHAR>(unit);
+    char ansi[2];
+    out[index] = platform::WideToAnsi(&wide, 1, ansi, sizeof ansi) == 1 ? ansi[0] : '?';
 }
 void Store(char16_t* out, size_t index, char16_t unit) {
     out[index] = unit;
@@ -232,13 +233,14 @@ class WideArgument {
     explicit WideArgument(const char* ansi) {
         if (ansi == nullptr)
             return;
-        size_t capacity = WideLength(ansi) + 1;
+        size_t capacity = platform::WideLength(ansi) + 1;
         char16_t* units = inline_;
         if (capacity > sizeof inline_ / sizeof inline_[0]) {
             heap_ = new (std::nothrow) char16_t[capacity];
             units = heap_;
         }
-        if (units == nullptr || AnsiToWide(ansi, units, capacity) < 0) {
+        if (units == nullptr ||
+            platform::AnsiToWide(ansi, reinterpret_cast<OLECHAR*>(units), capacity) < 0) {
             failed_ = true;
             return;
         }
@@ -333,4 +335,3 @@ uint32_t EntryLine(const ParsedProfile* profile, const char* section, const char
 }
 
 }  // namespace profile
-}  // namespace platform

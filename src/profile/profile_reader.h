@@ -1,12 +1,11 @@
-// Native profile reader: the parser of a profile file's bytes, the reads with the Win32 contract
-// of GetPrivateProfileStringA / GetPrivateProfileIntA on a parsed file, and the file cache behind
-// platform::SystemProfileString() / SystemProfileInt().
+// The core's profile reader: the parser of a profile file's bytes and the reads with the Win32
+// contract of GetPrivateProfileStringA / GetPrivateProfileIntA on a parsed file. Both builds use
+// it; profile_files.h finds and keeps the files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
 namespace profile {
 
 // The white space that lines, names and asked-for names are trimmed of: ASCII white space and ^Z
@@ -72,9 +71,4 @@ uint32_t ReadProfileInt(const ParsedProfile* profile, const char* section, const
 // the same first-of-its-name that the reads take; 0 when there is none.
 uint32_t EntryLine(const ParsedProfile* profile, const char* section, const char* key);
 
-// Test seams of the file cache: parses done since the last reset, and a reset that empties it.
-int ProfileParseCount();
-void ResetProfileCache();
-
 }  // namespace profile
-}  // namespace platform
