@@ -50,7 +50,8 @@ void BM_Startup(benchmark::State& state) {
         ModuleShutdown();
     }
     state.counters["parses"] = profile::ProfileParseCount();
-    // Profile calls the last start-up passed on: each distinct request once.
+    // Profile calls the last start-up passed on to a provider's or the system's functions: none
+    // natively, where the core's reader answers every request from the parsed files.
     state.counters["profile_calls"] = ProfileMemo::CallsMade();
 }
 BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -74,9 +75,9 @@ BENCHMARK(BM_Startup_ParseOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->
 
 const bool kFigures = [] {
     bench::AddFigure({"3. start-up, largest configuration, gr / one parse",
-                      "BM_Startup/0/real_time", "BM_Startup_ParseOnce/0/real_time", 3});
+                      "BM_Startup/0/real_time", "BM_Startup_ParseOnce/0/real_time", 1.5});
     bench::AddFigure({"3. start-up, largest configuration, en / one parse",
-                      "BM_Startup/1/real_time", "BM_Startup_ParseOnce/1/real_time", 3});
+                      "BM_Startup/1/real_time", "BM_Startup_ParseOnce/1/real_time", 1.5});
     return true;
 }();
 

@@ -48,8 +48,8 @@ int ModuleStartup() {
                                       kSettingsFile);
     // A TempDir too long for "\job_tmp.in" leaves the path empty rather than cut: a cut path
     // would name another file. Wildcard lines then find no listing.
-    if (!text::FormatBounded(gModuleSettings.ListingFilePath, kPathFieldSize, "%s\\job_tmp.in",
-                             gModuleSettings.TempDirectory)) {
+    if (!text::JoinBounded(gModuleSettings.ListingFilePath, gModuleSettings.TempDirectory,
+                           "\\job_tmp.in")) {
         gModuleSettings.ListingFilePath[0] = '\0';
     }
     gModuleSettings.ChannelTablePointer = nullptr;
@@ -58,7 +58,8 @@ int ModuleStartup() {
     gProfileBinding.ReadProfileString("Language", "Language", "gr", languageCode,
                                       sizeof languageCode, kSettingsFile);
     char languageFileName[kLanguageFileNameSize];
-    text::FormatBounded(languageFileName, sizeof languageFileName, "chan_%s.txt", languageCode);
+    text::JoinBounded(languageFileName, "chan_", languageCode);
+    text::AppendBounded(languageFileName, ".txt");
 
     LoadChannelTable("NetNames.ini", languageFileName, &gModuleSettings.ChannelTablePointer);
 

@@ -17,6 +17,7 @@ using platform::ProfileFileState;
 
 constexpr size_t kPathCapacity = platform::kProfilePathCapacity;
 constexpr int kCachedFiles = 4;
+constexpr size_t kNameCapacity = 260;
 
 bool SameStamp(const ProfileFileStamp& a, const ProfileFileStamp& b) {
     return a.device == b.device && a.file == b.file && a.size == b.size && a.seconds == b.seconds &&
@@ -27,6 +28,7 @@ bool SameStamp(const ProfileFileStamp& a, const ProfileFileStamp& b) {
 // profiles from a load-time constructor, which may run before dynamic initialisers.
 struct CachedProfile {
     bool used = false;
+    char name[kNameCapacity] = {};  // the name it was last asked by, in snapshot checkedInSnapshot
     unsigned long lastUse = 0;
     char path[kPathCapacity] = {};      // the path asked for
     char filePath[kPathCapacity] = {};  // the file found for it (its letter case may differ)
@@ -42,6 +44,8 @@ struct ProfileCache {
     int parseCount = 0;
     int snapshotDepth = 0;       // ProfileSnapshot scopes open
     unsigned long snapshot = 0;  // the current (or last) snapshot's number
+    SystemReads system = {nullptr, nullptr};
+    bool systemSet = false;  // false: the platform's
 };
 ProfileCache gCache;
 
@@ -97,6 +101,7 @@ CachedProfile* LeastRecentlyUsed() {
 
 void Forget(CachedProfile* entry) {
     entry->used = false;
+    entry->name[0] = '\0';
     entry->parsed.Clear();
 }
 
@@ -112,14 +117,39 @@ bool StillCurrent(CachedProfile& entry) {
     return true;
 }
 
+// Within a snapshot a name asked again names the same file: where bare names lie does not
+// change during start-up, and working its path out again costs more than the read.
+CachedProfile* AskedInSnapshot(const char* fileName) {
+    if (gCache.snapshotDepth == 0 || fileName == nullptr)
+        return nullptr;
+    for (CachedProfile& entry : gCache.entries) {
+        if (entry.used && entry.checkedInSnapshot == gCache.snapshot &&
+            strcmp(entry.name, fileName) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void NoteAsked(CachedProfile* entry, const char* fileName) {
+    if (gCache.snapshotDepth == 0 || fileName == nullptr ||
+        !text::CopyBounded(entry->name, fileName)) {
+        entry->name[0] = '\0';
+    }
+}
+
 // The parsed file for a profile name. The result stays valid until the next call.
 OpenedProfile OpenProfile(const char* fileName) {
+    if (CachedProfile* asked = AskedInSnapshot(fileName)) {
+        asked->lastUse = ++gCache.clock;
+        return OpenedProfile{&asked->parsed, false};
+    }
     char path[kPathCapacity];
     if (!platform::ProfileFilePath(fileName, path, sizeof path))
         return OpenedProfile{nullptr, false};
     CachedProfile* entry = FindCached(path);
     if (entry != nullptr && StillCurrent(*entry)) {
         entry->lastUse = ++gCache.clock;
+        NoteAsked(entry, fileName);
         return OpenedProfile{&entry->parsed, false};
     }
     if (entry != nullptr)
@@ -145,6 +175,7 @@ OpenedProfile OpenProfile(const char* fileName) {
     text::CopyBounded(entry->filePath, filePath);
     entry->stamp = stamp;
     entry->checkedInSnapshot = gCache.snapshotDepth > 0 ? gCache.snapshot : 0;
+    NoteAsked(entry, fileName);
     return OpenedProfile{&entry->parsed, false};
 }
 
@@ -154,14 +185,14 @@ DWORD WINAPI ReadString(const char* section, const char* key, const char* defaul
         return 0;
     OpenedProfile opened = OpenProfile(file);
     if (opened.system)
-        return platform::SystemProfileString()(section, key, defaultValue, buffer, size, file);
+        return SystemFunctions().readString(section, key, defaultValue, buffer, size, file);
     return ReadProfileString(opened.parsed, section, key, defaultValue, buffer, size);
 }
 
 UINT WINAPI ReadInt(const char* section, const char* key, INT defaultValue, const char* file) {
     OpenedProfile opened = OpenProfile(file);
     if (opened.system)
-        return platform::SystemProfileInt()(section, key, defaultValue, file);
+        return SystemFunctions().readInt(section, key, defaultValue, file);
     return ReadProfileInt(opened.parsed, section, key, defaultValue);
 }
 
@@ -179,6 +210,17 @@ ProfileSnapshot::~ProfileSnapshot() {
 uint32_t ProfileLine(const char* fileName, const char* section, const char* key) {
     OpenedProfile opened = OpenProfile(fileName);
     return opened.system ? 0 : EntryLine(opened.parsed, section, key);
+}
+
+SystemReads SystemFunctions() {
+    if (gCache.systemSet)
+        return gCache.system;
+    return SystemReads{platform::SystemProfileString(), platform::SystemProfileInt()};
+}
+
+void SetSystemFunctions(const SystemReads& reads) {
+    gCache.system = reads;
+    gCache.systemSet = true;
 }
 
 platform::ProfileStringFunction ProfileString() {

@@ -12,6 +12,15 @@ namespace profile {
 platform::ProfileStringFunction ProfileString();
 platform::ProfileIntFunction ProfileInt();
 
+// The functions asked about the files that the reader leaves to the system: the platform's
+// (null natively), or what a caller puts in front of them (the start-up memo).
+struct SystemReads {
+    platform::ProfileStringFunction readString;
+    platform::ProfileIntFunction readInt;
+};
+SystemReads SystemFunctions();
+void SetSystemFunctions(const SystemReads& reads);
+
 // While one lives, the reader asks the file system about each file only once: a caller that reads
 // many keys in a row (start-up) reads one consistent snapshot of its files. Outside such a scope
 // every read sees a change of the file.
