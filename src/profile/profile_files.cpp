@@ -34,6 +34,7 @@ struct CachedProfile {
     char filePath[kPathCapacity] = {};  // the file found for it (its letter case may differ)
     ProfileFileStamp stamp = {};
     unsigned long checkedInSnapshot = 0;  // the snapshot in which the stamp was last checked
+    bool system = false;                  // left to the system's functions (parsed is empty)
     ParsedProfile parsed;
 };
 
@@ -101,6 +102,7 @@ CachedProfile* LeastRecentlyUsed() {
 
 void Forget(CachedProfile* entry) {
     entry->used = false;
+    entry->system = false;
     entry->name[0] = '\0';
     entry->parsed.Clear();
 }
@@ -115,6 +117,18 @@ bool StillCurrent(CachedProfile& entry) {
     if (inSnapshot)
         entry.checkedInSnapshot = gCache.snapshot;
     return true;
+}
+
+OpenedProfile Opened(const CachedProfile& entry) {
+    return entry.system ? OpenedProfile{nullptr, true} : OpenedProfile{&entry.parsed, false};
+}
+
+// Where the system has profile functions (Win32), a file the reader cannot take whole is left to
+// them: one it could not read, one in UTF-16, one whose text does not convert unit for byte.
+bool LeftToSystem(bool parsed, const ParsedProfile& profile) {
+    if (platform::SystemProfileString() == nullptr)
+        return false;
+    return !parsed || profile.Utf16() || !profile.AnsiExact();
 }
 
 // Within a snapshot a name asked again names the same file: where bare names lie does not
@@ -141,7 +155,7 @@ void NoteAsked(CachedProfile* entry, const char* fileName) {
 OpenedProfile OpenProfile(const char* fileName) {
     if (CachedProfile* asked = AskedInSnapshot(fileName)) {
         asked->lastUse = ++gCache.clock;
-        return OpenedProfile{&asked->parsed, false};
+        return Opened(*asked);
     }
     char path[kPathCapacity];
     if (!platform::ProfileFilePath(fileName, path, sizeof path))
@@ -150,7 +164,7 @@ OpenedProfile OpenProfile(const char* fileName) {
     if (entry != nullptr && StillCurrent(*entry)) {
         entry->lastUse = ++gCache.clock;
         NoteAsked(entry, fileName);
-        return OpenedProfile{&entry->parsed, false};
+        return Opened(*entry);
     }
     if (entry != nullptr)
         Forget(entry);
@@ -167,16 +181,21 @@ OpenedProfile OpenProfile(const char* fileName) {
 
     entry = LeastRecentlyUsed();
     Forget(entry);
-    if (!ParseFile(filePath, stamp.size, &entry->parsed))
+    bool parsed = ParseFile(filePath, stamp.size, &entry->parsed);
+    bool system = LeftToSystem(parsed, entry->parsed);
+    if (!parsed && !system)
         return OpenedProfile{&kEmptyProfile, false};  // an unreadable file gives the defaults
+    if (system)
+        entry->parsed.Clear();
     entry->used = true;
+    entry->system = system;
     entry->lastUse = ++gCache.clock;
     text::CopyBounded(entry->path, path);
     text::CopyBounded(entry->filePath, filePath);
     entry->stamp = stamp;
     entry->checkedInSnapshot = gCache.snapshotDepth > 0 ? gCache.snapshot : 0;
     NoteAsked(entry, fileName);
-    return OpenedProfile{&entry->parsed, false};
+    return Opened(*entry);
 }
 
 DWORD WINAPI ReadString(const char* section, const char* key, const char* defaultValue,

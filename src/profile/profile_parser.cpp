@@ -22,17 +22,11 @@ char16_t* AllocateUnits(size_t count) {
     return new (std::nothrow) char16_t[count];
 }
 
+// Each byte alone, as the code page converts it (CodePage() holds the unit of every byte).
 size_t DecodeAnsi(const unsigned char* in, size_t length, char16_t* out) {
-    char ansi[2] = {0, 0};
-    OLECHAR wide[2];
-    for (size_t i = 0; i < length; ++i) {
-        ansi[0] = static_cast<char>(in[i]);
-        // A NUL byte stays a NUL unit: names and values end there, the line does not.
-        if (ansi[0] == '\0' || platform::AnsiToWide(ansi, wide, 2) != 1)
-            out[i] = 0;
-        else
-            out[i] = wide[0];
-    }
+    const AnsiCodePage& page = CodePage();
+    for (size_t i = 0; i < length; ++i)
+        out[i] = page.unitOf[in[i]];
     return length;
 }
 
@@ -208,22 +202,56 @@ bool IsUtf16Mark(const unsigned char* bytes, size_t length) {
            ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
 }
 
-AnsiCodePage MakeCodePage() {
+// The code page byte by byte: what each byte converts to alone, and whether the conversion is one
+// to one. A byte that does not convert alone stands for a NUL unit, as a NUL byte does: names and
+// values end there, the line does not.
+AnsiCodePage CodePageByteByByte() {
     AnsiCodePage page = {};
     page.oneToOne = true;
     uint8_t seen[0x10000 / 8] = {};  // the units of bytes so far, one bit each
     for (unsigned byte = 1; byte < 256; ++byte) {
         char ansi[2] = {static_cast<char>(byte), 0};
         OLECHAR wide[2] = {0, 0};
+        bool converted = platform::AnsiToWide(ansi, wide, 2) == 1;
+        char16_t unit = converted ? static_cast<char16_t>(wide[0]) : 0;
         char back[2] = {0, 0};
-        bool ok = !platform::IsAnsiLeadByte(ansi[0]) && platform::AnsiToWide(ansi, wide, 2) == 1 &&
+        bool ok = converted && !platform::IsAnsiLeadByte(ansi[0]) &&
                   platform::WideToAnsi(wide, 1, back, sizeof back) == 1 && back[0] == ansi[0];
-        char16_t unit = static_cast<char16_t>(wide[0]);
         uint8_t bit = static_cast<uint8_t>(1u << (unit % 8));
         ok = ok && (byte < 0x80 ? unit == byte : unit >= 0x80) && (seen[unit / 8] & bit) == 0;
         seen[unit / 8] |= bit;
         page.unitOf[byte] = unit;
         page.oneToOne = page.oneToOne && ok;
+    }
+    return page;
+}
+
+// A code page of one byte per unit both ways converts a text byte by byte, so one conversion of
+// all bytes each way tells the unit of every byte (three calls instead of 765 on Win32, where each
+// is a call into the system). Anything else is asked byte by byte.
+AnsiCodePage MakeCodePage() {
+    char bytes[256];
+    for (unsigned byte = 1; byte < 256; ++byte)
+        bytes[byte - 1] = static_cast<char>(byte);
+    bytes[255] = '\0';
+    OLECHAR wide[256];
+    char back[256];
+    bool leadBytes = false;
+    for (unsigned byte = 0x80; byte < 256; ++byte)
+        leadBytes = leadBytes || platform::IsAnsiLeadByte(static_cast<char>(byte));
+    if (leadBytes || platform::AnsiToWide(bytes, wide, 256) != 255 ||
+        platform::WideToAnsi(wide, 255, back, sizeof back) != 255 || memcmp(back, bytes, 256) != 0)
+        return CodePageByteByByte();
+    AnsiCodePage page = {};
+    page.oneToOne = true;
+    uint8_t seen[0x10000 / 8] = {};  // the units of bytes so far, one bit each
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        char16_t unit = static_cast<char16_t>(wide[byte - 1]);
+        uint8_t bit = static_cast<uint8_t>(1u << (unit % 8));
+        page.oneToOne = page.oneToOne && (byte < 0x80 ? unit == byte : unit >= 0x80) &&
+                        (seen[unit / 8] & bit) == 0;
+        seen[unit / 8] |= bit;
+        page.unitOf[byte] = unit;
     }
     return page;
 }
