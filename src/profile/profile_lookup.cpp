@@ -59,6 +59,9 @@ bool SameName(const char* name, uint32_t nameLength, uint32_t nameHash, const Na
               uint32_t askedHash) {
     if (nameHash != askedHash || nameLength != asked.length)
         return false;
+    // Start-up asks for names as the files spell them.
+    if (memcmp(name, asked.text, asked.length) == 0)
+        return true;
     for (size_t i = 0; i < asked.length; ++i) {
         if (text::ToUpperAscii(name[i]) != text::ToUpperAscii(asked.text[i]))
             return false;
