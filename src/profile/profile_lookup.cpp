@@ -245,14 +245,14 @@ uint32_t ReadText(const ParsedProfile* profile, const char* section, const char*
         size_t length = LengthOf(defaultValue);
         return CopyEntry(out, size, defaultValue, length, IsQuoted(defaultValue, length));
     }
-    size_t defaultLength = TrimmedDefaultLength(defaultValue);
     // Wine copies the default as it is when the file's folder does not exist.
     if (profile == nullptr)
-        return CopyCut(out, size, defaultValue, defaultLength);
+        return CopyCut(out, size, defaultValue, TrimmedDefaultLength(defaultValue));
     const Section* found = FindSection(*profile, Trim(section));
     const Key* entry = found != nullptr ? FindKey(*profile, *found, Trim(key)) : nullptr;
     if (entry != nullptr && entry->value != nullptr)
         return CopyEntry(out, size, ValueOf(*entry, out), entry->valueLength, entry->valueQuoted);
+    size_t defaultLength = TrimmedDefaultLength(defaultValue);
     return CopyEntry(out, size, defaultValue, defaultLength, IsQuoted(defaultValue, defaultLength));
 }
 
