@@ -55,10 +55,7 @@ Name Trim(const char* text) {
 }
 
 // Names equal folding A-Z only, as the units of the bytes would.
-bool SameName(const char* name, uint32_t nameLength, uint32_t nameHash, const Name& asked,
-              uint32_t askedHash) {
-    if (nameHash != askedHash || nameLength != asked.length)
-        return false;
+bool SameBytes(const char* name, const Name& asked) {
     // Start-up asks for names as the files spell them.
     if (memcmp(name, asked.text, asked.length) == 0)
         return true;
@@ -69,18 +66,30 @@ bool SameName(const char* name, uint32_t nameLength, uint32_t nameHash, const Na
     return true;
 }
 
+bool SameName(const char* name, uint32_t nameLength, uint32_t nameHash, const Name& asked,
+              uint32_t askedHash) {
+    return nameHash == askedHash && nameLength == asked.length && SameBytes(name, asked);
+}
+
 // Only the first section of a name is ever read; later ones of the same name are not.
 const Section* FindSection(const ParsedProfile& profile, Name name) {
     return profile.FirstSectionNamed(name.text, name.length,
                                      text::HashFoldedUnits(name.text, name.length));
 }
 
+// Sections of this many keys or fewer are searched by length and bytes: hashing the asked-for
+// name costs more than the comparisons it saves.
+constexpr uint32_t kKeysSearchedUnhashed = 4;
+
 // The first key of the name wins, even when it has no '=' (and so gives the default).
 const Key* FindKey(const ParsedProfile& profile, const Section& section, Name name) {
-    uint32_t hash = text::HashFoldedUnits(name.text, name.length);
+    bool hashed = section.keyCount > kKeysSearchedUnhashed;
+    uint32_t hash = hashed ? text::HashFoldedUnits(name.text, name.length) : 0;
     for (uint32_t i = 0; i < section.keyCount; ++i) {
         const Key& key = profile.KeyAt(section.firstKey + i);
-        if (key.nameAsked && SameName(key.nameAnsi, key.nameLength, key.nameHash, name, hash))
+        if (!key.nameAsked || key.nameLength != name.length || (hashed && key.nameHash != hash))
+            continue;
+        if (SameBytes(key.nameAnsi, name))
             return &key;
     }
     return nullptr;
