@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/hash.h"
-
 namespace profile {
 
 // The white space that lines, names and asked-for names are trimmed of: ASCII white space and ^Z
