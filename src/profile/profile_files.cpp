@@ -138,7 +138,7 @@ CachedProfile* AskedInSnapshot(const char* fileName) {
         return nullptr;
     for (CachedProfile& entry : gCache.entries) {
         if (entry.used && entry.checkedInSnapshot == gCache.snapshot &&
-            strcmp(entry.name, fileName) == 0)
+            entry.name[0] == fileName[0] && strcmp(entry.name, fileName) == 0)
             return &entry;
     }
     return nullptr;
