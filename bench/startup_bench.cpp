@@ -11,7 +11,8 @@
 #include "bench_support.h"
 #include "module/startup.h"
 #include "platform/posix/posix_seams.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_files.h"
+#include "profile/profile_reader.h"
 #include "settings/profile_memo.h"
 
 namespace {
@@ -42,14 +43,15 @@ void BM_Startup(benchmark::State& state) {
     std::string folder = PanelFolder(LanguageOf(state));
     setenv(platform::kProfileDirectoryVariable, folder.c_str(), 1);
     for (auto _ : state) {
-        platform::profile::ResetProfileCache();
+        profile::ResetProfileCache();
         ModuleStartup();
         if (gModuleSettings.ChannelTablePointer == nullptr)
             state.SkipWithError("the channel configuration did not load");
         ModuleShutdown();
     }
-    state.counters["parses"] = platform::profile::ProfileParseCount();
-    // Profile calls the last start-up passed on: each distinct request once.
+    state.counters["parses"] = profile::ProfileParseCount();
+    // Profile calls the last start-up passed on to a provider's or the system's functions: none
+    // natively, where the core's reader answers every request from the parsed files.
     state.counters["profile_calls"] = ProfileMemo::CallsMade();
 }
 BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -62,7 +64,7 @@ void BM_Startup_ParseOnce(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& file : files) {
             std::string bytes = whole_file::ReadOrEmpty(file);
-            platform::profile::ParsedProfile parsed;
+            profile::ParsedProfile parsed;
             if (bytes.empty() || !parsed.Parse(bytes.data(), bytes.size()))
                 state.SkipWithError("parse failed");
             benchmark::DoNotOptimize(parsed.SectionCount());
@@ -73,9 +75,9 @@ BENCHMARK(BM_Startup_ParseOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->
 
 const bool kFigures = [] {
     bench::AddFigure({"3. start-up, largest configuration, gr / one parse",
-                      "BM_Startup/0/real_time", "BM_Startup_ParseOnce/0/real_time", 3});
+                      "BM_Startup/0/real_time", "BM_Startup_ParseOnce/0/real_time", 1.5});
     bench::AddFigure({"3. start-up, largest configuration, en / one parse",
-                      "BM_Startup/1/real_time", "BM_Startup_ParseOnce/1/real_time", 3});
+                      "BM_Startup/1/real_time", "BM_Startup_ParseOnce/1/real_time", 1.5});
     return true;
 }();
 

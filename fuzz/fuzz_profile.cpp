@@ -9,11 +9,10 @@
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_seams.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_files.h"
+#include "profile/profile_reader.h"
 
 namespace {
-
-namespace profile = platform::profile;
 
 enum Flags : uint8_t {
     kNoSection = 1 << 0,
@@ -38,8 +37,8 @@ std::string ReadThrough(const Query& query, const profile::ParsedProfile* parsed
         *count = profile::ReadProfileString(parsed, query.section, query.key, query.defaultValue,
                                             buffer.get(), query.size);
     } else {
-        *count = platform::SystemProfileString()(query.section, query.key, query.defaultValue,
-                                                 buffer.get(), query.size, fileName);
+        *count = profile::ProfileString()(query.section, query.key, query.defaultValue,
+                                          buffer.get(), query.size, fileName);
     }
     FUZZ_CHECK(*count < query.size);
     FUZZ_CHECK(buffer[*count] == '\0');
@@ -90,11 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t cached = 0;
         FUZZ_CHECK(ReadThrough(query, nullptr, "fuzz.ini", &cached) == answer);
         FUZZ_CHECK(cached == direct);
-        FUZZ_CHECK(platform::SystemProfileInt()(query.section, query.key, -1, "fuzz.ini") ==
-                   number);
+        FUZZ_CHECK(profile::ProfileInt()(query.section, query.key, -1, "fuzz.ini") == number);
     }
     FUZZ_CHECK(profile::ProfileParseCount() == 1);
     // A bare name is looked up regardless of case, as in the Windows directory.
-    FUZZ_CHECK(platform::SystemProfileInt()(query.section, query.key, -1, "FUZZ.INI") == number);
+    FUZZ_CHECK(profile::ProfileInt()(query.section, query.key, -1, "FUZZ.INI") == number);
     return 0;
 }

@@ -16,7 +16,8 @@
  *   - the language file chan_<language>.txt: display texts of the channel sets;
  *   - the provider library "..\opdesk\kelp32.dll", relative to the process's current directory:
  *     when it exports ALGetPrivateProfileString and ALGetPrivateProfileInt, the three files are
- *     read through it, else through the system's profile functions.
+ *     read through it, else each is read once and answered as the system's profile functions
+ *     answer (a file mapped to the registry or in UTF-16 is read through them).
  * A faulty channel configuration is reported in one modal message box with the caption
  * "ChanMenu deactivated", shown while the loader runs: LoadLibrary (or the process start) returns
  * only once the user has closed it. The library then works without the channel table. Loading

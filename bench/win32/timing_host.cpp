@@ -20,6 +20,7 @@ using bench::kListingLines;
 using bench::ListedFileService;
 
 constexpr int kRuns = 7;
+constexpr int kStartupPairs = 21;
 constexpr int kJobListLines = 100000;
 
 std::string gScratch;  // a folder of this run, with a trailing backslash
@@ -46,6 +47,22 @@ double MedianSeconds(Work work) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The median of the differences of two works timed one after the other, pair by pair: Wine's
+// load of any DLL takes several times start-up, and varies by more between runs.
+template <typename Work, typename Reference>
+double MedianDifferenceSeconds(int pairs, Work work, Reference reference) {
+    std::vector<double> differences;
+    for (int i = 0; i < pairs; ++i) {
+        double start = Seconds();
+        work();
+        double middle = Seconds();
+        reference();
+        differences.push_back((middle - start) - (Seconds() - middle));
+    }
+    std::sort(differences.begin(), differences.end());
+    return differences[differences.size() / 2];
 }
 
 bool WriteWhole(const std::string& path, const std::string& bytes) {
@@ -94,7 +111,7 @@ using InterpretJobFunction = int16_t(WINAPI*)(HostFileService*, int16_t, int16_t
 
 class Library {
   public:
-    Library() : module_(LoadLibraryA("joblist.dll")) {
+    explicit Library(const char* name = "joblist.dll") : module_(LoadLibraryA(name)) {
         if (module_ != nullptr)
             interpret_ = reinterpret_cast<InterpretJobFunction>(
                 reinterpret_cast<void*>(GetProcAddress(module_, "InterpretJob")));
@@ -106,6 +123,7 @@ class Library {
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
     bool Loaded() const { return interpret_ != nullptr; }
+    bool Mapped() const { return module_ != nullptr; }
 
     // A whole session; false when it did not end with 0.
     bool RunSession(HostFileService* service, const std::string& jobList, int16_t mode,
@@ -203,15 +221,22 @@ bool FigureTwo() {
     return ok;
 }
 
-// Start-up and shutdown (the DLL's load and unload) against one read of the three files.
+// Start-up and shutdown (the DLL's load and unload, less those of an empty DLL linked alike, the
+// median of kStartupPairs pairs) against one read of the three files.
 bool FigureThree() {
     for (const char* language : {"gr", "en"}) {
         InstallPanel(true, language);
         bool ok = true;
-        double measured = MedianSeconds([&] {
-            Library library;
-            ok = library.Loaded() && ok;
-        });
+        double measured = MedianDifferenceSeconds(
+            kStartupPairs,
+            [&] {
+                Library library;
+                ok = library.Loaded() && ok;
+            },
+            [&] {
+                Library library("empty.dll");
+                ok = library.Mapped() && ok;
+            });
         std::string windows = WindowsDirectory();
         std::string files[] = {windows + "tav.ini", windows + "NetNames.ini",
                                windows + "chan_" + language + ".txt"};

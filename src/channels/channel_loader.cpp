@@ -129,7 +129,7 @@ bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelInd
     ReadDisplayText(context, channel.ncName, channel.ncText);
 
     char paramSection[kSectionNameSize];
-    text::FormatBounded(paramSection, sizeof paramSection, "param %s", channel.ncName);
+    text::JoinBounded(paramSection, "param ", channel.ncName);
     char address[kValueReadSize] = {};
     ReadText(paramSection, "nck_address", "", address, sizeof address, file);
     if (address[0] == '\0')
@@ -201,7 +201,7 @@ bool LoadChannelSets(const LoadContext& context) {
 // Keys are taken in file order; a value is read only for a "conn_" key, in any letter case.
 void LoadConnectionList(const LoadContext& context, const char* owner) {
     char section[kSectionNameSize];
-    text::FormatBounded(section, sizeof section, "conn %s", owner);
+    text::JoinBounded(section, "conn ", owner);
     char keyNames[kKeyNamesReadSize] = {};
     ReadText(section, nullptr, "", keyNames, sizeof keyNames, context.networkNamesFile);
     keyNames[sizeof keyNames - 1] = '\0';
@@ -255,7 +255,7 @@ bool LoadConfiguration(LoadContext& context, bool* menuOn) {
 
     LoadConnectionList(context, owner);
 
-    text::FormatBounded(context.channelSection, sizeof context.channelSection, "chan %s", owner);
+    text::JoinBounded(context.channelSection, "chan ", owner);
     *menuOn = MenuSwitchedOn(context);
     if (!*menuOn)
         return true;

@@ -27,6 +27,13 @@ bool AppendBounded(char* field, size_t capacity, const char* source) {
     return CopyBounded(field + used, capacity - used, source);
 }
 
+bool JoinBounded(char* field, size_t capacity, const char* first, const char* second) {
+    if (capacity == 0)
+        return first[0] == '\0' && second[0] == '\0';
+    bool whole = CopyBounded(field, capacity, first);
+    return AppendBounded(field, capacity, second) && whole;
+}
+
 bool FormatBounded(char* field, size_t capacity, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

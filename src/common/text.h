@@ -13,6 +13,10 @@ bool CopyBounded(char* field, size_t capacity, const char* source);
 // Appends source to the terminated text in the field; same contract as CopyBounded.
 bool AppendBounded(char* field, size_t capacity, const char* source);
 
+// The two texts one after the other, as "%s%s" would print them; same contract as CopyBounded.
+// Section and file names are made with it: printf costs more than the read they are made for.
+bool JoinBounded(char* field, size_t capacity, const char* first, const char* second);
+
 // printf into a field; same contract as CopyBounded (false when the output was cut).
 bool FormatBounded(char* field, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -25,12 +29,19 @@ template <size_t N>
 bool AppendBounded(char (&field)[N], const char* source) {
     return AppendBounded(field, N, source);
 }
+template <size_t N>
+bool JoinBounded(char (&field)[N], const char* first, const char* second) {
+    return JoinBounded(field, N, first, second);
+}
 
 // True when the text fits a field of `capacity` bytes (terminator included).
 bool FitsField(const char* source, size_t capacity);
 
-inline char ToUpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+// The one ASCII case fold, for bytes and UTF-16 units alike: a-z to A-Z, every other unit as it
+// is, whatever the locale.
+template <typename Unit>
+constexpr Unit ToUpperAscii(Unit c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<Unit>(c - ('a' - 'A')) : c;
 }
 
 // Upper-cases the ASCII letters of a terminated text in place.

@@ -2,6 +2,7 @@
 // and the existence query. Every string made for a call is freed as soon as the call returns.
 #include "joblist/host_file_service.h"
 
+#include "common/text.h"
 #include "settings/settings.h"
 
 namespace {
@@ -16,15 +17,12 @@ constexpr UINT kNamedNcMarkerLength = 4;
 constexpr OLECHAR kBackslash = '\\';
 constexpr OLECHAR kSlash = '/';
 
-OLECHAR UpperAscii(OLECHAR c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<OLECHAR>(c - 32) : c;
-}
-
 bool HasAddressPrefix(BSTR address, UINT length) {
     if (length < kAddressPrefixLength)
         return false;
     for (UINT i = 0; i < kAddressPrefixLength; ++i) {
-        if (UpperAscii(address[i]) != UpperAscii(static_cast<OLECHAR>(kAddressPrefix[i])))
+        if (text::ToUpperAscii(address[i]) !=
+            text::ToUpperAscii(static_cast<OLECHAR>(kAddressPrefix[i])))
             return false;
     }
     return true;

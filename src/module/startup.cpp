@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "ncvar/nc_variable_client.h"
 #include "platform/faults.h"
+#include "profile/profile_files.h"
 #include "settings/profile_memo.h"
 
 namespace {
@@ -26,7 +27,7 @@ NcVariableClient* AllocateClient() {
 
 int ModuleStartup() {
     // Start-up reads some thousand keys of three files: one look at each file is enough.
-    platform::ProfileSnapshot snapshot;
+    profile::ProfileSnapshot snapshot;
     gModuleSettings = ModuleSettings{};
     BindProfileFunctions(kProviderLibraryPath);
     // The channel loader asks each NC's keys again for every channel on it: one call each.
@@ -47,8 +48,8 @@ int ModuleStartup() {
                                       kSettingsFile);
     // A TempDir too long for "\job_tmp.in" leaves the path empty rather than cut: a cut path
     // would name another file. Wildcard lines then find no listing.
-    if (!text::FormatBounded(gModuleSettings.ListingFilePath, kPathFieldSize, "%s\\job_tmp.in",
-                             gModuleSettings.TempDirectory)) {
+    if (!text::JoinBounded(gModuleSettings.ListingFilePath, gModuleSettings.TempDirectory,
+                           "\\job_tmp.in")) {
         gModuleSettings.ListingFilePath[0] = '\0';
     }
     gModuleSettings.ChannelTablePointer = nullptr;
@@ -57,7 +58,8 @@ int ModuleStartup() {
     gProfileBinding.ReadProfileString("Language", "Language", "gr", languageCode,
                                       sizeof languageCode, kSettingsFile);
     char languageFileName[kLanguageFileNameSize];
-    text::FormatBounded(languageFileName, sizeof languageFileName, "chan_%s.txt", languageCode);
+    text::JoinBounded(languageFileName, "chan_", languageCode);
+    text::AppendBounded(languageFileName, ".txt");
 
     LoadChannelTable("NetNames.ini", languageFileName, &gModuleSettings.ChannelTablePointer);
 

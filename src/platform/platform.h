@@ -1,4 +1,4 @@
-// The one door to the operating system: profile reading, library loading, the message box,
+// The one door to the operating system: where profile files are, library loading, the message box,
 // ANSI <-> UTF-16 conversion and raw files. win32/ and posix/ implement it; the build picks one.
 #pragma once
 
@@ -18,19 +18,35 @@ using ProfileStringFunction = DWORD(WINAPI*)(const char* section, const char* ke
 using ProfileIntFunction = UINT(WINAPI*)(const char* section, const char* key, INT defaultValue,
                                          const char* file);
 
+// The system's own profile functions, for the files that the core's reader (profile/) leaves to
+// them; null natively, where the core's reader reads every file.
 ProfileStringFunction SystemProfileString();
 ProfileIntFunction SystemProfileInt();
 
-// While one lives, the platform's profile reader asks the file system about each file only once:
-// a caller that reads many keys in a row (start-up) reads one consistent snapshot of its files.
-// Outside such a scope every read sees a change of the file. The Win32 functions need none.
-class ProfileSnapshot {
-  public:
-    ProfileSnapshot();
-    ~ProfileSnapshot();
-    ProfileSnapshot(const ProfileSnapshot&) = delete;
-    ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+// Profile files as the system's profile functions find them.
+constexpr size_t kProfilePathCapacity = 4096;
+// What tells a changed file from an unchanged one.
+struct ProfileFileStamp {
+    uint64_t device;
+    uint64_t file;
+    int64_t size;
+    int64_t seconds;
+    int64_t nanoseconds;
 };
+enum class ProfileFileState {
+    Unreachable,  // its folder does not exist (or cannot be read): read as the default, raw
+    Missing,      // read as an empty file
+    Found,        // a regular file for the core's reader
+    System        // only the system's functions answer for it
+};
+// The path a profile file name stands for (a bare name lies where the system looks for it);
+// false when it does not fit.
+bool ProfileFilePath(const char* fileName, char* path, size_t capacity);
+// The file of such a path: the name it has on disk and its stamp (only when Found).
+ProfileFileState LocateProfileFile(const char* path, char* filePath, size_t capacity,
+                                   ProfileFileStamp* stamp);
+// The stamp a found file has now; false when it is no longer a regular file.
+bool StampProfileFile(const char* filePath, ProfileFileStamp* stamp);
 
 // Dynamic libraries. A null handle means "not loaded".
 using LibraryHandle = void*;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/hash.h"
+#include "profile/profile_files.h"
 #include "settings/settings.h"
 
 namespace {
@@ -22,8 +24,13 @@ struct Entry {
     char* Answer() { return Request() + requestLength; }
 };
 
+// Where the memo stands: in front of the bound functions (the provider library's), or, when the
+// core's reader is bound, in front of the system's functions that it leaves some files to.
+enum class MemoPlace { Binding, SystemReads };
+
 struct MemoState {
     bool active = false;
+    MemoPlace place = MemoPlace::Binding;
     ProfileBinding saved = {};
     Entry** buckets = nullptr;
     int32_t callsMade = 0;
@@ -45,10 +52,7 @@ class Request {
     const char* Bytes() const { return bytes_; }
     size_t Length() const { return length_; }
     uint32_t Hash() const {
-        uint32_t hash = 2166136261u;  // FNV-1a
-        for (size_t i = 0; i < length_; ++i)
-            hash = (hash ^ static_cast<uint8_t>(bytes_[i])) * 16777619u;
-        return hash;
+        return text::HashUnits(reinterpret_cast<const uint8_t*>(bytes_), length_);
     }
 
   private:
@@ -149,11 +153,25 @@ ProfileMemo::ProfileMemo() {
     if (gMemo.active)
         return;
     gMemo.callsMade = 0;
+    bool coreReader = gProfileBinding.ReadProfileString == profile::ProfileString();
+    profile::SystemReads system = profile::SystemFunctions();
+    // The core's reader answers from the parsed files: a memo in front of it costs more than the
+    // read. Only what it leaves to the system is worth remembering, and natively there is none.
+    if (coreReader && system.readString == nullptr)
+        return;
     gMemo.buckets = new (std::nothrow) Entry*[kBucketCount]();
     if (gMemo.buckets == nullptr)
         return;  // no memo: every call is made
     gMemo.active = true;
     owner_ = true;
+    if (coreReader) {
+        gMemo.place = MemoPlace::SystemReads;
+        gMemo.saved.ReadProfileString = system.readString;
+        gMemo.saved.ReadProfileInt = system.readInt;
+        profile::SetSystemFunctions(profile::SystemReads{&RememberedString, &RememberedInt});
+        return;
+    }
+    gMemo.place = MemoPlace::Binding;
     gMemo.saved = gProfileBinding;
     gProfileBinding.ReadProfileString = &RememberedString;
     gProfileBinding.ReadProfileInt = &RememberedInt;
@@ -162,8 +180,13 @@ ProfileMemo::ProfileMemo() {
 ProfileMemo::~ProfileMemo() {
     if (!owner_)
         return;
-    gProfileBinding.ReadProfileString = gMemo.saved.ReadProfileString;
-    gProfileBinding.ReadProfileInt = gMemo.saved.ReadProfileInt;
+    if (gMemo.place == MemoPlace::SystemReads) {
+        profile::SetSystemFunctions(
+            profile::SystemReads{gMemo.saved.ReadProfileString, gMemo.saved.ReadProfileInt});
+    } else {
+        gProfileBinding.ReadProfileString = gMemo.saved.ReadProfileString;
+        gProfileBinding.ReadProfileInt = gMemo.saved.ReadProfileInt;
+    }
     for (size_t i = 0; i < kBucketCount; ++i) {
         for (Entry* e = gMemo.buckets[i]; e != nullptr;) {
             Entry* next = e->next;

@@ -1,6 +1,8 @@
 // The settings record and the binding of the profile functions.
 #include "settings/settings.h"
 
+#include "profile/profile_files.h"
+
 ModuleSettings gModuleSettings;
 ProfileBinding gProfileBinding;
 
@@ -21,8 +23,8 @@ void BindProfileFunctions(const char* providerLibraryPath) {
         platform::CloseLibrary(gProfileBinding.ProviderLibrary);
         gProfileBinding.ProviderLibrary = nullptr;
     }
-    gProfileBinding.ReadProfileString = platform::SystemProfileString();
-    gProfileBinding.ReadProfileInt = platform::SystemProfileInt();
+    gProfileBinding.ReadProfileString = profile::ProfileString();
+    gProfileBinding.ReadProfileInt = profile::ProfileInt();
 }
 
 void UnbindProfileFunctions() {

@@ -24,7 +24,7 @@ struct ModuleSettings {
 };
 
 // The profile functions that settings and the channel table are read with: the provider
-// library's when it offers both, otherwise the platform's.
+// library's when it offers both, otherwise the core's reader (profile/profile_files.h).
 struct ProfileBinding {
     platform::LibraryHandle ProviderLibrary;  // the provider library, or null
     platform::ProfileStringFunction ReadProfileString;
@@ -39,7 +39,7 @@ inline bool MachineSwitchOn() {
     return gModuleSettings.MachineSwitchMode != 0;
 }
 
-// Loads the provider library named by the path and binds its two functions, or the platform's.
+// Loads the provider library named by the path and binds its two functions, or the core's reader.
 void BindProfileFunctions(const char* providerLibraryPath);
 // Unloads the provider library, if one is bound.
 void UnbindProfileFunctions();

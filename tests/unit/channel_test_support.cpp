@@ -7,6 +7,7 @@
 
 #include "common/text.h"
 #include "platform/posix/posix_seams.h"
+#include "profile/profile_files.h"
 
 namespace channel_test {
 namespace {
@@ -159,8 +160,8 @@ ScopedProfileBinding::ScopedProfileBinding(ProfileFake* fake) : saved_(gProfileB
 }
 
 ScopedProfileBinding::ScopedProfileBinding() : saved_(gProfileBinding) {
-    gProfileBinding.ReadProfileString = platform::SystemProfileString();
-    gProfileBinding.ReadProfileInt = platform::SystemProfileInt();
+    gProfileBinding.ReadProfileString = profile::ProfileString();
+    gProfileBinding.ReadProfileInt = profile::ProfileInt();
 }
 
 ScopedProfileBinding::~ScopedProfileBinding() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+
 namespace {
 
 struct SplitCase {
@@ -123,7 +125,7 @@ TEST(ParseJobLine, ArgumentsOfEveryLengthEndAtEverySeparator) {
             EXPECT_EQ(ParseJobLine(buffer, &out, &kind), JOB_DONE);
             std::string upper = program;
             for (char& c : upper)
-                c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+                c = text::ToUpperAscii(c);
             EXPECT_EQ(out.programArgument, upper);
             EXPECT_STREQ(out.channelArgument, separator == '\n' ? "" : "NC=NC1");
             EXPECT_STREQ(out.extraArgument, separator == '\n' ? "" : "x");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "profile/profile_files.h"
 #include "settings/settings.h"
 
 namespace {
@@ -140,3 +141,60 @@ TEST_F(ProfileMemoTest, AnInnerMemoSharesTheOuterOneAndLeavesItInPlace) {
 }
 
 }  // namespace
+
+// With the core's reader bound, the memo stands in front of the system's functions that the
+// reader leaves some files to (on Win32), and natively, where there are none, it stays out.
+class CoreReaderMemoTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = gProfileBinding;
+        savedSystem_ = profile::SystemFunctions();
+        gProfileBinding.ReadProfileString = profile::ProfileString();
+        gProfileBinding.ReadProfileInt = profile::ProfileInt();
+        gCalls.clear();
+    }
+    void TearDown() override {
+        gProfileBinding = saved_;
+        profile::SetSystemFunctions(savedSystem_);
+    }
+
+    ProfileBinding saved_;
+    profile::SystemReads savedSystem_;
+};
+
+TEST_F(CoreReaderMemoTest, StandsInFrontOfTheSystemFunctionsAndNeverOfTheReader) {
+    const struct {
+        const char* name;
+        profile::SystemReads system;
+        bool remembered;  // the memo stands in front of the system's functions
+    } rows[] = {
+        {"no system functions: no memo", {nullptr, nullptr}, false},
+        {"system functions: remembered", {&CountedString, &CountedInt}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        profile::SetSystemFunctions(row.system);
+        gCalls.clear();
+        {
+            ProfileMemo memo;
+            EXPECT_EQ(gProfileBinding.ReadProfileString, profile::ProfileString());
+            EXPECT_EQ(gProfileBinding.ReadProfileInt, profile::ProfileInt());
+            profile::SystemReads during = profile::SystemFunctions();
+            EXPECT_EQ(during.readString != row.system.readString, row.remembered);
+            if (row.remembered) {
+                char buffer[64];
+                for (int i = 0; i < 2; ++i) {
+                    EXPECT_EQ(during.readString("s", "k", "d", buffer, sizeof buffer, "x.ini"),
+                              strlen("s.k.d"));
+                    EXPECT_STREQ(buffer, "s.k.d");
+                    EXPECT_EQ(during.readInt("s", "n", 4, "x.ini"), 5u);
+                }
+                EXPECT_EQ(gCalls.size(), 2u);
+                EXPECT_EQ(ProfileMemo::CallsMade(), 2);
+            }
+        }
+        profile::SystemReads after = profile::SystemFunctions();
+        EXPECT_EQ(after.readString, row.system.readString);
+        EXPECT_EQ(after.readInt, row.system.readInt);
+    }
+}

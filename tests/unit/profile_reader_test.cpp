@@ -1,6 +1,6 @@
 // Native profile reader: every recorded Win32 answer of the profile oracle, the file cache, the
 // profile folder, and parser cases beyond the oracle's corpus (answers observed under Wine 8).
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "oracle_rows.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_seams.h"
+#include "profile/profile_files.h"
 
 namespace {
 
@@ -75,12 +76,12 @@ class ProfileSurroundings {
             previousFolder_ = previous;
         std::filesystem::current_path(directory);
         SetFolder(profileFolder);
-        platform::profile::ResetProfileCache();
+        profile::ResetProfileCache();
     }
     ~ProfileSurroundings() {
         std::filesystem::current_path(previousDirectory_);
         SetFolder(hadFolder_ ? previousFolder_.c_str() : nullptr);
-        platform::profile::ResetProfileCache();
+        profile::ResetProfileCache();
     }
     static void SetFolder(const char* folder) {
         if (folder == nullptr)
@@ -104,10 +105,10 @@ struct StringAnswer {
 StringAnswer ReadString(const OracleRow& row, unsigned char preset) {
     size_t size = std::stoul(row.size);
     StringAnswer answer{0, std::vector<unsigned char>(size + kGuardBytes, preset)};
-    answer.count = platform::SystemProfileString()(PointerOf(row.section), PointerOf(row.key),
-                                                   PointerOf(row.defaultValue),
-                                                   reinterpret_cast<char*>(answer.buffer.data()),
-                                                   static_cast<DWORD>(size), PointerOf(row.file));
+    answer.count = profile::ProfileString()(PointerOf(row.section), PointerOf(row.key),
+                                            PointerOf(row.defaultValue),
+                                            reinterpret_cast<char*>(answer.buffer.data()),
+                                            static_cast<DWORD>(size), PointerOf(row.file));
     return answer;
 }
 
@@ -134,8 +135,8 @@ TEST(ProfileOracle, EveryRecordedRowIsAnsweredAsByWin32) {
         SCOPED_TRACE(row.id);
         if (row.function == "I") {
             INT defaultValue = static_cast<INT>(std::stol(row.defaultValue.bytes));
-            UINT value = platform::SystemProfileInt()(PointerOf(row.section), PointerOf(row.key),
-                                                      defaultValue, PointerOf(row.file));
+            UINT value = profile::ProfileInt()(PointerOf(row.section), PointerOf(row.key),
+                                               defaultValue, PointerOf(row.file));
             EXPECT_EQ(std::to_string(value), row.uintValue);
             EXPECT_EQ(std::to_string(static_cast<INT>(value)), row.intValue);
             continue;
@@ -177,7 +178,7 @@ class ProfileFolder : public ::testing::Test {
 
     static std::string Value(const char* file, const char* key) {
         char buffer[64];
-        platform::SystemProfileString()("s", key, "default", buffer, sizeof buffer, file);
+        profile::ProfileString()("s", key, "default", buffer, sizeof buffer, file);
         return buffer;
     }
 
@@ -193,10 +194,9 @@ TEST_F(ProfileFolder, UnchangedFilesAreParsedOnlyOnce) {
         SCOPED_TRACE(round);
         EXPECT_EQ(Value("tav.ini", "k"), "1");
         EXPECT_EQ(Value("NetNames.ini", "k"), "2");
-        EXPECT_EQ(platform::SystemProfileInt()("s", "n", 0, "tav.ini"), 7u);
-        EXPECT_EQ(platform::SystemProfileString()("s", nullptr, "", list, sizeof list, "tav.ini"),
-                  4u);
-        EXPECT_EQ(platform::profile::ProfileParseCount(), 2);
+        EXPECT_EQ(profile::ProfileInt()("s", "n", 0, "tav.ini"), 7u);
+        EXPECT_EQ(profile::ProfileString()("s", nullptr, "", list, sizeof list, "tav.ini"), 4u);
+        EXPECT_EQ(profile::ProfileParseCount(), 2);
     }
 }
 
@@ -215,32 +215,32 @@ TEST_F(ProfileFolder, AChangedFileIsParsedAgain) {
 
     std::filesystem::remove(PathOf("tav.ini"));
     EXPECT_EQ(Value("tav.ini", "k"), "default") << "removed";
-    EXPECT_EQ(platform::profile::ProfileParseCount(), 3);
+    EXPECT_EQ(profile::ProfileParseCount(), 3);
 }
 
 TEST_F(ProfileFolder, ASnapshotLooksAtEachFileOnceAndLaterReadsSeeChangesAgain) {
     WriteFile("tav.ini", "[s]\r\nk=old\r\n");
     SetModificationTime("tav.ini", 100);
     {
-        platform::ProfileSnapshot snapshot;
+        profile::ProfileSnapshot snapshot;
         EXPECT_EQ(Value("tav.ini", "k"), "old");
         WriteFile("tav.ini", "[s]\r\nk=longer\r\n");
         SetModificationTime("tav.ini", 200);
         EXPECT_EQ(Value("tav.ini", "k"), "old") << "one consistent snapshot";
         {
-            platform::ProfileSnapshot nested;
+            profile::ProfileSnapshot nested;
             EXPECT_EQ(Value("tav.ini", "k"), "old") << "a nested scope is the same snapshot";
         }
         EXPECT_EQ(Value("tav.ini", "k"), "old");
     }
     EXPECT_EQ(Value("tav.ini", "k"), "longer") << "outside the snapshot";
     {
-        platform::ProfileSnapshot next;
+        profile::ProfileSnapshot next;
         WriteFile("tav.ini", "[s]\r\nk=newest\r\n");
         SetModificationTime("tav.ini", 300);
         EXPECT_EQ(Value("tav.ini", "k"), "newest") << "a new snapshot looks again";
     }
-    EXPECT_EQ(platform::profile::ProfileParseCount(), 3);
+    EXPECT_EQ(profile::ProfileParseCount(), 3);
 }
 
 TEST_F(ProfileFolder, BareNamesAreLookedUpInTheProfileFolder) {
@@ -261,8 +261,7 @@ TEST_F(ProfileFolder, BareNamesAreLookedUpInTheProfileFolder) {
     // A missing folder takes the Win32 path of a file that cannot be opened: the raw default.
     ProfileSurroundings::SetFolder(PathOf("nowhere").c_str());
     char buffer[16];
-    EXPECT_EQ(
-        platform::SystemProfileString()("s", "k", "\"D\"  ", buffer, sizeof buffer, "tav.ini"), 3u);
+    EXPECT_EQ(profile::ProfileString()("s", "k", "\"D\"  ", buffer, sizeof buffer, "tav.ini"), 3u);
     EXPECT_STREQ(buffer, "\"D\"");
 }
 
@@ -323,11 +322,11 @@ const ParserCase kParserCases[] = {
 TEST(ProfileParser, CasesBeyondTheCorpus) {
     for (const ParserCase& test : kParserCases) {
         SCOPED_TRACE(test.name);
-        platform::profile::ParsedProfile parsed;
+        profile::ParsedProfile parsed;
         ASSERT_TRUE(parsed.Parse(test.content.data(), test.content.size()));
         std::vector<char> buffer(test.size + kGuardBytes, '\x5a');
-        uint32_t count = platform::profile::ReadProfileString(
-            &parsed, test.section, test.key, test.defaultValue, buffer.data(), test.size);
+        uint32_t count = profile::ReadProfileString(&parsed, test.section, test.key,
+                                                    test.defaultValue, buffer.data(), test.size);
         EXPECT_EQ(count, test.count);
         EXPECT_EQ(oracle_rows::Escape(std::string(buffer.data(), test.bytes.size())),
                   oracle_rows::Escape(test.bytes));
@@ -355,14 +354,14 @@ TEST(ProfileParser, NumbersAreReadFromTheDecodedText) {
         {"29 characters read after the quotes", "quoted", 12},
         {"the key list is read as a number", nullptr, 0},
     };
-    platform::profile::ParsedProfile parsed;
+    profile::ParsedProfile parsed;
     ASSERT_TRUE(parsed.Parse(content.data(), content.size()));
     for (const NumberCase& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(platform::profile::ReadProfileInt(&parsed, "n", test.key, 5), test.value);
+        EXPECT_EQ(profile::ReadProfileInt(&parsed, "n", test.key, 5), test.value);
     }
     char buffer[8];
-    platform::profile::ReadProfileString(&parsed, "n", "fw", "", buffer, sizeof buffer);
+    profile::ReadProfileString(&parsed, "n", "fw", "", buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "12");
 }
 
@@ -392,11 +391,11 @@ TEST(ProfileParser, EntriesKnowTheirLineForMessages) {
         {"B", nullptr, 6}, {"b", "x", 7},     {"b", "k", 8},    {"A", "late", 0},
         {"b", "K", 8},     {"C", nullptr, 0}, {"A", "none", 0},
     };
-    platform::profile::ParsedProfile parsed;
+    profile::ParsedProfile parsed;
     ASSERT_TRUE(parsed.Parse(content.data(), content.size()));
     for (const LineCase& test : cases) {
         SCOPED_TRACE(std::string(test.section) + "/" + (test.key != nullptr ? test.key : "-"));
-        EXPECT_EQ(platform::profile::EntryLine(&parsed, test.section, test.key), test.line);
+        EXPECT_EQ(profile::EntryLine(&parsed, test.section, test.key), test.line);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "ascii.h"
 #include "com_text.h"
 #include "platform/platform.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_reader.h"
 
 namespace joblist_tool {
 namespace {
@@ -229,7 +229,7 @@ std::optional<std::vector<NcVariables>> LoadNcVariables(const std::string& path,
     std::ifstream stream(path, std::ios::binary);
     std::ostringstream content;
     content << stream.rdbuf();
-    platform::profile::ParsedProfile file;
+    profile::ParsedProfile file;
     std::string bytes = content.str();
     if (!stream || !file.Parse(bytes.data(), bytes.size())) {
         error = "cannot read the NC variables file " + path;
@@ -238,13 +238,13 @@ std::optional<std::vector<NcVariables>> LoadNcVariables(const std::string& path,
     std::vector<NcVariables> ncs;
     std::set<std::string> seen;
     for (uint32_t s = 0; s < file.SectionCount(); ++s) {
-        const platform::profile::ParsedProfile::Section& section = file.SectionAt(s);
+        const profile::ParsedProfile::Section& section = file.SectionAt(s);
         std::string sectionName = Narrow(section.name);
         NcVariables nc;
         nc.name = EqualsIgnoreCase(sectionName, kDefaultNcSection) ? "" : sectionName;
         bool hasEntries = false;
         for (uint32_t k = 0; k < section.keyCount; ++k) {
-            const platform::profile::ParsedProfile::Key& entry = file.KeyAt(section.firstKey + k);
+            const profile::ParsedProfile::Key& entry = file.KeyAt(section.firstKey + k);
             std::string key = Narrow(entry.name);
             if (entry.value == nullptr || key.empty() || key[0] == ';')
                 continue;  // a comment, or a line without '='

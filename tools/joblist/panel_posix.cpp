@@ -6,6 +6,7 @@
 #include "panel.h"
 #include "panel_platform.h"
 #include "platform/posix/posix_seams.h"
+#include "profile/profile_files.h"
 
 namespace joblist_tool {
 
@@ -20,7 +21,7 @@ void EndStartupReads() {
 
 uint32_t ProfileEntryLine(const std::string&, const char* fileName, const char* section,
                           const char* key) {
-    return platform::ProfileLine(fileName, section, key);
+    return profile::ProfileLine(fileName, section, key);
 }
 
 std::string NativePath(std::string windowsPath) {

@@ -9,7 +9,7 @@
 #include "com_text.h"
 #include "panel.h"
 #include "panel_platform.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_reader.h"
 #include "startup_redirect_win32.h"
 
 namespace joblist_tool {
@@ -18,9 +18,9 @@ namespace {
 std::string Trimmed(const char16_t* text) {
     std::string name = FromWide(reinterpret_cast<const OLECHAR*>(text));
     size_t begin = 0, end = name.size();
-    while (begin < end && platform::profile::IsProfileSpace(char16_t(name[begin])))
+    while (begin < end && profile::IsProfileSpace(char16_t(name[begin])))
         ++begin;
-    while (end > begin && platform::profile::IsProfileSpace(char16_t(name[end - 1])))
+    while (end > begin && profile::IsProfileSpace(char16_t(name[end - 1])))
         --end;
     return name.substr(begin, end - begin);
 }
@@ -61,18 +61,18 @@ uint32_t ProfileEntryLine(const std::string& panelDirectory, const char* fileNam
     std::ostringstream content;
     content << stream.rdbuf();
     std::string bytes = content.str();
-    platform::profile::ParsedProfile parsed;
+    profile::ParsedProfile parsed;
     if (!parsed.Parse(bytes.data(), bytes.size()))
         return 0;
     // The first section and the first key of the name, as the reads take them.
     for (uint32_t s = 0; s < parsed.SectionCount(); ++s) {
-        const platform::profile::ParsedProfile::Section& found = parsed.SectionAt(s);
+        const profile::ParsedProfile::Section& found = parsed.SectionAt(s);
         if (found.line == 0 || !SameName(found.name, section))
             continue;
         if (key == nullptr)
             return found.line;
         for (uint32_t k = 0; k < found.keyCount; ++k) {
-            const platform::profile::ParsedProfile::Key& entry = parsed.KeyAt(found.firstKey + k);
+            const profile::ParsedProfile::Key& entry = parsed.KeyAt(found.firstKey + k);
             if (SameName(entry.name, key))
                 return entry.line;
         }

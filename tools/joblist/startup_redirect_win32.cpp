@@ -13,17 +13,19 @@ namespace {
 using ProfileString = DWORD(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR);
 using ProfileInt = UINT(WINAPI*)(LPCSTR, LPCSTR, INT, LPCSTR);
 using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
+using WindowsDirectoryFunction = UINT(WINAPI*)(LPSTR, UINT);
 
 ProfileString gSystemProfileString = nullptr;
 ProfileInt gSystemProfileInt = nullptr;
 MessageBoxFunction gSystemMessageBox = nullptr;
+WindowsDirectoryFunction gSystemWindowsDirectory = nullptr;
 std::string gProfileFolder;
 StartupMessageSink gSink = nullptr;
 void* gSinkContext = nullptr;
 
 bool BindSystemFunctions() {
     if (gSystemProfileString != nullptr && gSystemProfileInt != nullptr &&
-        gSystemMessageBox != nullptr)
+        gSystemMessageBox != nullptr && gSystemWindowsDirectory != nullptr)
         return true;
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     HMODULE user = LoadLibraryA("user32.dll");
@@ -35,8 +37,10 @@ bool BindSystemFunctions() {
         reinterpret_cast<void*>(GetProcAddress(kernel, "GetPrivateProfileIntA")));
     gSystemMessageBox = reinterpret_cast<MessageBoxFunction>(
         reinterpret_cast<void*>(GetProcAddress(user, "MessageBoxA")));
+    gSystemWindowsDirectory = reinterpret_cast<WindowsDirectoryFunction>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetWindowsDirectoryA")));
     return gSystemProfileString != nullptr && gSystemProfileInt != nullptr &&
-           gSystemMessageBox != nullptr;
+           gSystemMessageBox != nullptr && gSystemWindowsDirectory != nullptr;
 }
 
 // A bare name is what the system looks up in the Windows directory.
@@ -58,6 +62,19 @@ UINT WINAPI PanelProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR
     return gSystemProfileInt(section, key, defaultValue, file != nullptr ? path.c_str() : nullptr);
 }
 
+// The library reads its files itself and looks bare names up where the system would, in the
+// Windows directory: it is told the panel directory instead. With the contract of
+// GetWindowsDirectoryA: the length, or the size needed when the buffer is too small.
+UINT WINAPI PanelWindowsDirectory(LPSTR buffer, UINT size) {
+    if (gProfileFolder.empty())
+        return gSystemWindowsDirectory(buffer, size);
+    UINT length = static_cast<UINT>(gProfileFolder.size());
+    if (buffer == nullptr || size <= length)
+        return length + 1;
+    std::memcpy(buffer, gProfileFolder.c_str(), length + 1);
+    return length;
+}
+
 int WINAPI SinkMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
     const char* shownCaption = caption != nullptr ? caption : "Error";
     const char* shownText = text != nullptr ? text : "";
@@ -77,6 +94,7 @@ struct Replacement {
 const Replacement kReplacements[] = {
     {"kernel32.dll", "GetPrivateProfileStringA", reinterpret_cast<void*>(&PanelProfileString)},
     {"kernel32.dll", "GetPrivateProfileIntA", reinterpret_cast<void*>(&PanelProfileInt)},
+    {"kernel32.dll", "GetWindowsDirectoryA", reinterpret_cast<void*>(&PanelWindowsDirectory)},
     {"user32.dll", "MessageBoxA", reinterpret_cast<void*>(&SinkMessageBox)},
 };
 
@@ -215,9 +233,11 @@ bool RedirectOwnImports() {
     return state > 0;
 }
 
+// Asked of the system's function: the command's own import of it may be the panel's form.
 std::string WindowsDirectory() {
     char folder[MAX_PATH];
-    UINT length = GetWindowsDirectoryA(folder, sizeof folder);
+    UINT length = BindSystemFunctions() ? gSystemWindowsDirectory(folder, sizeof folder)
+                                        : GetWindowsDirectoryA(folder, sizeof folder);
     return length > 0 && length < sizeof folder ? std::string(folder, length) : "C:\\Windows";
 }
 

@@ -1,9 +1,10 @@
 // The panel directory on Windows. joblist.dll reads "tav.ini", "NetNames.ini" and the language
-// file by bare name, which GetPrivateProfileStringA/IntA look up in the Windows directory, and it
-// shows start-up's message with MessageBoxA. The command gives the library those three functions
-// in a form that looks bare names up in the panel directory instead (the part the native build's
-// JOBLIST_WINDIR plays) and hands message boxes to a sink instead of showing them; every other
-// read and the library itself are left as they are.
+// file by bare name, which it looks up in the Windows directory (GetWindowsDirectoryA) as
+// GetPrivateProfileStringA/IntA do, reading the files itself or through those functions, and it
+// shows start-up's message with MessageBoxA. The command gives the library those four functions
+// in a form that puts the panel directory where the Windows directory is (the part the native
+// build's JOBLIST_WINDIR plays) and hands message boxes to a sink instead of showing them; every
+// other read and the library itself are left as they are.
 #pragma once
 
 #include <string>
@@ -20,7 +21,7 @@ std::string ProfileFolder();
 // Where message boxes go; null: "caption: text" on stderr, as the native build writes them.
 void SetMessageBoxSink(StartupMessageSink sink, void* context);
 
-// While one lives, a module loaded binds the three functions in the command's form: they are
+// While one lives, a module loaded binds the four functions in the command's form: they are
 // put into the export tables of KERNEL32 and USER32 for the time of the load, and a module keeps
 // what it bound. False from Active when the tables could not be changed.
 class RedirectedLoad {
@@ -35,7 +36,7 @@ class RedirectedLoad {
     bool active_ = false;
 };
 
-// The command's own imports of the three functions, used by its linked copy of start-up, take
+// The command's own imports of the four functions, used by its linked copy of start-up, take
 // the command's form for good. False when they could not be changed.
 bool RedirectOwnImports();
 

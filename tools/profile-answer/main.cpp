@@ -16,6 +16,7 @@
 #include "oracle_rows.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_seams.h"
+#include "profile/profile_files.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ std::string AnswerString(const Query& query) {
     }
     std::vector<unsigned char> first(size + kGuardBytes, 0xAA);
     std::vector<unsigned char> second(size + kGuardBytes, 0x55);
-    platform::ProfileStringFunction read = platform::SystemProfileString();
+    platform::ProfileStringFunction read = profile::ProfileString();
     DWORD firstCount = read(PointerOf(query.section), PointerOf(query.key),
                             PointerOf(query.defaultValue), reinterpret_cast<char*>(first.data()),
                             static_cast<DWORD>(size), PointerOf(query.file));
@@ -113,7 +114,7 @@ std::string AnswerInt(const Query& query) {
         return "-\t-\t-\t-";
     }
     INT defaultValue = static_cast<INT>(std::strtol(query.defaultValue.bytes.c_str(), nullptr, 10));
-    platform::ProfileIntFunction read = platform::SystemProfileInt();
+    platform::ProfileIntFunction read = profile::ProfileInt();
     UINT first =
         read(PointerOf(query.section), PointerOf(query.key), defaultValue, PointerOf(query.file));
     UINT second =

@@ -1,5 +1,6 @@
 // Moniker binding natively: display names that a host or test registered, bound by asking the
 // registered object for the interface, as CoGetObject asks the object a moniker binds to.
+#include "common/text.h"
 #include "joblist_com.h"
 
 namespace {
@@ -14,14 +15,10 @@ struct Registration {
 
 Registration gRegistrations[kMaxRegistrations];
 
-OLECHAR UpperAscii(OLECHAR unit) {
-    return (unit >= u'a' && unit <= u'z') ? static_cast<OLECHAR>(unit - 32) : unit;
-}
-
 // ProgIDs are found without regard to case on Windows; the whole name is matched that way here.
 bool SameDisplayName(const OLECHAR* a, const OLECHAR* b) {
     for (; *a != 0 && *b != 0; ++a, ++b) {
-        if (UpperAscii(*a) != UpperAscii(*b))
+        if (text::ToUpperAscii(*a) != text::ToUpperAscii(*b))
             return false;
     }
     return *a == *b;

@@ -25,8 +25,4 @@ bool IsDriveLetterPath(const char* path);
 // the result does not fit.
 bool ToNativePath(const char* windowsPath, char* nativePath, unsigned long capacity);
 
-// Where the platform's profile reader finds what a read of file/section/key consults: the line
-// of that key (key null: of the section's header), 0 when the file has none.
-uint32_t ProfileLine(const char* fileName, const char* section, const char* key);
-
 }  // namespace platform

@@ -1,7 +1,8 @@
-// Win32 side of the platform door: the system's profile functions, LoadLibraryA, MessageBoxA,
-// the ANSI code page and CRT files.
+// Win32 side of the platform door: the system's profile functions and where they find a file,
+// LoadLibraryA, MessageBoxA, the ANSI code page and CRT files.
 #include <io.h>
 #include <stdio.h>
+#include <string.h>
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -11,11 +12,93 @@ namespace platform {
 ProfileStringFunction SystemProfileString() {
     return &GetPrivateProfileStringA;
 }
-ProfileSnapshot::ProfileSnapshot() = default;
-ProfileSnapshot::~ProfileSnapshot() = default;
-
 ProfileIntFunction SystemProfileInt() {
     return &GetPrivateProfileIntA;
+}
+
+namespace {
+
+// What the Win32 functions read when no file name is given.
+constexpr const char* kDefaultProfileName = "win.ini";
+// A file named under this key is read from the registry by the system's functions.
+constexpr const char* kIniFileMappingKey =
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\IniFileMapping\\";
+
+// A name without a folder and without a drive, which the system looks up in the Windows
+// directory.
+bool IsBareName(const char* name) {
+    return strpbrk(name, "\\/") == nullptr && !(name[0] != '\0' && name[1] == ':');
+}
+
+bool IsMappedToRegistry(const char* path) {
+    const char* name = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '\\' || *c == '/')
+            name = c + 1;
+    }
+    char subkey[MAX_PATH * 2];
+    size_t prefix = strlen(kIniFileMappingKey);
+    size_t length = strlen(name);
+    if (prefix + length >= sizeof subkey)
+        return true;  // no such key could be asked for: the system decides
+    memcpy(subkey, kIniFileMappingKey, prefix);
+    memcpy(subkey + prefix, name, length + 1);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool StampOf(const char* path, ProfileFileStamp* stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    *stamp = ProfileFileStamp{
+        0, 0, static_cast<int64_t>((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow),
+        static_cast<int64_t>((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                             data.ftLastWriteTime.dwLowDateTime),
+        0};
+    return true;
+}
+
+}  // namespace
+
+// As the system's functions do: a bare name in the Windows directory, anything else made a full
+// path.
+bool ProfileFilePath(const char* fileName, char* path, size_t capacity) {
+    if (fileName == nullptr)
+        fileName = kDefaultProfileName;
+    if (capacity == 0 || capacity > 0x7FFFFFFF)
+        return false;
+    if (!IsBareName(fileName)) {
+        DWORD length = GetFullPathNameA(fileName, static_cast<DWORD>(capacity), path, nullptr);
+        return length > 0 && length < capacity;
+    }
+    UINT folder = GetWindowsDirectoryA(path, static_cast<UINT>(capacity));
+    size_t name = strlen(fileName);
+    if (folder == 0 || folder + 1 + name >= capacity)
+        return false;
+    path[folder] = '\\';
+    memcpy(path + folder + 1, fileName, name + 1);
+    return true;
+}
+
+// The core's reader takes a regular file that the system would read from disk; everything else
+// (a file mapped to the registry, a missing file, a folder, a path the system cannot look at) is
+// left to the system's functions, which alone know what they answer for it.
+ProfileFileState LocateProfileFile(const char* path, char* filePath, size_t capacity,
+                                   ProfileFileStamp* stamp) {
+    size_t length = strlen(path);
+    if (length >= capacity || IsMappedToRegistry(path) || !StampOf(path, stamp))
+        return ProfileFileState::System;
+    memcpy(filePath, path, length + 1);
+    return ProfileFileState::Found;
+}
+
+bool StampProfileFile(const char* filePath, ProfileFileStamp* stamp) {
+    return StampOf(filePath, stamp);
 }
 
 LibraryHandle OpenLibrary(const char* path) {

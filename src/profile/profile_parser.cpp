@@ -1,11 +1,12 @@
 // The parsing core of the native profile reader: decodes a profile file's bytes to UTF-16 and
 // splits them into sections and keys exactly as the Win32 reader does (observed under Wine 8).
+#include <cstring>
 #include <new>
 
+#include "common/hash.h"
 #include "platform/platform.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_reader.h"
 
-namespace platform {
 namespace profile {
 namespace {
 
@@ -21,17 +22,11 @@ char16_t* AllocateUnits(size_t count) {
     return new (std::nothrow) char16_t[count];
 }
 
+// Each byte alone, as the code page converts it (CodePage() holds the unit of every byte).
 size_t DecodeAnsi(const unsigned char* in, size_t length, char16_t* out) {
-    char ansi[2] = {0, 0};
-    OLECHAR wide[2];
-    for (size_t i = 0; i < length; ++i) {
-        ansi[0] = static_cast<char>(in[i]);
-        // A NUL byte stays a NUL unit: names and values end there, the line does not.
-        if (ansi[0] == '\0' || AnsiToWide(ansi, wide, 2) != 1)
-            out[i] = 0;
-        else
-            out[i] = wide[0];
-    }
+    const AnsiCodePage& page = CodePage();
+    for (size_t i = 0; i < length; ++i)
+        out[i] = page.unitOf[in[i]];
     return length;
 }
 
@@ -202,32 +197,187 @@ size_t FirstEquals(const char16_t* text, size_t begin, size_t end) {
     return end;
 }
 
+bool IsUtf16Mark(const unsigned char* bytes, size_t length) {
+    return length >= 2 &&
+           ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+}
+
+// The code page byte by byte: what each byte converts to alone, and whether the conversion is one
+// to one. A byte that does not convert alone stands for a NUL unit, as a NUL byte does: names and
+// values end there, the line does not.
+AnsiCodePage CodePageByteByByte() {
+    AnsiCodePage page = {};
+    page.oneToOne = true;
+    uint8_t seen[0x10000 / 8] = {};  // the units of bytes so far, one bit each
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        char ansi[2] = {static_cast<char>(byte), 0};
+        OLECHAR wide[2] = {0, 0};
+        bool converted = platform::AnsiToWide(ansi, wide, 2) == 1;
+        char16_t unit = converted ? static_cast<char16_t>(wide[0]) : 0;
+        char back[2] = {0, 0};
+        bool ok = converted && !platform::IsAnsiLeadByte(ansi[0]) &&
+                  platform::WideToAnsi(wide, 1, back, sizeof back) == 1 && back[0] == ansi[0];
+        uint8_t bit = static_cast<uint8_t>(1u << (unit % 8));
+        ok = ok && (byte < 0x80 ? unit == byte : unit >= 0x80) && (seen[unit / 8] & bit) == 0;
+        seen[unit / 8] |= bit;
+        page.unitOf[byte] = unit;
+        page.oneToOne = page.oneToOne && ok;
+    }
+    return page;
+}
+
+// A code page of one byte per unit both ways converts a text byte by byte, so one conversion of
+// all bytes each way tells the unit of every byte (three calls instead of 765 on Win32, where each
+// is a call into the system). Anything else is asked byte by byte.
+AnsiCodePage MakeCodePage() {
+    char bytes[256];
+    for (unsigned byte = 1; byte < 256; ++byte)
+        bytes[byte - 1] = static_cast<char>(byte);
+    bytes[255] = '\0';
+    OLECHAR wide[256];
+    char back[256];
+    bool leadBytes = false;
+    for (unsigned byte = 0x80; byte < 256; ++byte)
+        leadBytes = leadBytes || platform::IsAnsiLeadByte(static_cast<char>(byte));
+    if (leadBytes || platform::AnsiToWide(bytes, wide, 256) != 255 ||
+        platform::WideToAnsi(wide, 255, back, sizeof back) != 255 || memcmp(back, bytes, 256) != 0)
+        return CodePageByteByByte();
+    AnsiCodePage page = {};
+    page.oneToOne = true;
+    uint8_t seen[0x10000 / 8] = {};  // the units of bytes so far, one bit each
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        char16_t unit = static_cast<char16_t>(wide[byte - 1]);
+        uint8_t bit = static_cast<uint8_t>(1u << (unit % 8));
+        page.oneToOne = page.oneToOne && (byte < 0x80 ? unit == byte : unit >= 0x80) &&
+                        (seen[unit / 8] & bit) == 0;
+        seen[unit / 8] |= bit;
+        page.unitOf[byte] = unit;
+    }
+    return page;
+}
+
+// True when every unit of the name is the unit of its own ANSI byte: only then can an ANSI
+// request name it (a request's units are all units of bytes).
+bool Askable(const char16_t* units, const char* ansi, size_t length) {
+    const AnsiCodePage& page = CodePage();
+    for (size_t i = 0; i < length; ++i) {
+        if (page.unitOf[static_cast<unsigned char>(ansi[i])] != units[i])
+            return false;
+    }
+    return true;
+}
+
+uint32_t UnitLength(const char16_t* text) {
+    uint32_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return length;
+}
+
 }  // namespace
+
+const AnsiCodePage& CodePage() {
+    static const AnsiCodePage page = MakeCodePage();
+    return page;
+}
+
+// One conversion of the whole text; every name and value keeps its place in both forms.
+bool ParsedProfile::MakeAnsiForms(size_t units) {
+    ansi_ = new (std::nothrow) char[units + 1];
+    if (ansi_ == nullptr) {
+        Clear();
+        return false;
+    }
+    ansiExact_ =
+        CodePage().oneToOne && platform::WideToAnsi(reinterpret_cast<const OLECHAR*>(text_), units,
+                                                    ansi_, units + 1) == static_cast<int>(units);
+    if (!ansiExact_)
+        memset(ansi_, 0, units + 1);
+    for (uint32_t i = 0; i < sectionCount_; ++i) {
+        Section& section = sections_[i];
+        section.nameAnsi = ansi_ + (section.name - text_);
+        section.nameLength = UnitLength(section.name);
+        section.nameHash = text::HashFoldedUnits(section.nameAnsi, section.nameLength);
+        section.nameAsked = Askable(section.name, section.nameAnsi, section.nameLength);
+    }
+    for (uint32_t i = 0; i < keyCount_; ++i) {
+        Key& key = keys_[i];
+        key.nameAnsi = ansi_ + (key.name - text_);
+        key.nameLength = UnitLength(key.name);
+        key.nameHash = text::HashFoldedUnits(key.nameAnsi, key.nameLength);
+        key.nameAsked = Askable(key.name, key.nameAnsi, key.nameLength);
+        if (key.value == nullptr)
+            continue;
+        key.valueAnsi = ansi_ + (key.value - text_);
+        key.valueLength = UnitLength(key.value);
+        key.valueQuoted = key.valueLength >= 2 && (key.value[0] == '"' || key.value[0] == '\'') &&
+                          key.value[key.valueLength - 1] == key.value[0];
+    }
+    return MakeSectionTable();
+}
+
+// Only the first section of each name goes into the table: later ones are never read.
+bool ParsedProfile::MakeSectionTable() {
+    uint32_t slots = 8;
+    while (slots < 2 * sectionCount_)
+        slots *= 2;
+    sectionSlots_ = new (std::nothrow) uint32_t[slots]();
+    if (sectionSlots_ == nullptr) {
+        Clear();
+        return false;
+    }
+    slotMask_ = slots - 1;
+    for (uint32_t i = 0; i < sectionCount_; ++i) {
+        const Section& section = sections_[i];
+        if (!section.nameAsked ||
+            FirstSectionNamed(section.nameAnsi, section.nameLength, section.nameHash) != nullptr)
+            continue;
+        uint32_t slot = section.nameHash & (slots - 1);
+        while (sectionSlots_[slot] != 0)
+            slot = (slot + 1) & (slots - 1);
+        sectionSlots_[slot] = i + 1;
+    }
+    return true;
+}
 
 ParsedProfile& ParsedProfile::operator=(ParsedProfile&& other) noexcept {
     if (this == &other)
         return *this;
     Clear();
     text_ = other.text_;
+    ansi_ = other.ansi_;
     sections_ = other.sections_;
     keys_ = other.keys_;
+    sectionSlots_ = other.sectionSlots_;
+    slotMask_ = other.slotMask_;
     sectionCount_ = other.sectionCount_;
     keyCount_ = other.keyCount_;
+    ansiExact_ = other.ansiExact_;
+    utf16_ = other.utf16_;
     other.text_ = nullptr;
+    other.ansi_ = nullptr;
     other.sections_ = nullptr;
     other.keys_ = nullptr;
+    other.sectionSlots_ = nullptr;
+    other.slotMask_ = 0;
     other.sectionCount_ = other.keyCount_ = 0;
     return *this;
 }
 
 void ParsedProfile::Clear() {
     delete[] text_;
+    delete[] ansi_;
     delete[] sections_;
     delete[] keys_;
+    delete[] sectionSlots_;
+    sectionSlots_ = nullptr;
+    slotMask_ = 0;
     text_ = nullptr;
+    ansi_ = nullptr;
     sections_ = nullptr;
     keys_ = nullptr;
     sectionCount_ = keyCount_ = 0;
+    ansiExact_ = utf16_ = false;
 }
 
 // Names and values stay in the decoded text: each is ended in place by a NUL written over the
@@ -247,7 +397,7 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
     }
     text_[units] = 0;
     // Keys before the first header belong to a section with the empty name.
-    sections_[sectionCount_++] = Section{text_ + units, 0, 0, 0, 0};
+    sections_[sectionCount_++] = Section{text_ + units, 0, 0, 0, nullptr, 0, 0, false};
     const Key* previousKey = nullptr;
 
     LineSource source(text_, units);
@@ -264,7 +414,8 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
                 while (bracket > nameBegin && IsProfileSpace(text_[bracket - 1]))
                     --bracket;
                 text_[bracket] = 0;
-                sections_[sectionCount_++] = Section{text_ + nameBegin, keyCount_, 0, 0, line};
+                sections_[sectionCount_++] =
+                    Section{text_ + nameBegin, keyCount_, 0, line, nullptr, 0, 0, false};
                 previousKey = nullptr;
                 continue;
             }
@@ -286,19 +437,13 @@ bool ParsedProfile::Parse(const char* bytes, size_t length) {
         text_[end] = 0;
         if (dropped)
             continue;
-        keys_[keyCount_] = Key{text_ + begin, value, line};
+        keys_[keyCount_] = Key{text_ + begin, value, line, nullptr, nullptr, 0, 0, 0, false, false};
         previousKey = &keys_[keyCount_++];
         ++sections_[sectionCount_ - 1].keyCount;
     }
-    // Hashed once the names are final: a NUL inside a line may have ended one early.
-    for (uint32_t i = 0; i < sectionCount_; ++i) {
-        size_t length = 0;
-        while (sections_[i].name[length] != 0)
-            ++length;
-        sections_[i].nameHash = FoldedHash(sections_[i].name, length);
-    }
-    return true;
+    // The ANSI forms once the names are final: a NUL inside a line may have ended one early.
+    utf16_ = IsUtf16Mark(reinterpret_cast<const unsigned char*>(bytes), length);
+    return MakeAnsiForms(units);
 }
 
 }  // namespace profile
-}  // namespace platform

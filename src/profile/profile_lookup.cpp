@@ -1,19 +1,21 @@
 // Reads on a parsed profile with the contract of GetPrivateProfileStringA / GetPrivateProfileIntA,
 // including the quirks the panel's files may rely on, as Wine 8's kernel32 answers them.
 //
-// Like the Win32 functions, each read is done on UTF-16 text and its result converted to the ANSI
-// code page unit by unit; since 1252 gives one byte per unit, counts and cuts in units are counts
-// and cuts in bytes. Where Wine and Windows may differ we follow Wine, the only one we can check:
-// truncated lists end with one NUL (the last buffer byte is left alone), a quoted value that fits
-// exactly loses its last character, names match folding A-Z only, an empty-named key shows in the
-// key list, and "0o"/"0b" prefixes count in GetPrivateProfileIntA.
-#include <new>
+// The Win32 functions read on UTF-16 text and convert the result to the ANSI code page unit by
+// unit. The parsed file keeps its ANSI form beside the UTF-16 text, and with a code page of one
+// byte per unit both ways (profile_reader.h) a request's bytes name what its units name and the
+// answer's bytes are the converted units: the reads take the request's bytes as they are and copy
+// bytes, and counts and cuts in units are counts and cuts in bytes. Only a number is read from
+// the UTF-16 text, where the digits are judged. Where Wine and Windows may differ we follow Wine,
+// the only one we can check: truncated lists end with one NUL (the last buffer byte is left alone),
+// a quoted value that fits exactly loses its last character, names match folding A-Z only, an
+// empty-named key shows in the key list, and "0o"/"0b" prefixes count in GetPrivateProfileIntA.
+#include <cstring>
 
+#include "common/hash.h"
 #include "platform/platform.h"
-#include "platform/posix/best_fit_1252.h"
-#include "platform/posix/profile_reader.h"
+#include "profile/profile_reader.h"
 
-namespace platform {
 namespace profile {
 namespace {
 
@@ -25,59 +27,69 @@ constexpr uint32_t kNumberBufferSize = 30;
 
 const ParsedProfile kNoSections;
 
-size_t LengthOf(const char16_t* text) {
-    size_t length = 0;
-    while (text[length] != 0)
-        ++length;
-    return length;
-}
-
-char16_t FoldAscii(char16_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char16_t>(c - ('a' - 'A')) : c;
-}
-
-// True when the terminated name is exactly the `length` units of `query`, A-Z folded.
-bool NameEquals(const char16_t* name, const char16_t* query, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (name[i] == 0 || FoldAscii(name[i]) != FoldAscii(query[i]))
-            return false;
-    }
-    return name[length] == 0;
-}
-
-// An asked-for name without the profile white space around it.
-struct Trimmed {
-    const char16_t* text;
+// An asked-for name in ANSI.
+struct Name {
+    const char* text;
     size_t length;
 };
 
-Trimmed Trim(const char16_t* text) {
-    size_t length = LengthOf(text);
-    while (length > 0 && IsProfileSpace(*text)) {
+// A byte is profile white space when its unit is: ASCII is its own unit, and no unit of a byte
+// beyond ASCII is white space.
+bool IsProfileSpaceByte(char c) {
+    return IsProfileSpace(static_cast<unsigned char>(c));
+}
+
+Name Whole(const char* text) {
+    return Name{text, strlen(text)};
+}
+
+Name Trim(const char* text) {
+    size_t length = strlen(text);
+    while (length > 0 && IsProfileSpaceByte(*text)) {
         ++text;
         --length;
     }
-    while (length > 0 && IsProfileSpace(text[length - 1]))
+    while (length > 0 && IsProfileSpaceByte(text[length - 1]))
         --length;
-    return Trimmed{text, length};
+    return Name{text, length};
+}
+
+// Names equal folding A-Z only, as the units of the bytes would.
+bool SameBytes(const char* name, const Name& asked) {
+    // Start-up asks for names as the files spell them.
+    if (memcmp(name, asked.text, asked.length) == 0)
+        return true;
+    for (size_t i = 0; i < asked.length; ++i) {
+        if (text::ToUpperAscii(name[i]) != text::ToUpperAscii(asked.text[i]))
+            return false;
+    }
+    return true;
+}
+
+bool SameName(const char* name, uint32_t nameLength, uint32_t nameHash, const Name& asked,
+              uint32_t askedHash) {
+    return nameHash == askedHash && nameLength == asked.length && SameBytes(name, asked);
 }
 
 // Only the first section of a name is ever read; later ones of the same name are not.
-const Section* FindSection(const ParsedProfile& profile, const char16_t* name, size_t length) {
-    uint32_t hash = FoldedHash(name, length);
-    for (uint32_t i = 0; i < profile.SectionCount(); ++i) {
-        const Section& section = profile.SectionAt(i);
-        if (section.nameHash == hash && NameEquals(section.name, name, length))
-            return &section;
-    }
-    return nullptr;
+const Section* FindSection(const ParsedProfile& profile, Name name) {
+    return profile.FirstSectionNamed(name.text, name.length,
+                                     text::HashFoldedUnits(name.text, name.length));
 }
 
+// Sections of this many keys or fewer are searched by length and bytes: hashing the asked-for
+// name costs more than the comparisons it saves.
+constexpr uint32_t kKeysSearchedUnhashed = 4;
+
 // The first key of the name wins, even when it has no '=' (and so gives the default).
-const Key* FindKey(const ParsedProfile& profile, const Section& section, Trimmed name) {
+const Key* FindKey(const ParsedProfile& profile, const Section& section, Name name) {
+    bool hashed = section.keyCount > kKeysSearchedUnhashed;
+    uint32_t hash = hashed ? text::HashFoldedUnits(name.text, name.length) : 0;
     for (uint32_t i = 0; i < section.keyCount; ++i) {
         const Key& key = profile.KeyAt(section.firstKey + i);
-        if (NameEquals(key.name, name.text, name.length))
+        if (!key.nameAsked || key.nameLength != name.length || (hashed && key.nameHash != hash))
+            continue;
+        if (SameBytes(key.nameAnsi, name))
             return &key;
     }
     return nullptr;
@@ -85,26 +97,42 @@ const Key* FindKey(const ParsedProfile& profile, const Section& section, Trimmed
 
 // --- Output: the caller's ANSI buffer, or UTF-16 units for the number reader -----------------
 
-void Store(char* out, size_t index, char16_t unit) {
-    out[index] = BestFitAnsi(unit);
+const char* NameOf(const Section& section, const char*) {
+    return section.nameAnsi;
 }
-void Store(char16_t* out, size_t index, char16_t unit) {
-    out[index] = unit;
+const char16_t* NameOf(const Section& section, const char16_t*) {
+    return section.name;
+}
+const char* NameOf(const Key& key, const char*) {
+    return key.nameAnsi;
+}
+const char16_t* NameOf(const Key& key, const char16_t*) {
+    return key.name;
+}
+const char* ValueOf(const Key& key, const char*) {
+    return key.valueAnsi;
+}
+const char16_t* ValueOf(const Key& key, const char16_t*) {
+    return key.value;
 }
 
 template <typename Unit>
-void StoreUnits(Unit* out, size_t index, const char16_t* text, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        Store(out, index + i, text[i]);
+void StoreUnits(Unit* out, size_t index, const Unit* text, size_t count) {
+    memcpy(out + index, text, count * sizeof(Unit));
 }
 
 // At most size - 1 units and a NUL (size >= 1); the units copied.
 template <typename Unit>
-uint32_t CopyCut(Unit* out, uint32_t size, const char16_t* text, size_t length) {
+uint32_t CopyCut(Unit* out, uint32_t size, const Unit* text, size_t length) {
     size_t count = length < size - 1 ? length : size - 1;
     StoreUnits(out, 0, text, count);
-    Store(out, count, 0);
+    out[count] = 0;
     return static_cast<uint32_t>(count);
+}
+
+template <typename Unit>
+bool IsQuoted(const Unit* text, size_t length) {
+    return length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0];
 }
 
 // A value or default as it is handed back: one pair of matching quotes around it is removed.
@@ -112,8 +140,7 @@ uint32_t CopyCut(Unit* out, uint32_t size, const char16_t* text, size_t length) 
 // (closing quote included) is not longer than the buffer: that is the closing quote, unless the
 // buffer cut it off, when it is a character of the value (an off-by-one we keep, see above).
 template <typename Unit>
-uint32_t CopyEntry(Unit* out, uint32_t size, const char16_t* text, size_t length) {
-    bool quoted = length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0];
+uint32_t CopyEntry(Unit* out, uint32_t size, const Unit* text, size_t length, bool quoted) {
     if (!quoted)
         return CopyCut(out, size, text, length);
     ++text;
@@ -144,13 +171,13 @@ uint32_t WriteKeyNames(const ParsedProfile& profile, const Section* section, Uni
         const Key& key = profile.KeyAt(section->firstKey + i);
         if (!IsListedKey(key))
             continue;
-        if (*empty && key.name[0] == 0)
+        if (*empty && key.nameLength == 0)
             return 0;
         *empty = false;
-        size_t length = LengthOf(key.name);
+        size_t length = key.nameLength;
         size_t count = length < room - 2 ? length : room - 2;
-        StoreUnits(out, position, key.name, count);
-        Store(out, position + count, 0);
+        StoreUnits(out, position, NameOf(key, out), count);
+        out[position + count] = 0;
         position += count + 1;
         room -= static_cast<uint32_t>(count + 1);
         if (room < 2)
@@ -160,7 +187,7 @@ uint32_t WriteKeyNames(const ParsedProfile& profile, const Section* section, Uni
         return 0;
     if (room <= 1)
         return size - 2;
-    Store(out, position, 0);
+    out[position] = 0;
     return static_cast<uint32_t>(position);
 }
 
@@ -170,25 +197,35 @@ uint32_t WriteSectionNames(const ParsedProfile& profile, Unit* out, uint32_t siz
     size_t room = size - 1;
     size_t position = 0;
     for (uint32_t i = 0; i < profile.SectionCount() && room > 0; ++i) {
-        const char16_t* name = profile.SectionAt(i).name;
-        if (name[0] == 0)
+        const Section& section = profile.SectionAt(i);
+        if (section.nameLength == 0)
             continue;
-        size_t needed = LengthOf(name) + 1;
+        const Unit* name = NameOf(section, out);
+        size_t needed = section.nameLength + 1;
         if (needed >= room) {
             StoreUnits(out, position, name, room - 1);
-            Store(out, position + room - 1, 0);
+            out[position + room - 1] = 0;
             return size - 2;
         }
         StoreUnits(out, position, name, needed);
         position += needed;
         room -= needed;
     }
-    Store(out, position, 0);
+    out[position] = 0;
     return static_cast<uint32_t>(position);
 }
 
+template <typename Unit>
+size_t LengthOf(const Unit* text) {
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return length;
+}
+
 // A default loses its trailing blanks (0x20 only), but an all-blank default keeps one.
-size_t TrimmedDefaultLength(const char16_t* text) {
+template <typename Unit>
+size_t TrimmedDefaultLength(const Unit* text) {
     size_t length = LengthOf(text);
     while (length > 1 && text[length - 1] == ' ')
         --length;
@@ -196,70 +233,37 @@ size_t TrimmedDefaultLength(const char16_t* text) {
 }
 
 // GetPrivateProfileStringW with the ANSI wrapper's final NUL: writes exactly the count's units
-// and one NUL after them, never at or past out[size].
+// and one NUL after them, never at or past out[size]. The names asked for are ANSI; the default
+// and the output are ANSI bytes or UTF-16 units.
 template <typename Unit>
-uint32_t ReadText(const ParsedProfile* profile, const char16_t* section, const char16_t* key,
-                  const char16_t* defaultValue, Unit* out, uint32_t size) {
+uint32_t ReadText(const ParsedProfile* profile, const char* section, const char* key,
+                  const Unit* defaultValue, Unit* out, uint32_t size) {
     if (out == nullptr || size == 0)
         return 0;
     // A file in a missing folder lists like an empty file.
     const ParsedProfile& listed = profile != nullptr ? *profile : kNoSections;
     if (section == nullptr)
         return WriteSectionNames(listed, out, size);
-    if (defaultValue == nullptr)
-        defaultValue = u"";
     if (key == nullptr) {
         // The section name is not trimmed here, and the default is not stripped of blanks.
         bool empty = true;
-        const Section* found = FindSection(listed, section, LengthOf(section));
+        const Section* found = FindSection(listed, Whole(section));
         uint32_t count = WriteKeyNames(listed, found, out, size, &empty);
         if (!empty)
             return count;
-        return CopyEntry(out, size, defaultValue, LengthOf(defaultValue));
+        size_t length = LengthOf(defaultValue);
+        return CopyEntry(out, size, defaultValue, length, IsQuoted(defaultValue, length));
     }
-    size_t defaultLength = TrimmedDefaultLength(defaultValue);
     // Wine copies the default as it is when the file's folder does not exist.
     if (profile == nullptr)
-        return CopyCut(out, size, defaultValue, defaultLength);
-    Trimmed sectionName = Trim(section);
-    const Section* found = FindSection(*profile, sectionName.text, sectionName.length);
+        return CopyCut(out, size, defaultValue, TrimmedDefaultLength(defaultValue));
+    const Section* found = FindSection(*profile, Trim(section));
     const Key* entry = found != nullptr ? FindKey(*profile, *found, Trim(key)) : nullptr;
     if (entry != nullptr && entry->value != nullptr)
-        return CopyEntry(out, size, entry->value, LengthOf(entry->value));
-    return CopyEntry(out, size, defaultValue, defaultLength);
+        return CopyEntry(out, size, ValueOf(*entry, out), entry->valueLength, entry->valueQuoted);
+    size_t defaultLength = TrimmedDefaultLength(defaultValue);
+    return CopyEntry(out, size, defaultValue, defaultLength, IsQuoted(defaultValue, defaultLength));
 }
-
-// An ANSI argument in UTF-16; short texts stay on the stack. A null argument stays null.
-class WideArgument {
-  public:
-    explicit WideArgument(const char* ansi) {
-        if (ansi == nullptr)
-            return;
-        size_t capacity = WideLength(ansi) + 1;
-        char16_t* units = inline_;
-        if (capacity > sizeof inline_ / sizeof inline_[0]) {
-            heap_ = new (std::nothrow) char16_t[capacity];
-            units = heap_;
-        }
-        if (units == nullptr || AnsiToWide(ansi, units, capacity) < 0) {
-            failed_ = true;
-            return;
-        }
-        text_ = units;
-    }
-    WideArgument(const WideArgument&) = delete;
-    WideArgument& operator=(const WideArgument&) = delete;
-    ~WideArgument() { delete[] heap_; }
-
-    const char16_t* get() const { return text_; }
-    bool Failed() const { return failed_; }
-
-  private:
-    char16_t inline_[128];
-    char16_t* heap_ = nullptr;
-    const char16_t* text_ = nullptr;
-    bool failed_ = false;
-};
 
 int DigitOf(char16_t c) {
     if (c >= '0' && c <= '9')
@@ -292,48 +296,45 @@ uint32_t ParseProfileNumber(const char16_t* text) {
 
 }  // namespace
 
+const ParsedProfile::Section* ParsedProfile::FirstSectionNamed(const char* name, size_t length,
+                                                               uint32_t hash) const {
+    if (sectionSlots_ == nullptr)
+        return nullptr;
+    Name asked{name, length};
+    for (uint32_t slot = hash & slotMask_; sectionSlots_[slot] != 0;
+         slot = (slot + 1) & slotMask_) {
+        const Section& section = sections_[sectionSlots_[slot] - 1];
+        if (SameName(section.nameAnsi, section.nameLength, section.nameHash, asked, hash))
+            return &section;
+    }
+    return nullptr;
+}
+
 uint32_t ReadProfileString(const ParsedProfile* profile, const char* section, const char* key,
                            const char* defaultValue, char* buffer, uint32_t size) {
-    if (buffer == nullptr || size == 0)
-        return 0;
-    WideArgument sectionText(section);
-    WideArgument keyText(key);
-    WideArgument defaultText(defaultValue);
-    if (sectionText.Failed() || keyText.Failed() || defaultText.Failed()) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    return ReadText(profile, sectionText.get(), keyText.get(), defaultText.get(), buffer, size);
+    return ReadText(profile, section, key, defaultValue != nullptr ? defaultValue : "", buffer,
+                    size);
 }
 
 // The value is read as a string with the default "" into 30 units, so quotes go and only the
 // first 29 characters count; nothing read gives the default, anything else is parsed.
 uint32_t ReadProfileInt(const ParsedProfile* profile, const char* section, const char* key,
                         int32_t defaultValue) {
-    WideArgument sectionText(section);
-    WideArgument keyText(key);
-    if (sectionText.Failed() || keyText.Failed())
-        return static_cast<uint32_t>(defaultValue);
     char16_t number[kNumberBufferSize];
-    uint32_t count =
-        ReadText(profile, sectionText.get(), keyText.get(), u"", number, kNumberBufferSize);
+    uint32_t count = ReadText(profile, section, key, u"", number, kNumberBufferSize);
     if (count == 0 || number[0] == 0)
         return static_cast<uint32_t>(defaultValue);
     return ParseProfileNumber(number);
 }
 
 uint32_t EntryLine(const ParsedProfile* profile, const char* section, const char* key) {
-    WideArgument sectionText(section);
-    WideArgument keyText(key);
-    if (profile == nullptr || section == nullptr || sectionText.Failed() || keyText.Failed())
+    if (profile == nullptr || section == nullptr)
         return 0;
-    Trimmed sectionName = Trim(sectionText.get());
-    const Section* found = FindSection(*profile, sectionName.text, sectionName.length);
+    const Section* found = FindSection(*profile, Trim(section));
     if (found == nullptr || key == nullptr)
         return found != nullptr ? found->line : 0;
-    const Key* entry = FindKey(*profile, *found, Trim(keyText.get()));
+    const Key* entry = FindKey(*profile, *found, Trim(key));
     return entry != nullptr ? entry->line : 0;
 }
 
 }  // namespace profile
-}  // namespace platform
