@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "file_kind.h"
 #include "job_pieces.h"
 #include "json.h"
 #include "result_codes.h"
@@ -251,6 +254,54 @@ SessionOutcome InterpretJobList(Host& host, const std::string& path, int callTyp
         lines += read;
     }
     return SessionOutcome{result, line, lines};
+}
+
+// Copies a file byte for byte; false with the reason when it cannot.
+bool CopyFile(const std::string& from, const std::string& to, std::string& reason) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        reason = "cannot read " + from;
+        return false;
+    }
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    out << in.rdbuf();
+    out.close();
+    if (out.fail() || in.bad()) {
+        reason = "the copy is not complete";
+        return false;
+    }
+    return true;
+}
+
+// Where the CommandFile stays after the run, as shown to the user: --output, else the panel's
+// TempDir when the run wrote there; empty when it goes with the private folder.
+std::string KeptCommandFile(const Host& host, const std::string& commandFile) {
+    if (!host.options.output.empty())
+        return host.options.output;
+    return host.PrivateTemp() ? "" : NativePath(commandFile);
+}
+
+bool AppendsToCommandFile(int callType) {
+    return callType >= JOB_CALL_APPEND_CURRENT && callType <= JOB_CALL_OPEN_MAX;
+}
+
+// With --output and an appending call type the private CommandFile starts as the kept one, so
+// the run appends to it as it would to the panel's.
+int SeedCommandFile(Host& host, const std::string& commandFile) {
+    const std::string& output = host.options.output;
+    if (output.empty() || !host.PrivateTemp() || !AppendsToCommandFile(host.options.callType) ||
+        KindOf(output) != EntryKind::kFile)
+        return kExitSuccess;
+    std::string reason;
+    if (!CopyFile(output, NativePath(commandFile), reason)) {
+        host.diagnostics.Error("cannot append to " + output + ": " + reason);
+        return kExitSetup;
+    }
+    return kExitSuccess;
 }
 
 // The CommandFile as lines, CR LF read as LF; nothing when it cannot be read.
@@ -709,6 +760,14 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         if (outcome.result == JOB_COMMANDFILE_UNOPENABLE)
             failure += ": " + ShownPath(commandFile);
     }
+    std::string kept = KeptCommandFile(host, commandFile);
+    std::string reason;
+    if (failure.empty() && !host.options.output.empty() && WroteCommandFile(outcome.result) &&
+        !CopyFile(NativePath(commandFile), host.options.output, reason)) {
+        status = kExitSetup;
+        failure = "cannot keep the CommandFile at " + host.options.output + ": " + reason;
+        kept.clear();
+    }
 
     if (host.options.json) {
         JsonObject report = JsonReport(command);
@@ -721,7 +780,10 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         else
             report.AddNull("fault");
         report.Add("warnings", WarningsJson(diagnostics));
-        report.Add("commandFile", NativePath(commandFile));
+        if (kept.empty())
+            report.AddNull("commandFile");
+        else
+            report.Add("commandFile", kept);
         if (commands)
             report.Add("commands", SplitLines(*commands));
         else
@@ -752,7 +814,8 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                      ResultMeaning(outcome.result), outcome.result,
                      LineCount(outcome.lines).c_str());
     }
-    std::fprintf(stderr, "CommandFile: %s\n", ShownPath(commandFile).c_str());
+    if (!kept.empty())
+        std::fprintf(stderr, "CommandFile: %s\n", kept.c_str());
     return status;
 }
 
@@ -836,6 +899,9 @@ int RunCommand(Host& host) {
         return status;
     const JobListFile& jobList = files[0];
     std::string name = CommandFileName(host, jobList);
+    std::string commandFile = CommandFilePath(host.settings, name);
+    if (int status = SeedCommandFile(host, commandFile); status != kExitSuccess)
+        return status;
     std::vector<JobDiagnostic> diagnostics;
     ReadingWarnings(jobList, diagnostics);
     EventCollector collector;
@@ -844,8 +910,7 @@ int RunCommand(Host& host) {
     EventWarnings(jobList, collector.Events(),
                   ReadNetworkNames(host.options.panel, host.settings.languageFileName),
                   diagnostics);
-    return ReportSession(host, "run", jobList, outcome, diagnostics,
-                         CommandFilePath(host.settings, name));
+    return ReportSession(host, "run", jobList, outcome, diagnostics, commandFile);
 }
 
 int ScanCommand(Host& host) {
