@@ -11,12 +11,22 @@ void Diagnostics::Trace(const std::string& message) const {
         std::fprintf(stderr, "joblist: trace: %s\n", message.c_str());
 }
 
+void Diagnostics::Keep(bool error, const std::string& message) const {
+    constexpr size_t kKeptMessages = 100;
+    if (messages_.size() < kKeptMessages)
+        messages_.push_back(ToolMessage{error, message});
+    else
+        ++messagesLeftOut_;
+}
+
 void Diagnostics::Warn(const std::string& message) const {
+    Keep(false, message);
     std::fprintf(stderr, "joblist: warning: %s\n", message.c_str());
 }
 
 void Diagnostics::Error(const std::string& message) const {
     lastError_ = message;
+    Keep(true, message);
     std::fprintf(stderr, "joblist: error: %s\n", message.c_str());
 }
 

@@ -115,6 +115,7 @@ struct JobListFile {
     std::string name;
     std::string path;
     std::shared_ptr<TemporaryFile> copy;
+    std::string unreadable;  // why it cannot be read, when it is kept for check to report
 };
 
 bool CopyStandardInput(TemporaryFile& copy) {
@@ -128,8 +129,9 @@ bool CopyStandardInput(TemporaryFile& copy) {
 }
 
 // The job lists of the command line, each checked before the library is asked: a missing file,
-// a directory, a FIFO or a device is a wrong argument (exit 2) with its own message.
-int OpenJobLists(Host& host, std::vector<JobListFile>& files) {
+// a directory, a FIFO or a device is a wrong argument (exit 2) with its own message. With
+// keepUnreadable such a file is kept, with its reason, for the caller to report in its turn.
+int OpenJobLists(Host& host, std::vector<JobListFile>& files, bool keepUnreadable = false) {
     bool standardInputTaken = false;
     for (const std::string& argument : host.options.arguments) {
         if (argument == kStandardInput) {
@@ -143,15 +145,19 @@ int OpenJobLists(Host& host, std::vector<JobListFile>& files) {
                 host.diagnostics.Error("cannot copy standard input to a temporary file");
                 return kExitSetup;
             }
-            files.push_back(JobListFile{kStandardInputName, copy->Path(), copy});
+            files.push_back(JobListFile{kStandardInputName, copy->Path(), copy, ""});
             continue;
         }
         std::string reason;
         if (!CheckJobListFile(argument, reason)) {
+            if (keepUnreadable) {
+                files.push_back(JobListFile{argument, argument, nullptr, reason});
+                continue;
+            }
             host.diagnostics.Error(argument + ": " + reason);
             return kExitUsage;
         }
-        files.push_back(JobListFile{argument, argument, nullptr});
+        files.push_back(JobListFile{argument, argument, nullptr, ""});
     }
     return kExitSuccess;
 }
@@ -796,9 +802,15 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         host.diagnostics.ReportPrinted();
         return status;
     }
-    // SARIF takes the place of the CommandFile on stdout; the summary stays on stderr.
+    // SARIF takes the place of the CommandFile on stdout; the summary stays on stderr. A failure
+    // is told first, so that the log holds it.
     if (host.options.format == OutputFormat::kSarif) {
-        std::printf("%s\n", SarifLog(diagnostics).c_str());
+        if (!failure.empty())
+            host.diagnostics.Error(failure);
+        std::printf("%s\n", SarifLog(diagnostics, status, host.diagnostics).c_str());
+        host.diagnostics.ReportPrinted();
+        if (!failure.empty())
+            return status;
     } else if (WroteCommandFile(outcome.result)) {
         CopyCommandFile(NativePath(commandFile), stdout);
     }
@@ -945,14 +957,24 @@ int CheckCommand(Host& host) {
         return kExitUsage;
     }
     std::vector<JobListFile> files;
-    if (int status = OpenJobLists(host, files); status != kExitSuccess)
+    if (int status = OpenJobLists(host, files, true); status != kExitSuccess)
         return status;
     KnownNames known = ReadKnownNames(host);
     int status = kExitSuccess;
     std::vector<JsonObject> fileJson;
     std::vector<JobDiagnostic> all;
     std::vector<std::string> failures;
+    bool sarif = host.options.format == OutputFormat::kSarif;
     for (const JobListFile& jobList : files) {
+        // A job list that cannot be read is told in its turn; the others are checked all the
+        // same, and the exit status says at the end that one was missing.
+        if (!jobList.unreadable.empty()) {
+            failures.push_back(jobList.name + ": " + jobList.unreadable);
+            status = std::max(status, kExitUsage);
+            if (!sarif)
+                host.diagnostics.Error(failures.back());
+            continue;
+        }
         CheckedFile checked = CheckJobList(host, jobList, known);
         int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);
         if (!IsLineFault(checked.finalResult) && !RanToTheEnd(checked.finalResult)) {
@@ -984,10 +1006,11 @@ int CheckCommand(Host& host) {
         else
             std::fprintf(stderr, "%s: %s\n", jobList.name.c_str(), CheckSummary(checked).c_str());
     }
-    if (host.options.format == OutputFormat::kSarif) {
-        std::printf("%s\n", SarifLog(all).c_str());
+    if (sarif) {
         for (const std::string& failure : failures)
             host.diagnostics.Error(failure);
+        std::printf("%s\n", SarifLog(all, status, host.diagnostics).c_str());
+        host.diagnostics.ReportPrinted();
     } else if (host.options.json) {
         JsonObject report = JsonReport("check");
         report.Add("files", fileJson);
