@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ascii.h"
 #include "file_kind.h"
 #include "settings/settings.h"
 
@@ -66,7 +67,7 @@ void PassOnStartupOutput(Host& host) {
                 break;
             }
         }
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "%s\n", ControlsEscaped(line).c_str());
     }
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include "ascii.h"
 #include "commands.h"
 #include "file_kind.h"
 #include "job_pieces.h"
@@ -822,12 +823,12 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         return status;
     }
     if (RanToTheEnd(outcome.result)) {
-        std::fprintf(stderr, "%s: %s (%d), %s\n", jobList.name.c_str(),
+        std::fprintf(stderr, "%s: %s (%d), %s\n", ControlsEscaped(jobList.name).c_str(),
                      ResultMeaning(outcome.result), outcome.result,
                      LineCount(outcome.lines).c_str());
     }
     if (!kept.empty())
-        std::fprintf(stderr, "CommandFile: %s\n", kept.c_str());
+        std::fprintf(stderr, "CommandFile: %s\n", ControlsEscaped(kept).c_str());
     return status;
 }
 
@@ -1004,7 +1005,8 @@ int CheckCommand(Host& host) {
         if (fileStatus == kExitSetup)
             host.diagnostics.Error(failures.back());
         else
-            std::fprintf(stderr, "%s: %s\n", jobList.name.c_str(), CheckSummary(checked).c_str());
+            std::fprintf(stderr, "%s: %s\n", ControlsEscaped(jobList.name).c_str(),
+                         CheckSummary(checked).c_str());
     }
     if (sarif) {
         for (const std::string& failure : failures)
