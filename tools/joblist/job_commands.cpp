@@ -19,6 +19,7 @@
 #include "file_kind.h"
 #include "job_pieces.h"
 #include "json.h"
+#include "reading_warnings.h"
 #include "result_codes.h"
 #include "sarif.h"
 #include "suggest.h"
@@ -477,68 +478,6 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     return diagnostic;
 }
 
-// Warnings about how the library reads the file: a byte-order mark, NUL bytes, long lines.
-// One pass; gives the number of pieces, the lines the library counts.
-long long ReadingWarnings(const JobListFile& jobList, std::vector<JobDiagnostic>& diagnostics) {
-    PieceReader reader(jobList.path);
-    JobPiece piece;
-    long long number = 0;
-    constexpr size_t kNone = size_t(-1);
-    size_t longLine = kNone;  // the warning of the line being read in pieces
-    long long longLineFirst = 0;
-    size_t previousLine = 0;
-    while (reader.Next(piece)) {
-        ++number;
-        if (number == 1 && piece.text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            diagnostics.push_back(JobDiagnostic{
-                jobList.name,
-                1,
-                1,
-                Severity::kWarning,
-                "a UTF-8 byte-order mark before the first command word; the library reads it as "
-                "part of the word",
-                "byte-order-mark",
-                {}});
-        }
-        size_t nul = piece.text.find('\0');
-        if (nul != std::string::npos) {
-            diagnostics.push_back(
-                JobDiagnostic{jobList.name,
-                              piece.fileLine,
-                              piece.firstColumn + nul,
-                              Severity::kWarning,
-                              "a NUL byte; the library reads the line only up to here",
-                              "nul-byte",
-                              {}});
-        }
-        if (piece.fileLine != previousLine) {
-            longLine = kNone;
-            previousLine = piece.fileLine;
-        }
-        if (piece.firstColumn != 1 && longLine == kNone) {
-            longLine = diagnostics.size();
-            longLineFirst = number - 1;
-            diagnostics.push_back(JobDiagnostic{jobList.name,
-                                                piece.fileLine,
-                                                piece.firstColumn,
-                                                Severity::kWarning,
-                                                "",
-                                                "long-line",
-                                                {}});
-        }
-        if (longLine != kNone) {
-            bool ends = !piece.text.empty() && piece.text.back() == '\n';
-            size_t length = piece.firstColumn - 1 + piece.text.size() - (ends ? 1 : 0);
-            diagnostics[longLine].message =
-                "the line has " + std::to_string(length) +
-                " characters; the library reads at most 499 at a time and takes each piece as a "
-                "line of its own (its lines " +
-                std::to_string(longLineFirst) + " to " + std::to_string(number) + ")";
-        }
-    }
-    return number;
-}
-
 // The NC and channel number that a channel argument names outright: "CH=NC,N", or "CH=NAME" of
 // a channel of the table. Nothing for the other forms, which do not name one channel.
 std::optional<std::pair<std::string, long>> NamedChannel(const std::string& argument,
@@ -852,7 +791,7 @@ struct CheckedFile {
 // empty, so the library itself judges every line and counts them as before.
 CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
-    long long pieces = ReadingWarnings(jobList, checked.diagnostics);
+    long long pieces = ReadingWarnings(jobList.name, jobList.path, checked.diagnostics);
     long long blanked = 0;
     while (true) {
         std::optional<TemporaryFile> rest;
@@ -916,7 +855,7 @@ int RunCommand(Host& host) {
     if (int status = SeedCommandFile(host, commandFile); status != kExitSuccess)
         return status;
     std::vector<JobDiagnostic> diagnostics;
-    ReadingWarnings(jobList, diagnostics);
+    ReadingWarnings(jobList.name, jobList.path, diagnostics);
     EventCollector collector;
     SessionOutcome outcome =
         InterpretJobList(host, jobList.path, host.options.callType, name, collector);
@@ -942,7 +881,7 @@ int ScanCommand(Host& host) {
     std::replace(workpiece.begin(), workpiece.end(), '/', '\\');
     std::vector<char> directory = WritableDirectory(workpiece);
     std::vector<JobDiagnostic> diagnostics;
-    long long pieces = ReadingWarnings(jobList, diagnostics);
+    long long pieces = ReadingWarnings(jobList.name, jobList.path, diagnostics);
     // The scan tests neither programs nor channels, so the services have nothing to tell.
     int16_t line = 0;
     int result =
