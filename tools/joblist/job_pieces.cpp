@@ -133,10 +133,14 @@ bool PieceReader::Next(JobPiece& piece) {
         // Up to the next line end, CR, or the end of the library's read, whichever comes first.
         const char* from = block_.get() + at_;
         size_t span = std::min(end_ - at_, kLibraryReadLimit - piece.text.size());
-        const char* stop = from;
         const char* last = from + span;
-        while (stop < last && *stop != '\n' && *stop != '\r')
-            ++stop;
+        // Two vectorised searches beat a loop over the bytes; a CR is rare, so the second one
+        // searches only up to the line end.
+        const char* stop = static_cast<const char*>(std::memchr(from, '\n', span));
+        if (stop == nullptr)
+            stop = last;
+        if (const void* cr = std::memchr(from, '\r', size_t(stop - from)))
+            stop = static_cast<const char*>(cr);
         piece.text.append(from, size_t(stop - from));
         column_ += size_t(stop - from);
         at_ += size_t(stop - from);
