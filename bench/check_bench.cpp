@@ -56,7 +56,9 @@ void BM_CheckJobList(benchmark::State& state) {
     const std::string& jobList = CheckJobList();
     for (auto _ : state) {
         std::vector<joblist_tool::JobDiagnostic> diagnostics;
-        long long pieces = joblist_tool::ReadingWarnings("check.job", jobList, diagnostics);
+        size_t leftOut = 0;
+        long long pieces =
+            joblist_tool::ReadingWarnings("check.job", jobList, diagnostics, leftOut);
         if (pieces != kCheckLines || !diagnostics.empty() || !RunCheckSession(jobList))
             state.SkipWithError("the check did not read a clean job list to its end");
     }

@@ -57,6 +57,10 @@ struct JobDiagnostic {
 
 const char* SeverityName(Severity severity);
 
+// The warnings kept of one job list; the rest are only counted, so that memory does not grow with
+// the file (a job list of NUL lines has a warning on every line).
+constexpr size_t kKeptWarnings = 1000;
+
 // "FILE:LINE:COLUMN: error: MESSAGE [CODE]" and one "FILE:LINE:COLUMN: note: ..." line per note,
 // each ended by a line feed.
 std::string GccText(const JobDiagnostic& diagnostic);

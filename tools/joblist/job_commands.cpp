@@ -33,6 +33,10 @@ constexpr const char* kStandardInputName = "<stdin>";
 constexpr size_t kDirectoryField = 128;     // the library's room for a default directory
 constexpr long long kCounterRange = 65536;  // the library counts lines in 16 bits
 constexpr size_t kEventWindow = 16;         // more than the lines of one step call
+// check stops after so many faulty lines of one job list, or once its copies of the rest would
+// exceed the larger of 1 GiB and four times the file: each faulty line costs a copy of the file.
+constexpr size_t kMaxFaults = 100;
+constexpr long long kCopyBudget = 1LL << 30;
 
 bool IsLineFault(int result) {
     return result == JOB_NOT_A_COMMAND || result == JOB_BAD_ARGUMENT || result == JOB_BAD_CHANNEL;
@@ -196,13 +200,14 @@ struct ServiceEvent {
     long long firstLine = 0, lastLine = 0;
 };
 
+// Keeps the first kKeptWarnings answers and counts the rest, which become warnings only counted.
 class EventCollector : public ServiceEvents {
   public:
     void ProgramMissing(const std::string& directory, const std::string& name) override {
-        events_.push_back(ServiceEvent{true, directory, name, "", 0, true, 0, 0});
+        Keep(ServiceEvent{true, directory, name, "", 0, true, 0, 0});
     }
     void ChannelNotAssigned(const std::string& machine, long channel, bool bound) override {
-        events_.push_back(ServiceEvent{false, "", "", machine, channel, bound, 0, 0});
+        Keep(ServiceEvent{false, "", "", machine, channel, bound, 0, 0});
     }
     // The step call that just returned read library lines first..last.
     void StepRead(long long first, long long last) {
@@ -213,9 +218,18 @@ class EventCollector : public ServiceEvents {
         dated_ = events_.size();
     }
     const std::vector<ServiceEvent>& Events() const { return events_; }
+    size_t LeftOut() const { return leftOut_; }
 
   private:
+    void Keep(ServiceEvent event) {
+        if (events_.size() < kKeptWarnings)
+            events_.push_back(std::move(event));
+        else
+            ++leftOut_;
+    }
+
     std::vector<ServiceEvent> events_;
+    size_t leftOut_ = 0;
     size_t dated_ = 0;
 };
 
@@ -533,10 +547,16 @@ EventFit FitOf(const ServiceEvent& event, const std::vector<LineToken>& tokens,
 
 // The warnings for what the services answered, each at the line it came from: among the lines
 // of its step, the one that names the program, or the SELECT line of that channel.
-void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& events,
-                   const NetworkNames& network, std::vector<JobDiagnostic>& diagnostics) {
+void EventWarnings(const JobListFile& jobList, const EventCollector& collector,
+                   const NetworkNames& network, std::vector<JobDiagnostic>& diagnostics,
+                   size_t& leftOut) {
+    const std::vector<ServiceEvent>& events = collector.Events();
+    leftOut += collector.LeftOut();
     if (events.empty())
         return;
+    size_t kept = size_t(std::count_if(diagnostics.begin(), diagnostics.end(), [](const auto& d) {
+        return d.severity == Severity::kWarning;
+    }));
     std::vector<const ServiceEvent*> ordered;
     for (const ServiceEvent& event : events) {
         if (event.lastLine >= 1)
@@ -616,8 +636,14 @@ void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& 
             return d.line == warning.line && d.column == warning.column &&
                    d.message == warning.message;
         });
-        if (!repeated)
+        if (repeated)
+            continue;
+        if (kept < kKeptWarnings) {
             diagnostics.push_back(warning);
+            ++kept;
+        } else {
+            ++leftOut;
+        }
     }
 }
 
@@ -678,9 +704,16 @@ std::string LineCount(long long count) {
     return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
+// "FILE: N more warnings, not shown", for warnings only counted.
+std::string LeftOutMessage(const std::string& name, size_t leftOut) {
+    return name + ": " + std::to_string(leftOut) + " more " +
+           (leftOut == 1 ? "warning" : "warnings") + ", not shown (the first " +
+           std::to_string(kKeptWarnings) + " are)";
+}
+
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
-                  const std::string& commandFile) {
+                  const std::string& commandFile, size_t leftOut) {
     // The text output copies the CommandFile through; only --json holds it whole.
     std::optional<std::string> commands;
     if (host.options.json && WroteCommandFile(outcome.result))
@@ -716,6 +749,8 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
     }
 
     if (host.options.json) {
+        if (leftOut > 0)
+            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
         JsonObject report = JsonReport(command);
         report.Add("jobList", jobList.name);
         report.AddNumber("result", outcome.result).Add("resultName", ResultName(outcome.result));
@@ -745,6 +780,8 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
     // SARIF takes the place of the CommandFile on stdout; the summary stays on stderr. A failure
     // is told first, so that the log holds it.
     if (host.options.format == OutputFormat::kSarif) {
+        if (leftOut > 0)
+            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
         if (!failure.empty())
             host.diagnostics.Error(failure);
         std::printf("%s\n", SarifLog(diagnostics, status, host.diagnostics).c_str());
@@ -755,8 +792,11 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         CopyCommandFile(NativePath(commandFile), stdout);
     }
     std::fflush(stdout);
-    if (host.options.format != OutputFormat::kSarif)
+    if (host.options.format != OutputFormat::kSarif) {
         PrintDiagnostics(diagnostics, stderr);
+        if (leftOut > 0)
+            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
+    }
     if (!failure.empty()) {
         host.diagnostics.Error(failure);
         return status;
@@ -782,7 +822,9 @@ bool NeedsOneJobList(const Host& host, const char* command) {
 struct CheckedFile {
     int finalResult = JOB_END;
     size_t faults = 0;
-    size_t warnings = 0;
+    size_t warnings = 0;  // every warning found, kept or only counted
+    size_t warningsLeftOut = 0;
+    std::string stoppedAt;  // why the check ended before the end of the file
     std::vector<JobDiagnostic> diagnostics;
     std::vector<JsonObject> faultJson;
 };
@@ -791,7 +833,11 @@ struct CheckedFile {
 // empty, so the library itself judges every line and counts them as before.
 CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
-    long long pieces = ReadingWarnings(jobList.name, jobList.path, checked.diagnostics);
+    long long pieces =
+        ReadingWarnings(jobList.name, jobList.path, checked.diagnostics, checked.warningsLeftOut);
+    long long size = 0;
+    KindOf(jobList.path, &size);
+    long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
     long long blanked = 0;
     while (true) {
         std::optional<TemporaryFile> rest;
@@ -808,9 +854,9 @@ CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownName
         EventCollector collector;
         SessionOutcome outcome =
             InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName, collector);
-        EventWarnings(jobList, collector.Events(),
+        EventWarnings(jobList, collector,
                       ReadNetworkNames(host.options.panel, host.settings.languageFileName),
-                      checked.diagnostics);
+                      checked.diagnostics, checked.warningsLeftOut);
         checked.finalResult = outcome.result;
         if (!IsLineFault(outcome.result))
             break;
@@ -822,10 +868,17 @@ CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownName
         // A fault at or before the blanked lines would repeat for ever; the file changed under us.
         if (!piece || outcome.lines <= blanked || outcome.lines >= pieces)
             break;
+        copied += size;
+        if (checked.faults == kMaxFaults || copied > budget) {
+            checked.stoppedAt = "checking stopped after " + std::to_string(checked.faults) +
+                                " faulty lines; the lines after line " +
+                                std::to_string(piece->fileLine) + " were not checked";
+            break;
+        }
         blanked = outcome.lines;
     }
     SortByPlace(checked.diagnostics);
-    checked.warnings = checked.diagnostics.size() - checked.faults;
+    checked.warnings = checked.diagnostics.size() - checked.faults + checked.warningsLeftOut;
     return checked;
 }
 
@@ -838,6 +891,8 @@ std::string CheckSummary(const CheckedFile& checked) {
         text += ", " + std::to_string(checked.warnings) +
                 (checked.warnings == 1 ? " warning" : " warnings");
     }
+    if (checked.warningsLeftOut > 0)
+        text += " (the first " + std::to_string(kKeptWarnings) + " shown)";
     return text;
 }
 
@@ -855,14 +910,15 @@ int RunCommand(Host& host) {
     if (int status = SeedCommandFile(host, commandFile); status != kExitSuccess)
         return status;
     std::vector<JobDiagnostic> diagnostics;
-    ReadingWarnings(jobList.name, jobList.path, diagnostics);
+    size_t leftOut = 0;
+    ReadingWarnings(jobList.name, jobList.path, diagnostics, leftOut);
     EventCollector collector;
     SessionOutcome outcome =
         InterpretJobList(host, jobList.path, host.options.callType, name, collector);
-    EventWarnings(jobList, collector.Events(),
-                  ReadNetworkNames(host.options.panel, host.settings.languageFileName),
-                  diagnostics);
-    return ReportSession(host, "run", jobList, outcome, diagnostics, commandFile);
+    EventWarnings(jobList, collector,
+                  ReadNetworkNames(host.options.panel, host.settings.languageFileName), diagnostics,
+                  leftOut);
+    return ReportSession(host, "run", jobList, outcome, diagnostics, commandFile, leftOut);
 }
 
 int ScanCommand(Host& host) {
@@ -881,14 +937,15 @@ int ScanCommand(Host& host) {
     std::replace(workpiece.begin(), workpiece.end(), '/', '\\');
     std::vector<char> directory = WritableDirectory(workpiece);
     std::vector<JobDiagnostic> diagnostics;
-    long long pieces = ReadingWarnings(jobList.name, jobList.path, diagnostics);
+    size_t leftOut = 0;
+    long long pieces = ReadingWarnings(jobList.name, jobList.path, diagnostics, leftOut);
     // The scan tests neither programs nor channels, so the services have nothing to tell.
     int16_t line = 0;
     int result =
         host.library.scanJobForSelects(jobList.path.c_str(), directory.data(), name.c_str(), &line);
     long long lines = UnwrappedCount(line, pieces);
     return ReportSession(host, "scan", jobList, SessionOutcome{result, line, lines}, diagnostics,
-                         CommandFilePath(host.settings, name));
+                         CommandFilePath(host.settings, name), leftOut);
 }
 
 int CheckCommand(Host& host) {
@@ -916,6 +973,8 @@ int CheckCommand(Host& host) {
             continue;
         }
         CheckedFile checked = CheckJobList(host, jobList, known);
+        if (!checked.stoppedAt.empty())
+            host.diagnostics.Warn(jobList.name + ": " + checked.stoppedAt);
         int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);
         if (!IsLineFault(checked.finalResult) && !RanToTheEnd(checked.finalResult)) {
             fileStatus = kExitSetup;

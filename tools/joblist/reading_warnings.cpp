@@ -7,18 +7,27 @@
 namespace joblist_tool {
 
 long long ReadingWarnings(const std::string& name, const std::string& path,
-                          std::vector<JobDiagnostic>& diagnostics) {
+                          std::vector<JobDiagnostic>& diagnostics, size_t& leftOut) {
+    auto keep = [&](JobDiagnostic diagnostic) {
+        if (diagnostics.size() < kKeptWarnings) {
+            diagnostics.push_back(std::move(diagnostic));
+            return true;
+        }
+        ++leftOut;
+        return false;
+    };
     PieceReader reader(path);
     JobPiece piece;
     long long number = 0;
     constexpr size_t kNone = size_t(-1);
-    size_t longLine = kNone;  // the warning of the line being read in pieces
+    constexpr size_t kNotKept = size_t(-2);  // a long line whose warning is only counted
+    size_t longLine = kNone;                 // the warning of the line being read in pieces
     long long longLineFirst = 0;
     size_t previousLine = 0;
     while (reader.Next(piece)) {
         ++number;
         if (number == 1 && piece.text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            diagnostics.push_back(JobDiagnostic{
+            keep(JobDiagnostic{
                 name,
                 1,
                 1,
@@ -30,14 +39,13 @@ long long ReadingWarnings(const std::string& name, const std::string& path,
         }
         size_t nul = piece.text.find('\0');
         if (nul != std::string::npos) {
-            diagnostics.push_back(
-                JobDiagnostic{name,
-                              piece.fileLine,
-                              piece.firstColumn + nul,
-                              Severity::kWarning,
-                              "a NUL byte; the library reads the line only up to here",
-                              "nul-byte",
-                              {}});
+            keep(JobDiagnostic{name,
+                               piece.fileLine,
+                               piece.firstColumn + nul,
+                               Severity::kWarning,
+                               "a NUL byte; the library reads the line only up to here",
+                               "nul-byte",
+                               {}});
         }
         if (piece.fileLine != previousLine) {
             longLine = kNone;
@@ -46,10 +54,16 @@ long long ReadingWarnings(const std::string& name, const std::string& path,
         if (piece.firstColumn != 1 && longLine == kNone) {
             longLine = diagnostics.size();
             longLineFirst = number - 1;
-            diagnostics.push_back(JobDiagnostic{
-                name, piece.fileLine, piece.firstColumn, Severity::kWarning, "", "long-line", {}});
+            if (!keep(JobDiagnostic{name,
+                                    piece.fileLine,
+                                    piece.firstColumn,
+                                    Severity::kWarning,
+                                    "",
+                                    "long-line",
+                                    {}}))
+                longLine = kNotKept;
         }
-        if (longLine != kNone) {
+        if (longLine != kNone && longLine != kNotKept) {
             bool ends = !piece.text.empty() && piece.text.back() == '\n';
             size_t length = piece.firstColumn - 1 + piece.text.size() - (ends ? 1 : 0);
             diagnostics[longLine].message =
