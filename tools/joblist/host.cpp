@@ -22,7 +22,7 @@ bool IsDirectory(const std::string& path) {
 
 #ifdef _WIN32
 constexpr const char* kSeparators = "\\/";
-constexpr const char* kTemporaryVariable = "TMPDIR or TEMP";
+constexpr const char* kTemporaryVariable = "TMPDIR (or TMP)";
 #else
 constexpr const char* kSeparators = "/";
 constexpr const char* kTemporaryVariable = "TMPDIR";

@@ -36,11 +36,14 @@ constexpr char kSeparator = '/';
 
 std::string SystemTemporaryFolder() {
     const char* folder = getenv("TMPDIR");
-#ifdef _WIN32
-    if (folder == nullptr || *folder == '\0')
-        folder = getenv("TEMP");
-#endif
     std::string path = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+#ifdef _WIN32
+    // Without TMPDIR the system's own choice: TMP, TEMP, else the user's folder.
+    char system[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof system, system);
+    if ((folder == nullptr || *folder == '\0') && length > 0 && length < sizeof system)
+        path.assign(system, length);
+#endif
     while (path.size() > 1 && (path.back() == '/' || path.back() == kSeparator))
         path.pop_back();
     return path;
