@@ -44,8 +44,12 @@ std::string SystemTemporaryFolder() {
     if ((folder == nullptr || *folder == '\0') && length > 0 && length < sizeof system)
         path.assign(system, length);
 #endif
-    while (path.size() > 1 && (path.back() == '/' || path.back() == kSeparator))
+    // A root ("/", "C:\\") keeps its separator.
+    bool driveRoot = path.size() == 3 && path[1] == ':';
+    while (path.size() > 1 && !driveRoot && (path.back() == '/' || path.back() == kSeparator)) {
         path.pop_back();
+        driveRoot = path.size() == 3 && path[1] == ':';
+    }
     return path;
 }
 
@@ -59,7 +63,7 @@ std::string MakeUniqueFolder(const std::string& parent) {
         seed = seed * 1103515245UL + 12345UL;
         char name[32];
         std::snprintf(name, sizeof name, "joblist-%06lx", (seed >> 8) & 0xFFFFFFUL);
-        std::string path = base + "\\" + name;
+        std::string path = base + (base.back() == '\\' ? "" : "\\") + name;
         if (CreateDirectoryA(path.c_str(), nullptr))
             return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS)
@@ -69,7 +73,7 @@ std::string MakeUniqueFolder(const std::string& parent) {
 }
 #else
 std::string MakeUniqueFolder(const std::string& parent) {
-    std::string path = parent + "/joblist-XXXXXX";
+    std::string path = parent + (parent.back() == '/' ? "" : "/") + "joblist-XXXXXX";
     return mkdtemp(path.data()) != nullptr ? path : "";
 }
 #endif
