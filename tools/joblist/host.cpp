@@ -146,15 +146,15 @@ int SetUpHost(Host& host) {
         }
         profileFolder = host.privateTemp->ProfileFolder();
     }
+    // The panel's own TempDir, when the library writes there, is used as it is written.
+    bool panelTempDir = writesCommandFiles && !host.PrivateTemp();
     const std::string& tempDir = host.settings.tempDirectory;
     std::string tempDirectory = NativePath(tempDir);
-    if (host.PrivateTemp()) {
-        // Made and checked above.
-    } else if (writesCommandFiles && tempDirectory.empty()) {
+    if (panelTempDir && tempDirectory.empty()) {
         host.diagnostics.Warn("TempDir " + tempDir +
                               " cannot be used natively: " + NativePathProblem(tempDir) +
                               "; the library cannot write the CommandFile");
-    } else if (writesCommandFiles && !MakeDirectories(tempDirectory)) {
+    } else if (panelTempDir && !MakeDirectories(tempDirectory)) {
         host.diagnostics.Warn("cannot create the temporary directory " + tempDirectory);
     }
     std::string error;
