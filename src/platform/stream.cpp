@@ -19,6 +19,7 @@ const char* BinaryModeOf(StreamMode mode) {
         case StreamMode::ReadText:
         case StreamMode::ReadBinary:
         case StreamMode::ReadBinaryUnlinked:
+        case StreamMode::ReadBinaryWhole:
             return "rb";
         case StreamMode::WriteText:
         case StreamMode::WriteBinary:
@@ -92,9 +93,10 @@ void Stream::Adopt(std::FILE* file, StreamMode mode) {
     ++gOpenStreams;
     text_ = mode == StreamMode::ReadText || mode == StreamMode::WriteText ||
             mode == StreamMode::AppendText;
-    // Text goes through this stream's own buffers; a second buffer in the C library would only
-    // copy it once more (and be allocated on the first read or write).
-    if (text_)
+    // Text goes through this stream's own buffers, and a whole file is read in one piece; a
+    // buffer of the C library would only copy it once more (and be allocated on the first read
+    // or write).
+    if (text_ || mode == StreamMode::ReadBinaryWhole)
         setvbuf(file_, nullptr, _IONBF, 0);
     error_ = false;
     atEnd_ = false;

@@ -22,7 +22,10 @@ enum class StreamMode {
     WriteBinary,   // "wb": created or emptied
     // "rb" of an existing regular file, never through a link at its name; on Win32 nobody can
     // write the file while the stream holds it.
-    ReadBinaryUnlinked
+    ReadBinaryUnlinked,
+    // "rb" of a file read in one piece: no buffer of the C library in between, so one read of
+    // the whole file is one read of the system.
+    ReadBinaryWhole
 };
 
 // The size of each of a stream's read and write buffers: text moves to and from the file in blocks

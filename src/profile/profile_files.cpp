@@ -63,7 +63,7 @@ struct OpenedProfile {
 // Reads and parses the whole file; false when it cannot be read or memory runs out.
 bool ParseFile(const char* filePath, int64_t expectedSize, ParsedProfile* parsed) {
     platform::Stream stream;
-    if (!stream.Open(filePath, platform::StreamMode::ReadBinary))
+    if (!stream.Open(filePath, platform::StreamMode::ReadBinaryWhole))
         return false;
     // A file that changes while it is read has a newer stamp than the one kept for it, so the
     // next read parses it again.
