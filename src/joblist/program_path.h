@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/stream.h"
 
@@ -20,6 +21,11 @@ struct ProgramPath {
 // and copied; a default directory longer than 127 characters is refused with JOB_BAD_ARGUMENT.
 // The argument is only read, and must outlive the ProgramPath.
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out);
+
+// SELECT names one program: its argument takes no wildcard.
+inline bool HoldsWildcard(const char* programArgument) {
+    return strchr(programArgument, '*') != nullptr;
+}
 
 // The pieces of a command line: the directory part may come from the host's default directory and
 // is searched for line feeds; the file part is a token of the job line, which holds none.
