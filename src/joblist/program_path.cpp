@@ -56,35 +56,63 @@ void TakeFilePart(ProgramPath* out, const char* file, const char* end) {
     out->fileLength = static_cast<size_t>(end - file);
 }
 
-int16_t ResolveBareName(const char* programArgument, size_t nameLength, char* defaultDirectory,
-                        ProgramPath* out) {
+ProgramPathFault Refuse(ProgramPathVerdict* why, ProgramPathFault fault, size_t offset,
+                        size_t length, size_t limit) {
+    *why = ProgramPathVerdict{fault, offset, length, limit};
+    return fault;
+}
+
+// The rules of a bare name and its default directory, which is only read; *directoryLength is
+// the default directory's length when they hold.
+ProgramPathFault CheckBareName(const char* programArgument, size_t nameLength,
+                               const char* defaultDirectory, size_t* directoryLength,
+                               ProgramPathVerdict* why) {
     if (strpbrk(programArgument, "/\\") != nullptr)
-        return JOB_BAD_ARGUMENT;
-    if (nameLength > kMaxBareNameLength)
-        return JOB_BAD_ARGUMENT;
+        return Refuse(why, ProgramPathFault::kBareNameHasSeparator, 0, nameLength, 0);
+    if (nameLength > kMaxBareNameLength) {
+        return Refuse(why, ProgramPathFault::kBareNameTooLong, 0, nameLength, kMaxBareNameLength);
+    }
     // A directory cut to fit would name another directory; refuse it instead.
     if (defaultDirectory == nullptr)
-        return JOB_BAD_ARGUMENT;
-    size_t directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
-    if (directoryLength == kDirectoryPartSize)
-        return JOB_BAD_ARGUMENT;
+        return Refuse(why, ProgramPathFault::kNoDefaultDirectory, 0, 0, 0);
+    *directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
+    if (*directoryLength == kDirectoryPartSize) {
+        return Refuse(why, ProgramPathFault::kDefaultDirectoryTooLong, 0, 0,
+                      kDirectoryPartSize - 1);
+    }
+    return ProgramPathFault::kNone;
+}
+
+ProgramPathFault ResolveBareName(const char* programArgument, size_t nameLength,
+                                 char* defaultDirectory, ProgramPath* out,
+                                 ProgramPathVerdict* why) {
+    size_t directoryLength = 0;
+    ProgramPathFault fault =
+        CheckBareName(programArgument, nameLength, defaultDirectory, &directoryLength, why);
+    if (fault != ProgramPathFault::kNone)
+        return fault;
     text::UpperCaseAscii(defaultDirectory);
     memcpy(out->directoryPart, defaultDirectory, directoryLength + 1);
     out->directoryLength = directoryLength;
     out->filePart = programArgument;
     out->fileLength = nameLength;
-    return JOB_DONE;
+    return ProgramPathFault::kNone;
 }
 
 // The argument runs up to end.
-int16_t ResolveWithDirectories(const char* programArgument, const char* end, ProgramPath* out) {
+ProgramPathFault ResolveWithDirectories(const char* programArgument, const char* end,
+                                        ProgramPath* out, ProgramPathVerdict* why) {
     const char* first = programArgument + 1;  // past the leading separator
     const char* firstEnd = FindComponentEnd(first, end);
-    if (firstEnd == nullptr)
-        return JOB_BAD_ARGUMENT;
+    if (firstEnd == nullptr) {
+        return Refuse(why, ProgramPathFault::kNoComponentSeparator, 1,
+                      static_cast<size_t>(end - first), 0);
+    }
     size_t firstLength = static_cast<size_t>(firstEnd - first);
-    if (firstLength > kMaxComponentLength)
-        return JOB_BAD_ARGUMENT;
+    if (firstLength > kMaxComponentLength) {
+        return Refuse(why, ProgramPathFault::kFirstComponentTooLong, 1, firstLength,
+                      kMaxComponentLength);
+    }
     out->directoryLength = 0;
     AppendDirectory(out, "\\", 1);
     AppendDirectory(out, first, firstLength);
@@ -95,26 +123,49 @@ int16_t ResolveWithDirectories(const char* programArgument, const char* end, Pro
     const char* secondEnd = FindComponentEnd(second, end);
     if (secondEnd == nullptr) {
         TakeFilePart(out, second, end);
-        return JOB_DONE;
+        return ProgramPathFault::kNone;
     }
     size_t secondLength = static_cast<size_t>(secondEnd - second);
-    if (secondLength > kMaxComponentLength)
-        return JOB_BAD_ARGUMENT;
+    if (secondLength > kMaxComponentLength) {
+        return Refuse(why, ProgramPathFault::kSecondComponentTooLong,
+                      static_cast<size_t>(second - programArgument), secondLength,
+                      kMaxComponentLength);
+    }
     AppendDirectory(out, "\\", 1);
     AppendDirectory(out, second, secondLength);
     if (!HoldsDot(second, secondLength))
         AppendDirectory(out, ".WPD", 4);
     TakeFilePart(out, secondEnd + 1, end);
-    return JOB_DONE;
+    return ProgramPathFault::kNone;
 }
 
 }  // namespace
 
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
+    ProgramPathVerdict why;
     size_t length = strlen(programArgument);
     if (length > kMaxArgumentLength)
         return JOB_BAD_ARGUMENT;
-    if (!IsSeparator(programArgument[0]))
-        return ResolveBareName(programArgument, length, defaultDirectory, out);
-    return ResolveWithDirectories(programArgument, programArgument + length, out);
+    ProgramPathFault fault =
+        !IsSeparator(programArgument[0])
+            ? ResolveBareName(programArgument, length, defaultDirectory, out, &why)
+            : ResolveWithDirectories(programArgument, programArgument + length, out, &why);
+    return fault == ProgramPathFault::kNone ? JOB_DONE : JOB_BAD_ARGUMENT;
+}
+
+ProgramPathVerdict ExplainProgramPath(const char* programArgument, const char* defaultDirectory) {
+    ProgramPathVerdict why{ProgramPathFault::kNone, 0, 0, 0};
+    size_t length = strlen(programArgument);
+    if (length > kMaxArgumentLength) {
+        Refuse(&why, ProgramPathFault::kArgumentTooLong, 0, length, kMaxArgumentLength);
+        return why;
+    }
+    if (!IsSeparator(programArgument[0])) {
+        size_t directoryLength = 0;
+        CheckBareName(programArgument, length, defaultDirectory, &directoryLength, &why);
+        return why;
+    }
+    ProgramPath scratch;  // built and dropped: the explanation writes nothing of the caller's
+    ResolveWithDirectories(programArgument, programArgument + length, &scratch, &why);
+    return why;
 }

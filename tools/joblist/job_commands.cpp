@@ -370,7 +370,8 @@ std::string Quoted(const std::string& text) {
 // The error for a line the library refused: at the token it refused, with the reason that the
 // line text gives and a suggestion for a near name.
 JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& outcome,
-                              const std::optional<JobPiece>& piece, const KnownNames& known) {
+                              const std::optional<JobPiece>& piece, const KnownNames& known,
+                              const std::string& defaultDirectory) {
     JobDiagnostic diagnostic;
     diagnostic.file = file;
     diagnostic.code = ResultName(outcome.result);
@@ -396,8 +397,8 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() >= 2) {
         offset = tokens[1].offset;
         diagnostic.message += ": " + Quoted(tokens[1].text);
-        std::string reason =
-            ProgramArgumentReason(Upper(tokens[1].text), Upper(tokens[0].text) == "SELECT");
+        std::string reason = ProgramArgumentReason(
+            Upper(tokens[1].text), Upper(tokens[0].text) == "SELECT", defaultDirectory);
         if (!reason.empty())
             diagnostic.message += ": " + reason;
     } else if (outcome.result == JOB_BAD_CHANNEL) {
@@ -683,7 +684,7 @@ std::string LineCount(long long count) {
 
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
-                  const std::string& commandFile) {
+                  const std::string& commandFile, const std::string& defaultDirectory) {
     // The text output copies the CommandFile through; only --json holds it whole.
     std::optional<std::string> commands;
     if (host.options.json && WroteCommandFile(outcome.result))
@@ -692,7 +693,8 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
     std::optional<JobDiagnostic> fault;
     if (IsLineFault(outcome.result)) {
         piece = PieceAt(jobList.path, outcome.lines);
-        fault = FaultDiagnostic(jobList.name, outcome, piece, ReadKnownNames(host));
+        fault =
+            FaultDiagnostic(jobList.name, outcome, piece, ReadKnownNames(host), defaultDirectory);
         // The library read no further than the faulty line.
         diagnostics.erase(
             std::remove_if(diagnostics.begin(), diagnostics.end(),
@@ -800,7 +802,8 @@ CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownName
         if (!IsLineFault(outcome.result))
             break;
         std::optional<JobPiece> piece = PieceAt(jobList.path, outcome.lines);
-        JobDiagnostic fault = FaultDiagnostic(jobList.name, outcome, piece, known);
+        JobDiagnostic fault =
+            FaultDiagnostic(jobList.name, outcome, piece, known, host.options.defaultDirectory);
         checked.diagnostics.push_back(fault);
         checked.faultJson.push_back(FaultJson(outcome, piece, fault));
         ++checked.faults;
@@ -845,7 +848,7 @@ int RunCommand(Host& host) {
                   ReadNetworkNames(host.options.panel, host.settings.languageFileName),
                   diagnostics);
     return ReportSession(host, "run", jobList, outcome, diagnostics,
-                         CommandFilePath(host.settings, name));
+                         CommandFilePath(host.settings, name), host.options.defaultDirectory);
 }
 
 int ScanCommand(Host& host) {
@@ -871,7 +874,7 @@ int ScanCommand(Host& host) {
         host.library.scanJobForSelects(jobList.path.c_str(), directory.data(), name.c_str(), &line);
     long long lines = UnwrappedCount(line, pieces);
     return ReportSession(host, "scan", jobList, SessionOutcome{result, line, lines}, diagnostics,
-                         CommandFilePath(host.settings, name));
+                         CommandFilePath(host.settings, name), workpiece);
 }
 
 int CheckCommand(Host& host) {

@@ -60,8 +60,9 @@ struct LineToken {
 // The command word, program argument and channel argument of a piece, as far as it has them.
 std::vector<LineToken> LineTokens(const std::string& pieceText);
 
-// Why the program-path rules refuse a program argument (already in upper case), or empty when
-// none of them does. Presentation only: the verdict is the library's.
-std::string ProgramArgumentReason(const std::string& argument, bool isSelect);
+// The core's reason why a program argument (already in upper case) is refused with that default
+// directory, in words; empty when no rule refuses it.
+std::string ProgramArgumentReason(const std::string& argument, bool isSelect,
+                                  const std::string& defaultDirectory);
 
 }  // namespace joblist_tool
