@@ -60,16 +60,6 @@ int OpenRegular(const std::string& path, std::string& reason) {
     return descriptor;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-size_t SkipBlanks(const std::string& text, size_t at) {
-    while (at < text.size() && IsBlank(text[at]))
-        ++at;
-    return at;
-}
-
 std::string Characters(size_t count) {
     return std::to_string(count) + (count == 1 ? " character" : " characters");
 }
@@ -159,29 +149,11 @@ std::string PieceLineText(const JobPiece& piece) {
 }
 
 std::vector<LineToken> LineTokens(const std::string& pieceText) {
-    // The library's text ends at a NUL byte; "(" and then ";" start ignored text, "#" a comment.
-    std::string text = pieceText.substr(0, pieceText.find('\0'));
-    for (char cut : {'\n', '(', ';', '#'})
-        text = text.substr(0, text.find(cut));
+    JobLineTokens places;
+    int16_t count = LocateJobLineTokens(pieceText.c_str(), &places);
     std::vector<LineToken> tokens;
-    size_t at = SkipBlanks(text, 0);
-    for (int word = 0; word < 2 && at < text.size(); ++word) {
-        size_t end = at;
-        while (end < text.size() && !IsBlank(text[end]))
-            ++end;
-        tokens.push_back(LineToken{at, text.substr(at, end - at)});
-        at = SkipBlanks(text, end);
-    }
-    if (tokens.size() == 2 && at < text.size()) {
-        LineToken channel{at, ""};
-        for (; at < text.size(); ++at) {
-            if (!IsBlank(text[at]))
-                channel.text.push_back(text[at]);
-            else if (channel.text.size() >= 4)
-                break;
-        }
-        tokens.push_back(channel);
-    }
+    for (int16_t i = 0; i < count; ++i)
+        tokens.push_back(LineToken{places.offsets[i], places.split + places.offsets[i]});
     return tokens;
 }
 
