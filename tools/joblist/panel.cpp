@@ -166,6 +166,9 @@ StartupView RunStartup(const std::string& panelDirectory) {
         ReadString(chanSection.c_str(), "ShowChanMenu", "False", kMenuReadSize, kNetworkNamesFile);
     n.menuOn = EqualsIgnoreCase(n.showChanMenu, "true");
     CopyTables(n);
+    if (gModuleSettings.ChannelTablePointer != nullptr)
+        n.channelTable = std::make_shared<const ChannelTable>(*gModuleSettings.ChannelTablePointer);
+    n.connections = gConnectionList;
     unsigned line = LineOfFailure(panelDirectory, chanSection);
     for (StartupMessage& message : messages) {
         message.file = n.filePath;

@@ -4,8 +4,11 @@
 // platform rules, since the library's tables are not exported.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "channels/channel_types.h"
 
 namespace joblist_tool {
 
@@ -51,6 +54,10 @@ struct NetworkNames {
     std::string defaultSet, defaultChannel;
     std::vector<ChannelSetInfo> sets;  // as the library loaded them, up to a failing set
     std::vector<StartupMessage> messages;
+    // The core's own tables as start-up left them, for its explanations; the table is null where
+    // start-up published none (menu off or load failed).
+    std::shared_ptr<const ChannelTable> channelTable;
+    ConnectionList connections{};
 };
 
 // Both run start-up's reads once per panel directory (JOBLIST_WINDIR is set to it).
