@@ -61,52 +61,19 @@ void CaptureMessage(const char* caption, const char* text, void* context) {
         StartupMessage{caption, text, "", 0});
 }
 
-// The reads that a failed load concerns, most precise first: the first one the file has gives
-// the message its line. Arguments are those of the message (channel, set).
-using Place = std::pair<std::string, const char*>;  // section, key (null: the header)
-
-std::vector<Place> PlacesOfFailure(const std::string& chanSection) {
+// The line of a failed load: the entry the loader names, else its section's header, else the
+// entry that named that section.
+unsigned LineOfFailure(const std::string& panelDirectory) {
     const ChannelLoaderState& state = gChannelLoaderState;
-    std::string channel = state.messageArguments[0];
-    std::string set = state.messageArguments[1];
-    std::string ncName = ReadString(channel.c_str(), "LogNCName", "", 256, kNetworkNamesFile);
-    switch (state.lastError) {
-        case kChanNumMissing:
-            return {{channel, "ChanNum"}, {channel, nullptr}, {set, "LogChanList"}};
-        case kLogNcNameMissing:
-        case kLogNcNameTooLong:
-            return {{channel, "LogNCName"}, {channel, nullptr}, {set, "LogChanList"}};
-        case kNckAddressMissing:
-            return {{"param " + ncName, "nck_address"},
-                    {"param " + ncName, nullptr},
-                    {channel, "LogNCName"}};
-        case kChannelNameTooLong:
-        case kTooManyChannels:
-            return {{set, "LogChanList"}};
-        case kLogChanListMissing:
-            return {{set, nullptr}, {chanSection, "LogChanSetList"}};
-        case kChanSetNameTooLong:
-        case kTooManyChannelSets:
-        case kNoUsableChannels:
-            return {{chanSection, "LogChanSetList"}};
-        case kLogChanSetListMissing:
-            return {{chanSection, nullptr}};
-        case kOwnerMissing:
-            return {{"own", "owner"}, {"own", nullptr}};
-        case kDefaultNotFound:
-            return {{chanSection, "DEFAULT_logChan"}, {chanSection, "DEFAULT_logChanSet"}};
-        case kDefaultIsAGap:
-            return {{channel, "IsAGap"}, {chanSection, "DEFAULT_logChan"}};
-        case kNoChannelError:
-            break;
-    }
-    return {};
-}
-
-unsigned LineOfFailure(const std::string& panelDirectory, const std::string& chanSection) {
-    for (const Place& place : PlacesOfFailure(chanSection)) {
-        uint32_t line =
-            ProfileEntryLine(panelDirectory, kNetworkNamesFile, place.first.c_str(), place.second);
+    const ProfilePlace& failed = state.failedEntry;
+    const ProfilePlace& naming = state.namingEntry;
+    const std::pair<const ProfilePlace*, bool> places[] = {
+        {&failed, true}, {&failed, false}, {&naming, true}};
+    for (const auto& [place, withKey] : places) {
+        if (place->section[0] == '\0')
+            continue;
+        const char* key = withKey && place->key[0] != '\0' ? place->key : nullptr;
+        uint32_t line = ProfileEntryLine(panelDirectory, kNetworkNamesFile, place->section, key);
         if (line != 0)
             return line;
     }
@@ -169,7 +136,7 @@ StartupView RunStartup(const std::string& panelDirectory) {
     if (gModuleSettings.ChannelTablePointer != nullptr)
         n.channelTable = std::make_shared<const ChannelTable>(*gModuleSettings.ChannelTablePointer);
     n.connections = gConnectionList;
-    unsigned line = LineOfFailure(panelDirectory, chanSection);
+    unsigned line = LineOfFailure(panelDirectory);
     for (StartupMessage& message : messages) {
         message.file = n.filePath;
         message.line = line;
