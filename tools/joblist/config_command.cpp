@@ -33,8 +33,13 @@ void PrintSettings(const Host& host) {
                 s.ignoreMissingProgramAndChan, s.testsOn ? "on" : "off");
     std::printf("  DornMachineName \"%s\": machine-switch mode %s\n", s.machineName.c_str(),
                 s.machineSwitchMode ? "on" : "off");
+    // The form of the path, from the path the core forms for an empty name: the TempDir is too
+    // long for every name where even that one is refused.
+    std::string commandFile = CommandFilePath(s, "");
+    if (!commandFile.empty())
+        commandFile.insert(commandFile.rfind('.'), "<name>");
     std::printf("  TempDir %s: CommandFile %s, ListingFile %s\n", s.tempDirectory.c_str(),
-                CommandFilePath(s, "<name>").c_str(),
+                commandFile.empty() ? "none (TempDir too long for any name)" : commandFile.c_str(),
                 s.listingFilePath.empty() ? "none (TempDir too long for \\job_tmp.in)"
                                           : s.listingFilePath.c_str());
     if (NativePath(s.tempDirectory).empty())

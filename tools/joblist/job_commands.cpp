@@ -18,6 +18,7 @@
 #include "json.h"
 #include "result_codes.h"
 #include "sarif.h"
+#include "settings/settings.h"
 #include "suggest.h"
 
 namespace joblist_tool {
@@ -683,6 +684,13 @@ std::string LineCount(long long count) {
     return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
+// The CommandFile for a message: its path, or why the library formed none.
+std::string CommandFileShown(const std::string& commandFile) {
+    if (commandFile.empty())
+        return "its path would pass " + std::to_string(kPathFieldSize - 1) + " characters";
+    return ShownPath(commandFile);
+}
+
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
                   const std::string& commandFile, const std::string& defaultDirectory) {
@@ -710,7 +718,7 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         failure = jobList.name + ": " + ResultMeaning(outcome.result) + " (" +
                   std::to_string(outcome.result) + ")";
         if (outcome.result == JOB_COMMANDFILE_UNOPENABLE)
-            failure += ": " + ShownPath(commandFile);
+            failure += ": " + CommandFileShown(commandFile);
     }
 
     if (host.options.json) {
@@ -899,7 +907,8 @@ int CheckCommand(Host& host) {
             std::string failure = jobList.name + ": " + ResultMeaning(checked.finalResult) + " (" +
                                   std::to_string(checked.finalResult) + ")";
             if (checked.finalResult == JOB_COMMANDFILE_UNOPENABLE)
-                failure += ": " + ShownPath(CommandFilePath(host.settings, kCheckCommandFileName));
+                failure +=
+                    ": " + CommandFileShown(CommandFilePath(host.settings, kCheckCommandFileName));
             failures.push_back(failure);
         }
         status = std::max(status, fileStatus);

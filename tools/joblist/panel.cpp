@@ -11,6 +11,7 @@
 
 #include "ascii.h"
 #include "channels/channel_loader.h"
+#include "joblist/job_session.h"
 #include "module/startup.h"
 #include "panel_platform.h"
 
@@ -170,7 +171,10 @@ std::string MessageLocation(const StartupMessage& message) {
 }
 
 std::string CommandFilePath(const PanelSettings& settings, const std::string& name) {
-    return settings.tempDirectory + "\\" + name + ".in";
+    char path[kPathFieldSize];
+    if (!FormCommandFilePath(settings.tempDirectory.c_str(), name.c_str(), path))
+        return "";
+    return path;
 }
 
 }  // namespace joblist_tool

@@ -67,7 +67,8 @@ NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::stri
 // "FILE:LINE" (or "FILE") of a start-up message, for the front of a diagnostic.
 std::string MessageLocation(const StartupMessage& message);
 
-// "<TempDir>\<name>.in", the CommandFile path exactly as the library forms it.
+// "<TempDir>\<name>.in", the CommandFile path as the library forms it; empty where the library
+// refuses it (longer than its field allows).
 std::string CommandFilePath(const PanelSettings& settings, const std::string& name);
 // The native form of a Windows path as the library opens it (the platform's own rule: a drive
 // letter through JOBLIST_DRIVE_<letter>, backslashes become slashes); empty when the library
