@@ -18,9 +18,7 @@ namespace {
 constexpr const char* kMessageCaption = "ChanMenu deactivated";
 
 // Sizes passed to the reader: the most characters taken from a value, plus the terminator.
-constexpr DWORD kOwnerReadSize = 32;
 constexpr DWORD kKeyNamesReadSize = 512;
-constexpr DWORD kShowMenuReadSize = 512;
 constexpr DWORD kListReadSize = 256;
 constexpr DWORD kValueReadSize = 256;
 constexpr size_t kSectionNameSize = 64;  // a fixed word, a blank and a name of up to 31
@@ -249,10 +247,12 @@ void LoadConnectionList(const LoadContext& context, const char* owner) {
 }
 
 bool MenuSwitchedOn(const LoadContext& context) {
-    char value[kShowMenuReadSize] = {};
-    DWORD length = ReadText(context.channelSection, "ShowChanMenu", "False", value, sizeof value,
-                            context.networkNamesFile);
-    return length != 0 && text::EqualsIgnoreCase(value, "true");
+    char* value = gChannelLoaderState.menuSwitch;
+    DWORD length = ReadText(context.channelSection, "ShowChanMenu", "False", value,
+                            sizeof gChannelLoaderState.menuSwitch, context.networkNamesFile);
+    bool on = length != 0 && text::EqualsIgnoreCase(value, "true");
+    gChannelLoaderState.menuSwitchedOn = on ? 1 : 0;
+    return on;
 }
 
 int32_t ReportFailure() {
@@ -277,8 +277,8 @@ void ResetConfiguration() {
 
 // Every step up to the menu switch and the sets; false with lastError set after an error.
 bool LoadConfiguration(LoadContext& context, bool* menuOn) {
-    char owner[kOwnerReadSize] = {};
-    ReadText("own", "owner", "", owner, sizeof owner, context.networkNamesFile);
+    char* owner = gChannelLoaderState.owner;
+    ReadText("own", "owner", "", owner, sizeof gChannelLoaderState.owner, context.networkNamesFile);
     if (owner[0] == '\0')
         return Fail(kOwnerMissing, "", "", {"own", "owner"});
 

@@ -404,6 +404,38 @@ TEST_F(ChannelLoaderTest, EachErrorRecordsTheEntryThatFailedAndWhatNamedIt) {
     EXPECT_STREQ(gChannelLoaderState.namingEntry.section, "");
 }
 
+// The owner and the menu switch as the load read them and what it made of the switch.
+TEST_F(ChannelLoaderTest, RecordsTheOwnerAndTheMenuSwitchAsRead) {
+    struct Case {
+        const char* name;
+        std::vector<Edit> edits;
+        const char* owner;
+        const char* menuSwitch;
+        int32_t switchedOn;
+    };
+    const Case cases[] = {
+        {"menu on", {}, "PANEL1", "true", 1},
+        {"menu on in capitals", {{"chan PANEL1", "ShowChanMenu", "TRUE"}}, "PANEL1", "TRUE", 1},
+        {"menu off", {{"chan PANEL1", "ShowChanMenu", "no"}}, "PANEL1", "no", 0},
+        {"switch missing: its default",
+         {{"chan PANEL1", "ShowChanMenu", kRemove}},
+         "PANEL1",
+         "False",
+         0},
+        {"switch empty", {{"chan PANEL1", "ShowChanMenu", ""}}, "PANEL1", "", 0},
+        {"owner missing: the switch is never read", {{"own", "owner", kRemove}}, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Apply(c.edits);
+        Load();
+        EXPECT_STREQ(gChannelLoaderState.owner, c.owner);
+        EXPECT_STREQ(gChannelLoaderState.menuSwitch, c.menuSwitch);
+        EXPECT_EQ(gChannelLoaderState.menuSwitchedOn, c.switchedOn);
+    }
+}
+
 // Counts kept after a failure cover only what was loaded completely, and never pass the table.
 TEST_F(ChannelLoaderTest, CountsAfterAFailureCoverOnlyCompleteEntries) {
     Apply({{"CH2", "ChanNum", kRemove}});

@@ -21,8 +21,6 @@ namespace {
 constexpr const char* kSettingsFile = "tav.ini";
 constexpr const char* kNetworkNamesFile = "NetNames.ini";
 constexpr int kLanguageCodeSize = 16;
-constexpr int kNameReadSize = 32;
-constexpr int kMenuReadSize = 512;
 
 struct StartupView {
     PanelSettings settings;
@@ -128,11 +126,10 @@ StartupView RunStartup(const std::string& panelDirectory) {
 
     NetworkNames& n = view.network;
     n.filePath = FindFile(panelDirectory, kNetworkNamesFile, n.fileFound);
-    n.owner = ReadString("own", "owner", "", kNameReadSize, kNetworkNamesFile);
-    std::string chanSection = "chan " + n.owner;
-    n.showChanMenu =
-        ReadString(chanSection.c_str(), "ShowChanMenu", "False", kMenuReadSize, kNetworkNamesFile);
-    n.menuOn = EqualsIgnoreCase(n.showChanMenu, "true");
+    // What the loader read and made of it.
+    n.owner = gChannelLoaderState.owner;
+    n.showChanMenu = gChannelLoaderState.menuSwitch;
+    n.menuOn = gChannelLoaderState.menuSwitchedOn != 0;
     CopyTables(n);
     if (gModuleSettings.ChannelTablePointer != nullptr)
         n.channelTable = std::make_shared<const ChannelTable>(*gModuleSettings.ChannelTablePointer);
