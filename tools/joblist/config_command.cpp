@@ -47,20 +47,14 @@ void PrintSettings(const Host& host) {
     std::printf("  Language %s: %s\n", s.languageCode.c_str(), s.languageFileName.c_str());
 }
 
-// The number as the library stores it (its low 8 bits); -1, also by default, is its error.
-std::string ChannelNumberText(const ChannelInfo& channel) {
-    if (channel.chanNumValue == -1)
-        return "missing";
-    return std::to_string(channel.chanNumValue & 0xFF);
-}
-
 void PrintChannels(const NetworkNames& network) {
     for (const ChannelSetInfo& set : network.sets) {
         std::printf("  set %s \"%s\"\n", set.name.c_str(), set.text.c_str());
         for (const ChannelInfo& channel : set.channels) {
             std::printf("    %-15s \"%s\" on %s \"%s\", channel %s%s\n", channel.name.c_str(),
                         channel.text.c_str(), channel.ncName.c_str(), channel.ncText.c_str(),
-                        ChannelNumberText(channel).c_str(), channel.isAGap ? ", gap" : "");
+                        std::to_string(channel.channelNumber).c_str(),
+                        channel.isAGap ? ", gap" : "");
         }
     }
 }
@@ -84,10 +78,7 @@ JsonObject ChannelJson(const ChannelInfo& channel) {
     JsonObject json;
     json.Add("name", channel.name).Add("text", channel.text);
     json.Add("nc", channel.ncName).Add("ncText", channel.ncText);
-    if (channel.chanNumValue == -1)
-        json.AddNull("number");
-    else
-        json.AddNumber("number", channel.chanNumValue & 0xFF);
+    json.AddNumber("number", channel.channelNumber);
     json.AddBool("gap", channel.isAGap);
     return json;
 }

@@ -27,7 +27,7 @@ struct PanelSettings {
 struct ChannelInfo {
     std::string name, text;
     std::string ncName, ncText;
-    long chanNumValue = -1;  // as written; the library keeps its low 8 bits
+    int channelNumber = 0;  // as the loader stored it
     bool isAGap = false;
 };
 
