@@ -77,73 +77,109 @@ bool InList(const ConnectionList& connections, const char* name) {
     return false;
 }
 
-ChannelFault Found(ChannelArgumentView* view, ChannelForm form, const char* argument,
-                   const char* name, size_t nameLength) {
-    view->form = form;
-    view->nameOffset = static_cast<size_t>(name - argument);
-    view->nameLength = nameLength;
-    return ChannelFault::kNone;
-}
+// The rules below are written once and compiled twice, by the context they run in: the
+// library's resolution reads the module's tables and records nothing, so it compiles as if the
+// explanation did not exist; the explanation reads the tables it is given and records the form,
+// the name and the fault.
+struct LibraryContext {
+    static const ChannelTable* Table() { return PublishedTable(); }
+    static const ConnectionList& Connections() { return gConnectionList; }
+    static bool MachineSwitch() { return MachineSwitchOn(); }
+    void Form(ChannelForm, const char*, const char*, size_t) {}
+    void Fault(ChannelFault) {}
+    void NumberFault(const char*, bool) {}
+};
 
-ChannelFault TargetSetNcs(const ChannelTable* table, const char* setName, NcTargetList* targets) {
+struct ExplainContext {
+    const ChannelTable* table;
+    const ConnectionList* connections;
+    bool machineSwitch;
+    ChannelArgumentView view{ChannelForm::kAbsent, ChannelFault::kNone, 0, 0};
+
+    const ChannelTable* Table() const { return table; }
+    const ConnectionList& Connections() const { return *connections; }
+    bool MachineSwitch() const { return machineSwitch; }
+    void Form(ChannelForm form, const char* argument, const char* name, size_t nameLength) {
+        view.form = form;
+        view.nameOffset = name != nullptr ? static_cast<size_t>(name - argument) : 0;
+        view.nameLength = nameLength;
+    }
+    void Fault(ChannelFault fault) { view.fault = fault; }
+    // Why a SELECT channel came to nothing: a channel of number 0 (written out or in the table),
+    // or a name the table lacks.
+    void NumberFault(const char* value, bool written) {
+        if (written || (table != nullptr && FindChannelByName(*table, value) != nullptr))
+            view.fault = ChannelFault::kNoChannelNumber;
+        else
+            view.fault =
+                table == nullptr ? ChannelFault::kNoChannelMenu : ChannelFault::kUnknownChannel;
+    }
+};
+
+template <typename Context>
+void TargetSetNcs(Context& context, const char* setName, NcTargetList* targets) {
+    const ChannelTable* table = context.Table();
     if (table == nullptr)
-        return ChannelFault::kNoChannelMenu;
+        return context.Fault(ChannelFault::kNoChannelMenu);
     const ChannelSet* set = FindSet(*table, setName);
     if (set == nullptr)
-        return ChannelFault::kUnknownSet;
+        return context.Fault(ChannelFault::kUnknownSet);
     // Gaps count: their NC is still part of the set's machine group.
     for (int c = 0; c < set->channelCount; ++c) {
         const char* ncName = set->channels[c].ncName;
         if (!AlreadyTargeted(*targets, ncName))
             AddTarget(targets, ncName);
     }
-    return set->channelCount != 0 ? ChannelFault::kNone : ChannelFault::kEmptySet;
+    if (set->channelCount == 0)
+        context.Fault(ChannelFault::kEmptySet);
 }
 
-ChannelFault TargetChannelNc(const ChannelTable* table, const char* channelName,
-                             NcTargetList* targets) {
+template <typename Context>
+void TargetChannelNc(Context& context, const char* channelName, NcTargetList* targets) {
+    const ChannelTable* table = context.Table();
     if (table == nullptr)
-        return ChannelFault::kNoChannelMenu;
+        return context.Fault(ChannelFault::kNoChannelMenu);
     const ChannelEntry* channel = FindChannelByName(*table, channelName);
     if (channel == nullptr)
-        return ChannelFault::kUnknownChannel;
+        return context.Fault(ChannelFault::kUnknownChannel);
     AddTarget(targets, channel->ncName);
-    return ChannelFault::kNone;
 }
 
 // A name taken as written must fit its entry whole: a cut name would address another NC.
-ChannelFault TargetNamedNc(const ChannelTable* table, const ConnectionList& connections,
-                           char* value, NcTargetList* targets) {
+template <typename Context>
+void TargetNamedNc(Context& context, char* value, NcTargetList* targets) {
     char* comma = strchr(value, ',');
     if (comma != nullptr)
         *comma = '\0';
+    const ChannelTable* table = context.Table();
     if (table != nullptr) {
         const ChannelEntry* channel = FindChannelByNc(*table, value);
         if (channel != nullptr) {
             AddTarget(targets, channel->ncName);
-            return ChannelFault::kNone;
+            return;
         }
-        if (!InList(connections, value))
-            return ChannelFault::kUnknownNc;
+        if (!InList(context.Connections(), value))
+            return context.Fault(ChannelFault::kUnknownNc);
     }
-    if (!text::FitsField(value, kNcNameFieldSize))
-        return ChannelFault::kNcNameTooLong;
-    AddTarget(targets, value);
-    return ChannelFault::kNone;
+    if (text::FitsField(value, kNcNameFieldSize))
+        AddTarget(targets, value);
+    else
+        context.Fault(ChannelFault::kNcNameTooLong);
 }
 
-ChannelFault TargetConnectedNcs(const ConnectionList& connections, NcTargetList* targets) {
+template <typename Context>
+void TargetConnectedNcs(Context& context, NcTargetList* targets) {
+    const ConnectionList& connections = context.Connections();
     for (int i = 0; i < connections.count; ++i)
         AddTarget(targets, connections.names[i]);
-    return connections.count != 0 ? ChannelFault::kNone : ChannelFault::kNoConnectedNc;
+    if (connections.count == 0)
+        context.Fault(ChannelFault::kNoConnectedNc);
 }
 
-// ResolveNcTargets against the tables given; the view says what the argument was taken for.
-int16_t ResolveTargets(char* channelArgument, bool starNamesConnected, const ChannelTable* table,
-                       const ConnectionList& connections, NcTargetList* targets,
-                       ChannelArgumentView* view) {
+template <typename Context>
+int16_t ResolveTargets(Context& context, char* channelArgument, bool starNamesConnected,
+                       NcTargetList* targets) {
     *targets = NcTargetList{};
-    *view = ChannelArgumentView{ChannelForm::kAbsent, ChannelFault::kNone, 0, 0};
 
     char* value = nullptr;
     if (channelArgument[0] != '\0') {
@@ -151,54 +187,45 @@ int16_t ResolveTargets(char* channelArgument, bool starNamesConnected, const Cha
         if (equals != nullptr) {
             value = equals + 1;
         } else if (channelArgument[0] != '*' || !starNamesConnected) {
-            view->form = ChannelForm::kNoEquals;
-            view->fault =
-                channelArgument[0] == '*' ? ChannelFault::kStarOnlyOnCopy : ChannelFault::kNotAForm;
+            context.Form(ChannelForm::kNoEquals, channelArgument, nullptr, 0);
+            context.Fault(channelArgument[0] == '*' ? ChannelFault::kStarOnlyOnCopy
+                                                    : ChannelFault::kNotAForm);
             return JOB_BAD_CHANNEL;
         }
     }
 
     if (Contains(channelArgument, "CG=")) {
-        Found(view, ChannelForm::kSet, channelArgument, value, strlen(value));
-        view->fault = TargetSetNcs(table, value, targets);
+        context.Form(ChannelForm::kSet, channelArgument, value, strlen(value));
+        TargetSetNcs(context, value, targets);
     } else if (Contains(channelArgument, "CH=")) {
-        Found(view, ChannelForm::kChannel, channelArgument, value, strlen(value));
-        view->fault = TargetChannelNc(table, value, targets);
+        context.Form(ChannelForm::kChannel, channelArgument, value, strlen(value));
+        TargetChannelNc(context, value, targets);
     } else if (Contains(channelArgument, "NC=")) {
-        Found(view, ChannelForm::kNc, channelArgument, value, strcspn(value, ","));
-        view->fault = TargetNamedNc(table, connections, value, targets);
+        context.Form(ChannelForm::kNc, channelArgument, value, strcspn(value, ","));
+        TargetNamedNc(context, value, targets);
     } else if (channelArgument[0] == '*') {
-        view->form = ChannelForm::kAllConnected;
-        view->fault = TargetConnectedNcs(connections, targets);
+        context.Form(ChannelForm::kAllConnected, channelArgument, nullptr, 0);
+        TargetConnectedNcs(context, targets);
     } else if (channelArgument[0] == '\0') {
         AddTarget(targets, "");
     } else {
-        view->form = ChannelForm::kUnknownKey;
-        view->fault = ChannelFault::kNotAForm;
+        context.Form(ChannelForm::kUnknownKey, channelArgument, nullptr, 0);
+        context.Fault(ChannelFault::kNotAForm);
     }
     return targets->count != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
 }
 
-// Why a SELECT channel came to nothing: a channel name the table lacks, or one of number 0.
-ChannelFault ChannelNumberFault(const ChannelTable* table, const ChannelEntry* channel,
-                                bool written) {
-    if (written || channel != nullptr)
-        return ChannelFault::kNoChannelNumber;
-    return table == nullptr ? ChannelFault::kNoChannelMenu : ChannelFault::kUnknownChannel;
-}
-
-// ResolveSelectChannel against the table given.
-int16_t ResolveSelect(const char* channelArgument, const ChannelTable* table, bool machineSwitch,
-                      char* ncName, int32_t* channelNumber, ChannelArgumentView* view) {
-    *view = ChannelArgumentView{ChannelForm::kAbsent, ChannelFault::kNone, 0, 0};
+template <typename Context>
+int16_t ResolveSelect(Context& context, const char* channelArgument, char* ncName,
+                      int32_t* channelNumber) {
     const char* value = "";
     if (channelArgument[0] == '\0') {
         *channelNumber = 1;
     } else {
         const char* equals = strchr(channelArgument, '=');
         if (equals == nullptr) {
-            view->form = ChannelForm::kNoEquals;
-            view->fault = ChannelFault::kNotAForm;
+            context.Form(ChannelForm::kNoEquals, channelArgument, nullptr, 0);
+            context.Fault(ChannelFault::kNotAForm);
             return JOB_BAD_CHANNEL;
         }
         value = equals + 1;
@@ -206,61 +233,62 @@ int16_t ResolveSelect(const char* channelArgument, const ChannelTable* table, bo
     if (!Contains(channelArgument, "CH=")) {
         if (*channelNumber != 0)
             return JOB_DONE;
-        view->form = Contains(channelArgument, "CG=")   ? ChannelForm::kSet
+        context.Form(Contains(channelArgument, "CG=")   ? ChannelForm::kSet
                      : Contains(channelArgument, "NC=") ? ChannelForm::kNc
-                                                        : ChannelForm::kUnknownKey;
-        view->fault = ChannelFault::kNotAChannel;
+                                                        : ChannelForm::kUnknownKey,
+                     channelArgument, nullptr, 0);
+        context.Fault(ChannelFault::kNotAChannel);
         return JOB_BAD_CHANNEL;
     }
 
     const char* comma = strchr(value, ',');
-    const ChannelEntry* channel = nullptr;
     if (comma != nullptr) {
         size_t nameLength = static_cast<size_t>(comma - value);
-        Found(view, ChannelForm::kNcChannel, channelArgument, value, nameLength);
+        context.Form(ChannelForm::kNcChannel, channelArgument, value, nameLength);
         if (nameLength >= kNcNameFieldSize) {
-            view->fault = ChannelFault::kNcNameTooLong;
+            context.Fault(ChannelFault::kNcNameTooLong);
             return JOB_BAD_CHANNEL;  // refused whole: a cut name would address another NC
         }
         memcpy(ncName, value, nameLength);
         ncName[nameLength] = '\0';
         *channelNumber = text::ParseLeadingDecimal(comma + 1);
     } else {
-        Found(view, ChannelForm::kChannel, channelArgument, value, strlen(value));
-        if (table != nullptr)
-            channel = FindChannelByName(*table, value);
-        if (channel != nullptr) {
-            text::CopyBounded(ncName, kNcNameFieldSize, channel->ncName);
-            *channelNumber = channel->chanNum;
+        context.Form(ChannelForm::kChannel, channelArgument, value, strlen(value));
+        if (context.Table() != nullptr) {
+            const ChannelEntry* channel = FindChannelByName(*context.Table(), value);
+            if (channel != nullptr) {
+                text::CopyBounded(ncName, kNcNameFieldSize, channel->ncName);
+                *channelNumber = channel->chanNum;
+            }
         }
     }
 
+    if (context.MachineSwitch()) {
+        if (*channelNumber == 0)
+            context.NumberFault(value, comma != nullptr);
+        return *channelNumber != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
+    }
     if (*channelNumber != 0)
         return JOB_DONE;
-    if (!machineSwitch) {
-        *channelNumber = text::ParseLeadingDecimal(value);
-        if (*channelNumber != 0)
-            return JOB_DONE;
-    }
-    view->fault = ChannelNumberFault(table, channel, comma != nullptr);
-    return JOB_BAD_CHANNEL;
+    *channelNumber = text::ParseLeadingDecimal(value);
+    if (*channelNumber == 0)
+        context.NumberFault(value, comma != nullptr);
+    return *channelNumber != 0 ? JOB_DONE : JOB_BAD_CHANNEL;
 }
 
 }  // namespace
 
 int16_t ResolveNcTargets(char* channelArgument, bool starNamesConnected, NcTargetList* targets,
                          int16_t* count) {
-    ChannelArgumentView view;
-    int16_t result = ResolveTargets(channelArgument, starNamesConnected, PublishedTable(),
-                                    gConnectionList, targets, &view);
+    LibraryContext context;
+    int16_t result = ResolveTargets(context, channelArgument, starNamesConnected, targets);
     *count = targets->count;
     return result;
 }
 
 int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t* channelNumber) {
-    ChannelArgumentView view;
-    return ResolveSelect(channelArgument, PublishedTable(), MachineSwitchOn(), ncName,
-                         channelNumber, &view);
+    LibraryContext context;
+    return ResolveSelect(context, channelArgument, ncName, channelNumber);
 }
 
 ChannelArgumentView ExplainNcTargets(const char* channelArgument, bool starNamesConnected,
@@ -269,18 +297,19 @@ ChannelArgumentView ExplainNcTargets(const char* channelArgument, bool starNames
     char argument[kChannelArgumentCopySize];
     text::CopyBounded(argument, channelArgument);
     NcTargetList targets;
-    ChannelArgumentView view;
-    ResolveTargets(argument, starNamesConnected, table, connections, &targets, &view);
-    return view;
+    ExplainContext context{table, &connections, false};
+    ResolveTargets(context, argument, starNamesConnected, &targets);
+    return context.view;
 }
 
 ChannelArgumentView ExplainSelectChannel(const char* channelArgument, const ChannelTable* table,
                                          bool machineSwitch, char* ncName, int32_t* channelNumber) {
     ncName[0] = '\0';
     *channelNumber = 0;
-    ChannelArgumentView view;
-    ResolveSelect(channelArgument, table, machineSwitch, ncName, channelNumber, &view);
-    return view;
+    static const ConnectionList kNoConnections{};  // a SELECT line names no connected NC
+    ExplainContext context{table, &kNoConnections, machineSwitch};
+    ResolveSelect(context, channelArgument, ncName, channelNumber);
+    return context.view;
 }
 
 bool IsInConnectionList(const char* name) {

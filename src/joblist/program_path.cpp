@@ -37,7 +37,7 @@ bool HoldsProgramTypeMarker(const char* component, size_t length) {
     for (size_t i = 0; i + kMarkerLength <= length; ++i) {
         for (const char* marker : kProgramTypeMarkers) {
             if (component[i] == marker[0] && memcmp(component + i, marker, kMarkerLength) == 0)
-                return true;
+                return JOB_DONE;
         }
     }
     return false;
@@ -56,17 +56,26 @@ void TakeFilePart(ProgramPath* out, const char* file, const char* end) {
     out->fileLength = static_cast<size_t>(end - file);
 }
 
-ProgramPathFault Refuse(ProgramPathVerdict* why, ProgramPathFault fault, size_t offset,
-                        size_t length, size_t limit) {
+// The rules are written once and compiled twice: for the resolution, which needs no reason and
+// keeps its speed, and for the explanation, which records the verdict. Both give
+// JOB_BAD_ARGUMENT for a refused argument.
+struct NoVerdict {};
+
+int16_t Refuse(NoVerdict*, ProgramPathFault, size_t, size_t, size_t) {
+    return JOB_BAD_ARGUMENT;
+}
+
+int16_t Refuse(ProgramPathVerdict* why, ProgramPathFault fault, size_t offset, size_t length,
+               size_t limit) {
     *why = ProgramPathVerdict{fault, offset, length, limit};
-    return fault;
+    return JOB_BAD_ARGUMENT;
 }
 
 // The rules of a bare name and its default directory, which is only read; *directoryLength is
 // the default directory's length when they hold.
-ProgramPathFault CheckBareName(const char* programArgument, size_t nameLength,
-                               const char* defaultDirectory, size_t* directoryLength,
-                               ProgramPathVerdict* why) {
+template <typename Why>
+int16_t CheckBareName(const char* programArgument, size_t nameLength, const char* defaultDirectory,
+                      size_t* directoryLength, Why* why) {
     if (strpbrk(programArgument, "/\\") != nullptr)
         return Refuse(why, ProgramPathFault::kBareNameHasSeparator, 0, nameLength, 0);
     if (nameLength > kMaxBareNameLength) {
@@ -80,28 +89,29 @@ ProgramPathFault CheckBareName(const char* programArgument, size_t nameLength,
         return Refuse(why, ProgramPathFault::kDefaultDirectoryTooLong, 0, 0,
                       kDirectoryPartSize - 1);
     }
-    return ProgramPathFault::kNone;
+    return JOB_DONE;
 }
 
-ProgramPathFault ResolveBareName(const char* programArgument, size_t nameLength,
-                                 char* defaultDirectory, ProgramPath* out,
-                                 ProgramPathVerdict* why) {
+int16_t ResolveBareName(const char* programArgument, size_t nameLength, char* defaultDirectory,
+                        ProgramPath* out) {
     size_t directoryLength = 0;
-    ProgramPathFault fault =
-        CheckBareName(programArgument, nameLength, defaultDirectory, &directoryLength, why);
-    if (fault != ProgramPathFault::kNone)
-        return fault;
+    NoVerdict why;
+    if (CheckBareName(programArgument, nameLength, defaultDirectory, &directoryLength, &why) !=
+        JOB_DONE) {
+        return JOB_BAD_ARGUMENT;
+    }
     text::UpperCaseAscii(defaultDirectory);
     memcpy(out->directoryPart, defaultDirectory, directoryLength + 1);
     out->directoryLength = directoryLength;
     out->filePart = programArgument;
     out->fileLength = nameLength;
-    return ProgramPathFault::kNone;
+    return JOB_DONE;
 }
 
 // The argument runs up to end.
-ProgramPathFault ResolveWithDirectories(const char* programArgument, const char* end,
-                                        ProgramPath* out, ProgramPathVerdict* why) {
+template <typename Why>
+int16_t ResolveWithDirectories(const char* programArgument, const char* end, ProgramPath* out,
+                               Why* why) {
     const char* first = programArgument + 1;  // past the leading separator
     const char* firstEnd = FindComponentEnd(first, end);
     if (firstEnd == nullptr) {
@@ -123,7 +133,7 @@ ProgramPathFault ResolveWithDirectories(const char* programArgument, const char*
     const char* secondEnd = FindComponentEnd(second, end);
     if (secondEnd == nullptr) {
         TakeFilePart(out, second, end);
-        return ProgramPathFault::kNone;
+        return JOB_DONE;
     }
     size_t secondLength = static_cast<size_t>(secondEnd - second);
     if (secondLength > kMaxComponentLength) {
@@ -136,21 +146,19 @@ ProgramPathFault ResolveWithDirectories(const char* programArgument, const char*
     if (!HoldsDot(second, secondLength))
         AppendDirectory(out, ".WPD", 4);
     TakeFilePart(out, secondEnd + 1, end);
-    return ProgramPathFault::kNone;
+    return JOB_DONE;
 }
 
 }  // namespace
 
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
-    ProgramPathVerdict why;
     size_t length = strlen(programArgument);
     if (length > kMaxArgumentLength)
         return JOB_BAD_ARGUMENT;
-    ProgramPathFault fault =
-        !IsSeparator(programArgument[0])
-            ? ResolveBareName(programArgument, length, defaultDirectory, out, &why)
-            : ResolveWithDirectories(programArgument, programArgument + length, out, &why);
-    return fault == ProgramPathFault::kNone ? JOB_DONE : JOB_BAD_ARGUMENT;
+    if (!IsSeparator(programArgument[0]))
+        return ResolveBareName(programArgument, length, defaultDirectory, out);
+    NoVerdict why;
+    return ResolveWithDirectories(programArgument, programArgument + length, out, &why);
 }
 
 ProgramPathVerdict ExplainProgramPath(const char* programArgument, const char* defaultDirectory) {
