@@ -375,6 +375,8 @@ std::optional<std::string> ChannelNote(const std::string& commandWord, const std
             names = &known.ncs;
             what = "NC";
             break;
+        case ChannelFault::kNotAChannel:
+            return std::string("SELECT takes CH=CHANNEL, CH=NC,NUMBER or no channel argument");
         default:
             return std::nullopt;
     }
