@@ -100,6 +100,9 @@ struct ExplainContext {
     const ConnectionList& Connections() const { return *connections; }
     bool MachineSwitch() const { return machineSwitch; }
     void Form(ChannelForm form, const char* argument, const char* name, size_t nameLength) {
+        // LOAD and COPY look "CH=NC,NUMBER" up as a channel name; it is told apart for messages.
+        if (form == ChannelForm::kChannel && memchr(name, ',', nameLength) != nullptr)
+            form = ChannelForm::kNcChannel;
         view.form = form;
         view.nameOffset = name != nullptr ? static_cast<size_t>(name - argument) : 0;
         view.nameLength = nameLength;

@@ -33,7 +33,7 @@ enum class ChannelForm : uint8_t {
     kAllConnected,  // "*"
     kSet,           // "CG=SET"
     kChannel,       // "CH=CHANNEL"
-    kNcChannel,     // "CH=NC,NUMBER" (of a SELECT line)
+    kNcChannel,     // "CH=NC,NUMBER": SELECT's; LOAD and COPY take it for a channel name
     kNc,            // "NC=NC"
     kUnknownKey,    // a "=" without CG=, CH= or NC=
     kNoEquals,      // neither a "=" nor a "*" the line takes

@@ -328,7 +328,7 @@ const ExplainCase kExplainCases[] = {
      5, 5},
     {"unknown channel", true, "CH=CH9", kLoad, ChannelForm::kChannel, ChannelFault::kUnknownChannel,
      3, 3},
-    {"NC and number on LOAD is a channel name", true, "CH=NC1,3", kLoad, ChannelForm::kChannel,
+    {"NC and number on LOAD is a channel name", true, "CH=NC1,3", kLoad, ChannelForm::kNcChannel,
      ChannelFault::kUnknownChannel, 3, 5},
     {"channel without menu", false, "CH=CH1", kCopy, ChannelForm::kChannel,
      ChannelFault::kNoChannelMenu, 3, 3},

@@ -360,6 +360,8 @@ std::optional<std::string> ChannelNote(const std::string& commandWord, const std
             return std::nullopt;
         return std::string("a channel argument is CG=SET, CH=CHANNEL, CH=NC,NUMBER, NC=NC or *");
     }
+    if (view.form == ChannelForm::kNcChannel && view.fault == ChannelFault::kUnknownChannel)
+        return std::string("CH=NC,NUMBER is SELECT's form; LOAD and COPY name an NC with NC=NC");
     const std::vector<std::string>* names = nullptr;
     const char* what = "";
     switch (view.fault) {
