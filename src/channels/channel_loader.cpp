@@ -18,9 +18,7 @@ namespace {
 constexpr const char* kMessageCaption = "ChanMenu deactivated";
 
 // Sizes passed to the reader: the most characters taken from a value, plus the terminator.
-constexpr DWORD kOwnerReadSize = 32;
 constexpr DWORD kKeyNamesReadSize = 512;
-constexpr DWORD kShowMenuReadSize = 512;
 constexpr DWORD kListReadSize = 256;
 constexpr DWORD kValueReadSize = 256;
 constexpr size_t kSectionNameSize = 64;  // a fixed word, a blank and a name of up to 31
@@ -59,10 +57,26 @@ DWORD ReadText(const char* section, const char* key, const char* defaultValue, c
     return gProfileBinding.ReadProfileString(section, key, defaultValue, buffer, size, file);
 }
 
-bool Fail(ChannelConfigError error, const char* first, const char* second) {
-    gChannelLoaderState.lastError = error;
-    text::CopyBounded(gChannelLoaderState.messageArguments[0], first);
-    text::CopyBounded(gChannelLoaderState.messageArguments[1], second);
+// Where a failure stands in the file: the entry and the one that named its section.
+struct FailedAt {
+    const char* section;
+    const char* key;
+    const char* namingSection = "";
+    const char* namingKey = "";
+};
+
+void Record(ProfilePlace& place, const char* section, const char* key) {
+    text::CopyBounded(place.section, section);
+    text::CopyBounded(place.key, key);
+}
+
+bool Fail(ChannelConfigError error, const char* first, const char* second, const FailedAt& at) {
+    ChannelLoaderState& state = gChannelLoaderState;
+    state.lastError = error;
+    text::CopyBounded(state.messageArguments[0], first);
+    text::CopyBounded(state.messageArguments[1], second);
+    Record(state.failedEntry, at.section, at.key);
+    Record(state.namingEntry, at.namingSection, at.namingKey);
     return false;
 }
 
@@ -72,6 +86,7 @@ struct ListLimits {
     ChannelConfigError tooMany;
     ChannelConfigError tooLong;  // a name longer than a name field
     const char* setName;         // the message's second argument
+    FailedAt list;               // the list's own entry
 };
 
 // Loads the names of a list in order with loadOne(index, name) until one fails or a limit is
@@ -82,9 +97,9 @@ bool LoadListedNames(char* list, const ListLimits& limits, int* loaded, LoadOne 
     for (char* name = NextListToken(list, &cursor); name != nullptr;
          name = NextListToken(list, &cursor)) {
         if (*loaded == limits.maxNames)
-            return Fail(limits.tooMany, "", limits.setName);
+            return Fail(limits.tooMany, "", limits.setName, limits.list);
         if (strlen(name) > kMaxListNameLength)
-            return Fail(limits.tooLong, "", limits.setName);
+            return Fail(limits.tooLong, "", limits.setName, limits.list);
         if (!loadOne(*loaded, static_cast<const char*>(name)))
             return false;
         ++*loaded;
@@ -121,10 +136,11 @@ bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelInd
 
     char ncName[kValueReadSize] = {};
     ReadText(channel.name, "LogNCName", "", ncName, sizeof ncName, file);
+    const FailedAt ncNameEntry{channel.name, "LogNCName", setName, "LogChanList"};
     if (ncName[0] == '\0')
-        return Fail(kLogNcNameMissing, channel.name, setName);
+        return Fail(kLogNcNameMissing, channel.name, setName, ncNameEntry);
     if (!text::FitsField(ncName, kNameFieldSize))
-        return Fail(kLogNcNameTooLong, channel.name, setName);
+        return Fail(kLogNcNameTooLong, channel.name, setName, ncNameEntry);
     text::CopyBounded(channel.ncName, ncName);
     ReadDisplayText(context, channel.ncName, channel.ncText);
 
@@ -132,13 +148,16 @@ bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelInd
     text::JoinBounded(paramSection, "param ", channel.ncName);
     char address[kValueReadSize] = {};
     ReadText(paramSection, "nck_address", "", address, sizeof address, file);
-    if (address[0] == '\0')
-        return Fail(kNckAddressMissing, channel.name, setName);
+    if (address[0] == '\0') {
+        return Fail(kNckAddressMissing, channel.name, setName,
+                    {paramSection, "nck_address", channel.name, "LogNCName"});
+    }
 
     int32_t number =
         static_cast<int32_t>(gProfileBinding.ReadProfileInt(channel.name, "ChanNum", -1, file));
     if (number == -1)
-        return Fail(kChanNumMissing, channel.name, setName);
+        return Fail(kChanNumMissing, channel.name, setName,
+                    {channel.name, "ChanNum", setName, "LogChanList"});
     channel.chanNum = static_cast<uint8_t>(number & 0xFF);
 
     char gap[kValueReadSize] = {};
@@ -153,22 +172,28 @@ bool LoadChannelsOfSet(const LoadContext& context, int setIndex) {
     ChannelSet& set = gChannelTable.sets[setIndex];
     char list[kListReadSize] = {};
     ReadText(set.name, "LogChanList", "", list, sizeof list, context.networkNamesFile);
-    if (list[0] == '\0')
-        return Fail(kLogChanListMissing, "", set.name);
+    if (list[0] == '\0') {
+        return Fail(kLogChanListMissing, "", set.name,
+                    {set.name, "LogChanList", context.channelSection, "LogChanSetList"});
+    }
 
     int loaded = 0;
-    bool ok =
-        LoadListedNames(list, {kMaxChannelsPerSet, kTooManyChannels, kChannelNameTooLong, set.name},
-                        &loaded, [&](int index, const char* name) {
-                            ChannelEntry& channel = set.channels[index];
-                            text::CopyBounded(channel.name, name);
-                            ReadDisplayText(context, channel.name, channel.text);
-                            if (!LoadChannelDetails(context, setIndex, index))
-                                return false;
-                            if (channel.isAGap == 0)
-                                ++gChannelLoaderState.usableChannelCount;
-                            return true;
-                        });
+    bool ok = LoadListedNames(list,
+                              {kMaxChannelsPerSet,
+                               kTooManyChannels,
+                               kChannelNameTooLong,
+                               set.name,
+                               {set.name, "LogChanList", context.channelSection, "LogChanSetList"}},
+                              &loaded, [&](int index, const char* name) {
+                                  ChannelEntry& channel = set.channels[index];
+                                  text::CopyBounded(channel.name, name);
+                                  ReadDisplayText(context, channel.name, channel.text);
+                                  if (!LoadChannelDetails(context, setIndex, index))
+                                      return false;
+                                  if (channel.isAGap == 0)
+                                      ++gChannelLoaderState.usableChannelCount;
+                                  return true;
+                              });
     set.channelCount = static_cast<uint8_t>(loaded);
     return ok;
 }
@@ -183,17 +208,19 @@ bool LoadChannelSets(const LoadContext& context) {
 
     char list[kListReadSize] = {};
     ReadText(context.channelSection, "LogChanSetList", "", list, sizeof list, file);
+    const FailedAt listEntry{context.channelSection, "LogChanSetList"};
     if (list[0] == '\0')
-        return Fail(kLogChanSetListMissing, "", "");
+        return Fail(kLogChanSetListMissing, "", "", listEntry);
 
     int loaded = 0;
-    bool ok = LoadListedNames(list, {kMaxChannelSets, kTooManyChannelSets, kChanSetNameTooLong, ""},
-                              &loaded, [&](int index, const char* name) {
-                                  ChannelSet& set = gChannelTable.sets[index];
-                                  text::CopyBounded(set.name, name);
-                                  ReadDisplayText(context, set.name, set.text);
-                                  return LoadChannelsOfSet(context, index);
-                              });
+    bool ok = LoadListedNames(
+        list, {kMaxChannelSets, kTooManyChannelSets, kChanSetNameTooLong, "", listEntry}, &loaded,
+        [&](int index, const char* name) {
+            ChannelSet& set = gChannelTable.sets[index];
+            text::CopyBounded(set.name, name);
+            ReadDisplayText(context, set.name, set.text);
+            return LoadChannelsOfSet(context, index);
+        });
     gChannelTable.setCount = static_cast<uint8_t>(loaded);
     return ok;
 }
@@ -220,10 +247,12 @@ void LoadConnectionList(const LoadContext& context, const char* owner) {
 }
 
 bool MenuSwitchedOn(const LoadContext& context) {
-    char value[kShowMenuReadSize] = {};
-    DWORD length = ReadText(context.channelSection, "ShowChanMenu", "False", value, sizeof value,
-                            context.networkNamesFile);
-    return length != 0 && text::EqualsIgnoreCase(value, "true");
+    char* value = gChannelLoaderState.menuSwitch;
+    DWORD length = ReadText(context.channelSection, "ShowChanMenu", "False", value,
+                            sizeof gChannelLoaderState.menuSwitch, context.networkNamesFile);
+    bool on = length != 0 && text::EqualsIgnoreCase(value, "true");
+    gChannelLoaderState.menuSwitchedOn = on ? 1 : 0;
+    return on;
 }
 
 int32_t ReportFailure() {
@@ -248,10 +277,10 @@ void ResetConfiguration() {
 
 // Every step up to the menu switch and the sets; false with lastError set after an error.
 bool LoadConfiguration(LoadContext& context, bool* menuOn) {
-    char owner[kOwnerReadSize] = {};
-    ReadText("own", "owner", "", owner, sizeof owner, context.networkNamesFile);
+    char* owner = gChannelLoaderState.owner;
+    ReadText("own", "owner", "", owner, sizeof gChannelLoaderState.owner, context.networkNamesFile);
     if (owner[0] == '\0')
-        return Fail(kOwnerMissing, "", "");
+        return Fail(kOwnerMissing, "", "", {"own", "owner"});
 
     LoadConnectionList(context, owner);
 
@@ -263,14 +292,24 @@ bool LoadConfiguration(LoadContext& context, bool* menuOn) {
     if (!LoadChannelSets(context))
         return false;
     const ChannelLoaderState& state = gChannelLoaderState;
+    const char* section = context.channelSection;
     if (state.usableChannelCount == 0)
-        return Fail(kNoUsableChannels, "", "");
-    if (state.defaultSetIndex == -1 || state.defaultChannelIndex == -1)
-        return Fail(kDefaultNotFound, state.defaultChannelName, state.defaultSetName);
+        return Fail(kNoUsableChannels, "", "", {section, "LogChanSetList"});
+    // The set when no set matched, else the channel.
+    if (state.defaultSetIndex == -1) {
+        return Fail(kDefaultNotFound, state.defaultChannelName, state.defaultSetName,
+                    {section, "DEFAULT_logChanSet"});
+    }
+    if (state.defaultChannelIndex == -1) {
+        return Fail(kDefaultNotFound, state.defaultChannelName, state.defaultSetName,
+                    {section, "DEFAULT_logChan"});
+    }
     const ChannelEntry& defaultChannel =
         gChannelTable.sets[state.defaultSetIndex].channels[state.defaultChannelIndex];
-    if (defaultChannel.isAGap != 0)
-        return Fail(kDefaultIsAGap, state.defaultChannelName, state.defaultSetName);
+    if (defaultChannel.isAGap != 0) {
+        return Fail(kDefaultIsAGap, state.defaultChannelName, state.defaultSetName,
+                    {defaultChannel.name, "IsAGap", section, "DEFAULT_logChan"});
+    }
     return true;
 }
 

@@ -24,6 +24,17 @@ enum ChannelConfigError : int32_t {
     kLogNcNameTooLong = 14,    // a cut NC name could address another NC
 };
 
+// Sizes passed to the reader for the owner and the menu switch: the most characters taken, plus
+// the terminator.
+constexpr int kOwnerReadSize = 32;
+constexpr int kShowMenuReadSize = 512;
+
+// An entry of the network-names file: the key of a section (key empty: the section itself).
+struct ProfilePlace {
+    char section[64];
+    char key[24];
+};
+
 // State of the one load, beside the table.
 struct ChannelLoaderState {
     int32_t defaultSetIndex;
@@ -33,6 +44,14 @@ struct ChannelLoaderState {
     char messageArguments[2][64];
     char defaultSetName[64];
     char defaultChannelName[64];
+    char owner[kOwnerReadSize];          // as read; empty when missing
+    char menuSwitch[kShowMenuReadSize];  // ShowChanMenu as read; empty when not read
+    int32_t menuSwitchedOn;              // what the load made of it
+    // After an error: the entry whose read or check failed, and the entry that named its section
+    // (the list that names a set or channel, the LogNCName that names a param section); an
+    // empty section where there is none.
+    ProfilePlace failedEntry;
+    ProfilePlace namingEntry;
 };
 
 extern ChannelLoaderState gChannelLoaderState;

@@ -198,6 +198,19 @@ int16_t SplitJobLine(char* line, JobLine* out) {
     return SplitTokens(line, out, false, &commandLength);
 }
 
+int16_t LocateJobLineTokens(const char* line, JobLineTokens* out) {
+    size_t length = strnlen(line, kJobLineBufferSize - 1);
+    memcpy(out->split, line, length);
+    out->split[length] = '\0';
+    JobLine split;
+    out->count = SplitJobLine(out->split, &split);
+    const char* tokens[] = {split.commandWord, split.programArgument, split.channelArgument,
+                            split.extraArgument};
+    for (int16_t i = 0; i < 4; ++i)
+        out->offsets[i] = static_cast<size_t>(tokens[i] - out->split);
+    return out->count;
+}
+
 CommandKind ClassifyCommand(const char* commandWord) {
     return ClassifyWord(commandWord, strnlen(commandWord, 7));
 }

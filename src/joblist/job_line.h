@@ -1,6 +1,7 @@
 // Grammar of one job-list line: cuts at "(", ";" and "#", up to four tokens, the command word.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "joblist.h"
@@ -30,6 +31,19 @@ enum CommandKind : int16_t {
 // is the character after each token) into the JobLine. A token longer than 499 characters is cut
 // there. Returns the number of tokens, 0 to 4.
 int16_t SplitJobLine(char* line, JobLine* out);
+
+// Where the tokens of a line stand, for messages: token i starts at offsets[i] of the line, and
+// split + offsets[i] is its text as SplitJobLine leaves it (blanks inside the channel argument
+// dropped, cut to 499 characters); a token the line does not reach stands at the text's end.
+struct JobLineTokens {
+    int16_t count;
+    size_t offsets[4];
+    char split[kJobLineBufferSize];
+};
+
+// Splits a copy of the line (as one read holds it: up to its terminator, at most 499 characters)
+// as SplitJobLine does; the line itself is only read. Returns the number of tokens.
+int16_t LocateJobLineTokens(const char* line, JobLineTokens* out);
 
 // Moves the cursor past spaces and tabs; 1 when it then stands on a token, 0 at a line feed or
 // the end of the text.

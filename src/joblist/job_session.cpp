@@ -70,11 +70,13 @@ int16_t FinishCommandFile(platform::Stream& jobList, platform::Stream& commandFi
 }
 
 bool BuildCommandFilePath(const char* commandFileName, char* path) {
+    return FormCommandFilePath(gModuleSettings.TempDirectory, commandFileName, path);
+}
+
+bool FormCommandFilePath(const char* tempDirectory, const char* commandFileName, char* path) {
     char built[kPathFieldSize];
-    if (!text::FormatBounded(built, sizeof built, "%s\\%s.in", gModuleSettings.TempDirectory,
-                             commandFileName)) {
+    if (!text::FormatBounded(built, sizeof built, "%s\\%s.in", tempDirectory, commandFileName))
         return false;
-    }
     text::CopyBounded(path, kPathFieldSize, built);
     return true;
 }

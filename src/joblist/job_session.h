@@ -19,6 +19,8 @@ extern JobSession gJobSession;
 
 // Builds "<TempDirectory>\<name>.in"; false (path untouched) when it would exceed 127 characters.
 bool BuildCommandFilePath(const char* commandFileName, char* path);
+// The same path for a given TempDirectory, into a field of kPathFieldSize; only writes path.
+bool FormCommandFilePath(const char* tempDirectory, const char* commandFileName, char* path);
 
 // The end of a run over a job list: flushes and closes the CommandFile and closes the job list.
 // JOB_END or JOB_END_EMPTY by the CommandFile's whole length (unknown counts as not empty);

@@ -37,7 +37,7 @@ bool HoldsProgramTypeMarker(const char* component, size_t length) {
     for (size_t i = 0; i + kMarkerLength <= length; ++i) {
         for (const char* marker : kProgramTypeMarkers) {
             if (component[i] == marker[0] && memcmp(component + i, marker, kMarkerLength) == 0)
-                return true;
+                return JOB_DONE;
         }
     }
     return false;
@@ -56,18 +56,50 @@ void TakeFilePart(ProgramPath* out, const char* file, const char* end) {
     out->fileLength = static_cast<size_t>(end - file);
 }
 
-int16_t ResolveBareName(const char* programArgument, size_t nameLength, char* defaultDirectory,
-                        ProgramPath* out) {
+// The rules are written once and compiled twice: for the resolution, which needs no reason and
+// keeps its speed, and for the explanation, which records the verdict. Both give
+// JOB_BAD_ARGUMENT for a refused argument.
+struct NoVerdict {};
+
+int16_t Refuse(NoVerdict*, ProgramPathFault, size_t, size_t, size_t) {
+    return JOB_BAD_ARGUMENT;
+}
+
+int16_t Refuse(ProgramPathVerdict* why, ProgramPathFault fault, size_t offset, size_t length,
+               size_t limit) {
+    *why = ProgramPathVerdict{fault, offset, length, limit};
+    return JOB_BAD_ARGUMENT;
+}
+
+// The rules of a bare name and its default directory, which is only read; *directoryLength is
+// the default directory's length when they hold.
+template <typename Why>
+int16_t CheckBareName(const char* programArgument, size_t nameLength, const char* defaultDirectory,
+                      size_t* directoryLength, Why* why) {
     if (strpbrk(programArgument, "/\\") != nullptr)
-        return JOB_BAD_ARGUMENT;
-    if (nameLength > kMaxBareNameLength)
-        return JOB_BAD_ARGUMENT;
+        return Refuse(why, ProgramPathFault::kBareNameHasSeparator, 0, nameLength, 0);
+    if (nameLength > kMaxBareNameLength) {
+        return Refuse(why, ProgramPathFault::kBareNameTooLong, 0, nameLength, kMaxBareNameLength);
+    }
     // A directory cut to fit would name another directory; refuse it instead.
     if (defaultDirectory == nullptr)
+        return Refuse(why, ProgramPathFault::kNoDefaultDirectory, 0, 0, 0);
+    *directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
+    if (*directoryLength == kDirectoryPartSize) {
+        return Refuse(why, ProgramPathFault::kDefaultDirectoryTooLong, 0, 0,
+                      kDirectoryPartSize - 1);
+    }
+    return JOB_DONE;
+}
+
+int16_t ResolveBareName(const char* programArgument, size_t nameLength, char* defaultDirectory,
+                        ProgramPath* out) {
+    size_t directoryLength = 0;
+    NoVerdict why;
+    if (CheckBareName(programArgument, nameLength, defaultDirectory, &directoryLength, &why) !=
+        JOB_DONE) {
         return JOB_BAD_ARGUMENT;
-    size_t directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
-    if (directoryLength == kDirectoryPartSize)
-        return JOB_BAD_ARGUMENT;
+    }
     text::UpperCaseAscii(defaultDirectory);
     memcpy(out->directoryPart, defaultDirectory, directoryLength + 1);
     out->directoryLength = directoryLength;
@@ -77,14 +109,20 @@ int16_t ResolveBareName(const char* programArgument, size_t nameLength, char* de
 }
 
 // The argument runs up to end.
-int16_t ResolveWithDirectories(const char* programArgument, const char* end, ProgramPath* out) {
+template <typename Why>
+int16_t ResolveWithDirectories(const char* programArgument, const char* end, ProgramPath* out,
+                               Why* why) {
     const char* first = programArgument + 1;  // past the leading separator
     const char* firstEnd = FindComponentEnd(first, end);
-    if (firstEnd == nullptr)
-        return JOB_BAD_ARGUMENT;
+    if (firstEnd == nullptr) {
+        return Refuse(why, ProgramPathFault::kNoComponentSeparator, 1,
+                      static_cast<size_t>(end - first), 0);
+    }
     size_t firstLength = static_cast<size_t>(firstEnd - first);
-    if (firstLength > kMaxComponentLength)
-        return JOB_BAD_ARGUMENT;
+    if (firstLength > kMaxComponentLength) {
+        return Refuse(why, ProgramPathFault::kFirstComponentTooLong, 1, firstLength,
+                      kMaxComponentLength);
+    }
     out->directoryLength = 0;
     AppendDirectory(out, "\\", 1);
     AppendDirectory(out, first, firstLength);
@@ -98,8 +136,11 @@ int16_t ResolveWithDirectories(const char* programArgument, const char* end, Pro
         return JOB_DONE;
     }
     size_t secondLength = static_cast<size_t>(secondEnd - second);
-    if (secondLength > kMaxComponentLength)
-        return JOB_BAD_ARGUMENT;
+    if (secondLength > kMaxComponentLength) {
+        return Refuse(why, ProgramPathFault::kSecondComponentTooLong,
+                      static_cast<size_t>(second - programArgument), secondLength,
+                      kMaxComponentLength);
+    }
     AppendDirectory(out, "\\", 1);
     AppendDirectory(out, second, secondLength);
     if (!HoldsDot(second, secondLength))
@@ -116,5 +157,23 @@ int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, 
         return JOB_BAD_ARGUMENT;
     if (!IsSeparator(programArgument[0]))
         return ResolveBareName(programArgument, length, defaultDirectory, out);
-    return ResolveWithDirectories(programArgument, programArgument + length, out);
+    NoVerdict why;
+    return ResolveWithDirectories(programArgument, programArgument + length, out, &why);
+}
+
+ProgramPathVerdict ExplainProgramPath(const char* programArgument, const char* defaultDirectory) {
+    ProgramPathVerdict why{ProgramPathFault::kNone, 0, 0, 0};
+    size_t length = strlen(programArgument);
+    if (length > kMaxArgumentLength) {
+        Refuse(&why, ProgramPathFault::kArgumentTooLong, 0, length, kMaxArgumentLength);
+        return why;
+    }
+    if (!IsSeparator(programArgument[0])) {
+        size_t directoryLength = 0;
+        CheckBareName(programArgument, length, defaultDirectory, &directoryLength, &why);
+        return why;
+    }
+    ProgramPath scratch;  // built and dropped: the explanation writes nothing of the caller's
+    ResolveWithDirectories(programArgument, programArgument + length, &scratch, &why);
+    return why;
 }

@@ -38,7 +38,7 @@ int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* servi
     int32_t channelNumber = 0;
     if (ResolveSelectChannel(channelArgument, ncName, &channelNumber) != JOB_DONE)
         return JOB_BAD_CHANNEL;
-    if (strchr(program, '*') != nullptr)
+    if (HoldsWildcard(program))
         return JOB_BAD_ARGUMENT;
     ProgramPath path;
     if (ResolveProgramPath(program, defaultDirectory, &path) != JOB_DONE)

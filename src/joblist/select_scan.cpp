@@ -52,7 +52,7 @@ int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
     int32_t channelNumber = 0;
     if (ResolveSelectChannel(jobLine.channelArgument, ncName, &channelNumber) != JOB_DONE)
         return JOB_BAD_CHANNEL;
-    if (strchr(jobLine.programArgument, '*') != nullptr)
+    if (HoldsWildcard(jobLine.programArgument))
         return JOB_BAD_ARGUMENT;
     // A directory that no directory part can equal would let every line through unmatched.
     if (strlen(workpieceDirectory) > kMaxWorkpieceDirectoryLength)

@@ -284,6 +284,158 @@ TEST_F(ChannelLoaderTest, EachErrorShowsItsMessageOnceAndPublishesNoTable) {
     }
 }
 
+// Which entry a failure concerns, so that a message can point at its line: the entry read or
+// checked, and the entry that named its section.
+struct PlaceCase {
+    const char* name;
+    std::vector<Edit> edits;
+    ChannelConfigError error;
+    const char* section;
+    const char* key;
+    const char* namingSection;
+    const char* namingKey;
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"owner", {{"own", "owner", kRemove}}, kOwnerMissing, "own", "owner", "", ""},
+    {"set list",
+     {{"chan PANEL1", "LogChanSetList", kRemove}},
+     kLogChanSetListMissing,
+     "chan PANEL1",
+     "LogChanSetList",
+     "",
+     ""},
+    {"set name too long",
+     {{"chan PANEL1", "LogChanSetList", "SET_A SET_BBBBBBBBBBBB"}},
+     kChanSetNameTooLong,
+     "chan PANEL1",
+     "LogChanSetList",
+     "",
+     ""},
+    {"channel list",
+     {{"SET_B", "LogChanList", kRemove}},
+     kLogChanListMissing,
+     "SET_B",
+     "LogChanList",
+     "chan PANEL1",
+     "LogChanSetList"},
+    {"too many channels",
+     {{"SET_B", "LogChanList", "CH1 CH2 CH3 CH1 CH2 CH3 CH1 CH2 CH3"}},
+     kTooManyChannels,
+     "SET_B",
+     "LogChanList",
+     "chan PANEL1",
+     "LogChanSetList"},
+    {"LogNCName",
+     {{"CH3", "LogNCName", kRemove}},
+     kLogNcNameMissing,
+     "CH3",
+     "LogNCName",
+     "SET_B",
+     "LogChanList"},
+    {"LogNCName too long",
+     {{"CH3", "LogNCName", "NC_4567890123456"}},
+     kLogNcNameTooLong,
+     "CH3",
+     "LogNCName",
+     "SET_B",
+     "LogChanList"},
+    {"nck_address named by LogNCName",
+     {{"param NC2", "nck_address", ""}},
+     kNckAddressMissing,
+     "param NC2",
+     "nck_address",
+     "CH2",
+     "LogNCName"},
+    {"ChanNum",
+     {{"CH2", "ChanNum", kRemove}},
+     kChanNumMissing,
+     "CH2",
+     "ChanNum",
+     "SET_A",
+     "LogChanList"},
+    {"no usable channel",
+     {{"CH1", "IsAGap", "true"}, {"CH2", "IsAGap", "true"}, {"CH3", "IsAGap", "true"}},
+     kNoUsableChannels,
+     "chan PANEL1",
+     "LogChanSetList",
+     "",
+     ""},
+    {"default set not found",
+     {{"chan PANEL1", "DEFAULT_logChanSet", "SET_X"}},
+     kDefaultNotFound,
+     "chan PANEL1",
+     "DEFAULT_logChanSet",
+     "",
+     ""},
+    {"default channel not found in its set",
+     {{"chan PANEL1", "DEFAULT_logChan", "CH3"}},
+     kDefaultNotFound,
+     "chan PANEL1",
+     "DEFAULT_logChan",
+     "",
+     ""},
+    {"default a gap: the channel actually taken",
+     {{"chan PANEL1", "DEFAULT_logChan", ""}, {"CH1", "IsAGap", "true"}},
+     kDefaultIsAGap,
+     "CH1",
+     "IsAGap",
+     "chan PANEL1",
+     "DEFAULT_logChan"},
+};
+
+TEST_F(ChannelLoaderTest, EachErrorRecordsTheEntryThatFailedAndWhatNamedIt) {
+    for (const PlaceCase& c : kPlaceCases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Apply(c.edits);
+        EXPECT_EQ(Load(), 0);
+        const ChannelLoaderState& state = gChannelLoaderState;
+        EXPECT_EQ(state.lastError, c.error);
+        EXPECT_STREQ(state.failedEntry.section, c.section);
+        EXPECT_STREQ(state.failedEntry.key, c.key);
+        EXPECT_STREQ(state.namingEntry.section, c.namingSection);
+        EXPECT_STREQ(state.namingEntry.key, c.namingKey);
+    }
+    // A load without error after one with leaves no place behind.
+    Restart();
+    ExpectPublished(Load());
+    EXPECT_STREQ(gChannelLoaderState.failedEntry.section, "");
+    EXPECT_STREQ(gChannelLoaderState.namingEntry.section, "");
+}
+
+// The owner and the menu switch as the load read them and what it made of the switch.
+TEST_F(ChannelLoaderTest, RecordsTheOwnerAndTheMenuSwitchAsRead) {
+    struct Case {
+        const char* name;
+        std::vector<Edit> edits;
+        const char* owner;
+        const char* menuSwitch;
+        int32_t switchedOn;
+    };
+    const Case cases[] = {
+        {"menu on", {}, "PANEL1", "true", 1},
+        {"menu on in capitals", {{"chan PANEL1", "ShowChanMenu", "TRUE"}}, "PANEL1", "TRUE", 1},
+        {"menu off", {{"chan PANEL1", "ShowChanMenu", "no"}}, "PANEL1", "no", 0},
+        {"switch missing: its default",
+         {{"chan PANEL1", "ShowChanMenu", kRemove}},
+         "PANEL1",
+         "False",
+         0},
+        {"switch empty", {{"chan PANEL1", "ShowChanMenu", ""}}, "PANEL1", "", 0},
+        {"owner missing: the switch is never read", {{"own", "owner", kRemove}}, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Apply(c.edits);
+        Load();
+        EXPECT_STREQ(gChannelLoaderState.owner, c.owner);
+        EXPECT_STREQ(gChannelLoaderState.menuSwitch, c.menuSwitch);
+        EXPECT_EQ(gChannelLoaderState.menuSwitchedOn, c.switchedOn);
+    }
+}
+
 // Counts kept after a failure cover only what was loaded completely, and never pass the table.
 TEST_F(ChannelLoaderTest, CountsAfterAFailureCoverOnlyCompleteEntries) {
     Apply({{"CH2", "ChanNum", kRemove}});

@@ -303,6 +303,128 @@ TEST_F(ChannelResolutionTest, ResolveSelectChannelTable) {
     }
 }
 
+// --- ExplainNcTargets, ExplainSelectChannel ------------------------------------------------
+
+struct ExplainCase {
+    const char* name;
+    bool published;
+    std::string argument;
+    int16_t commandKind;  // kLoad, kCopy, or 3 for SELECT
+    ChannelForm form;
+    ChannelFault fault;
+    size_t nameOffset, nameLength;
+};
+
+constexpr int16_t kSelect = 3;
+
+const ExplainCase kExplainCases[] = {
+    {"no argument", true, "", kLoad, ChannelForm::kAbsent, ChannelFault::kNone, 0, 0},
+    {"set", true, "CG=SET_A", kLoad, ChannelForm::kSet, ChannelFault::kNone, 3, 5},
+    {"unknown set", true, "CG=SET_X", kLoad, ChannelForm::kSet, ChannelFault::kUnknownSet, 3, 5},
+    {"empty set", true, "CG=SET_E", kCopy, ChannelForm::kSet, ChannelFault::kEmptySet, 3, 5},
+    {"set without menu", false, "CG=SET_A", kLoad, ChannelForm::kSet, ChannelFault::kNoChannelMenu,
+     3, 5},
+    {"set form found anywhere", true, "X,CG=SET_A", kLoad, ChannelForm::kSet, ChannelFault::kNone,
+     5, 5},
+    {"unknown channel", true, "CH=CH9", kLoad, ChannelForm::kChannel, ChannelFault::kUnknownChannel,
+     3, 3},
+    {"NC and number on LOAD is a channel name", true, "CH=NC1,3", kLoad, ChannelForm::kNcChannel,
+     ChannelFault::kUnknownChannel, 3, 5},
+    {"channel without menu", false, "CH=CH1", kCopy, ChannelForm::kChannel,
+     ChannelFault::kNoChannelMenu, 3, 3},
+    {"NC up to the comma", true, "NC=NC2,NC1", kCopy, ChannelForm::kNc, ChannelFault::kNone, 3, 3},
+    {"unknown NC", true, "NC=NC99", kLoad, ChannelForm::kNc, ChannelFault::kUnknownNc, 3, 4},
+    {"NC too long to take as written", false, "NC=" + kName32, kLoad, ChannelForm::kNc,
+     ChannelFault::kNcNameTooLong, 3, 32},
+    {"star on COPY", true, "*", kCopy, ChannelForm::kAllConnected, ChannelFault::kNone, 0, 0},
+    {"star on LOAD", true, "*", kLoad, ChannelForm::kNoEquals, ChannelFault::kStarOnlyOnCopy, 0, 0},
+    {"bare name", true, "CH1", kCopy, ChannelForm::kNoEquals, ChannelFault::kNotAForm, 0, 0},
+    {"= without a form", true, "XY=CH1", kLoad, ChannelForm::kUnknownKey, ChannelFault::kNotAForm,
+     0, 0},
+    {"select: no argument", true, "", kSelect, ChannelForm::kAbsent, ChannelFault::kNone, 0, 0},
+    {"select: channel", true, "CH=CH2", kSelect, ChannelForm::kChannel, ChannelFault::kNone, 3, 3},
+    {"select: unknown channel", true, "CH=CH9", kSelect, ChannelForm::kChannel,
+     ChannelFault::kUnknownChannel, 3, 3},
+    {"select: channel without menu", false, "CH=CH2", kSelect, ChannelForm::kChannel,
+     ChannelFault::kNoChannelMenu, 3, 3},
+    {"select: channel of number 0", true, "CH=ZERO", kSelect, ChannelForm::kChannel,
+     ChannelFault::kNoChannelNumber, 3, 4},
+    {"select: NC and number", true, "CH=NC1,3", kSelect, ChannelForm::kNcChannel,
+     ChannelFault::kNone, 3, 3},
+    {"select: NC and 0", true, "CH=NC1,0", kSelect, ChannelForm::kNcChannel,
+     ChannelFault::kNoChannelNumber, 3, 3},
+    {"select: NC of 32", true, "CH=" + kName32 + ",3", kSelect, ChannelForm::kNcChannel,
+     ChannelFault::kNcNameTooLong, 3, 32},
+    {"select: set form", true, "CG=SET_A", kSelect, ChannelForm::kSet, ChannelFault::kNotAChannel,
+     0, 0},
+    {"select: NC form", true, "NC=NC1", kSelect, ChannelForm::kNc, ChannelFault::kNotAChannel, 0,
+     0},
+    {"select: other key", true, "XY=1", kSelect, ChannelForm::kUnknownKey,
+     ChannelFault::kNotAChannel, 0, 0},
+    {"select: star", true, "*", kSelect, ChannelForm::kNoEquals, ChannelFault::kNotAForm, 0, 0},
+};
+
+// Both explanations read the tables they are given, not the module's: nothing is published.
+TEST_F(ChannelResolutionTest, ExplanationsGiveFormNameAndFault) {
+    Publish(false);
+    gModuleSettings.MachineSwitchMode = 1;  // must not matter: the mode is an argument
+    for (bool machineSwitch : {false, true}) {
+        for (const ExplainCase& c : kExplainCases) {
+            SCOPED_TRACE(std::string(c.name) + (machineSwitch ? " (machine switch)" : ""));
+            const ChannelTable* table = c.published ? &gChannelTable : nullptr;
+            ChannelArgumentView view;
+            if (c.commandKind == kSelect) {
+                char ncName[kNcNameFieldSize];
+                int32_t channel = -1;
+                view = ExplainSelectChannel(c.argument.c_str(), table, machineSwitch, ncName,
+                                            &channel);
+            } else {
+                view = ExplainNcTargets(c.argument.c_str(), c.commandKind == kCopy, table,
+                                        gConnectionList);
+            }
+            EXPECT_EQ(view.form, c.form);
+            EXPECT_EQ(view.fault, c.fault);
+            EXPECT_EQ(view.nameOffset, c.nameOffset);
+            EXPECT_EQ(view.nameLength, c.nameLength);
+        }
+    }
+}
+
+TEST_F(ChannelResolutionTest, EmptyConnectionListExplainsTheStar) {
+    ConnectionList none{};
+    ChannelArgumentView view = ExplainNcTargets("*", true, &gChannelTable, none);
+    EXPECT_EQ(view.form, ChannelForm::kAllConnected);
+    EXPECT_EQ(view.fault, ChannelFault::kNoConnectedNc);
+}
+
+// One set of rules: every row of the resolution tables gets the same verdict from the
+// explanation, the SELECT channel the same NC and number, and the argument stays as it was.
+TEST_F(ChannelResolutionTest, ExplanationsAgreeWithTheResolution) {
+    for (int16_t mode = 0; mode <= 1; ++mode) {
+        for (const TargetCase& c : kTargetCases) {
+            SCOPED_TRACE(std::string(c.name) + (mode ? " (machine switch)" : ""));
+            std::string argument = c.argument;
+            ChannelArgumentView view =
+                ExplainNcTargets(argument.c_str(), c.commandKind == kCopy,
+                                 c.published ? &gChannelTable : nullptr, gConnectionList);
+            EXPECT_EQ(view.fault == ChannelFault::kNone, c.result == 1);
+            EXPECT_EQ(argument, c.argument);
+        }
+        for (const SelectCase& c : kSelectCases) {
+            SCOPED_TRACE(std::string(c.name) + (mode ? " (machine switch)" : ""));
+            const SelectOutcome& expected = mode ? c.machineSwitch : c.plain;
+            char ncName[kNcNameFieldSize];
+            int32_t channel = -1;
+            ChannelArgumentView view =
+                ExplainSelectChannel(c.argument.c_str(), c.published ? &gChannelTable : nullptr,
+                                     mode != 0, ncName, &channel);
+            EXPECT_EQ(view.fault == ChannelFault::kNone, expected.result == 1);
+            EXPECT_STREQ(ncName, expected.ncName);
+            EXPECT_EQ(channel, expected.channel);
+        }
+    }
+}
+
 // --- IsInConnectionList -------------------------------------------------------------------
 
 TEST_F(ChannelResolutionTest, IsInConnectionListIgnoresCaseOnly) {

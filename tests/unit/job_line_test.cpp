@@ -166,4 +166,81 @@ TEST(ClassifyCommand, WholeWordIgnoringAsciiCase) {
     }
 }
 
+// The places of the tokens for messages: offsets in the line as written, texts as split.
+struct PlaceCase {
+    const char* name;
+    std::string line;
+    int count;
+    size_t offsets[4];
+    const char* texts[4];
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"plain",
+     "LOAD /MPF/P1.MPF NC=NC1\n",
+     3,
+     {0, 5, 17, 24},
+     {"LOAD", "/MPF/P1.MPF", "NC=NC1", ""}},
+    {"blanks and tabs before each",
+     "  \tLOAD\t A \t CH=1\t DISK  X Y\n",
+     4,
+     {3, 9, 13, 19},
+     {"LOAD", "A", "CH=1", "DISK"}},
+    {"blanks inside the channel argument",
+     "select PART1.MPF CH = 1 DISK #first\n",
+     4,
+     {0, 7, 17, 24},
+     {"select", "PART1.MPF", "CH=1", "DISK"}},
+    {"channel argument swallows short words",
+     "COPY A * AB CD\n",
+     3,
+     {0, 5, 7, 15},
+     {"COPY", "A", "*ABCD", ""}},
+    {"a cut ends the tokens", "LOAD A ;NC=NC1\n", 2, {0, 5, 7, 7}, {"LOAD", "A", "", ""}},
+    {"comment right after a token", "LOAD A#B\n", 2, {0, 5, 6, 6}, {"LOAD", "A", "", ""}},
+    {"command word alone", "  LOAD\n", 1, {2, 7, 7, 7}, {"LOAD", "", "", ""}},
+    {"no token", " \t\n", 0, {3, 3, 3, 3}, {"", "", "", ""}},
+    {"one read of 499",
+     "LOAD " + std::string(595, 'A'),
+     2,
+     {0, 5, 499, 499},
+     {"LOAD", nullptr, "", ""}},  // the program argument is checked by length below
+};
+
+TEST(LocateJobLineTokens, OffsetsInTheLineAndTextsAsSplit) {
+    for (const PlaceCase& c : kPlaceCases) {
+        SCOPED_TRACE(c.name);
+        std::string line = c.line;
+        JobLineTokens places;
+        memset(&places, 0x5A, sizeof places);
+        ASSERT_EQ(LocateJobLineTokens(line.c_str(), &places), c.count);
+        EXPECT_EQ(places.count, c.count);
+        EXPECT_EQ(line, c.line);  // only read
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(places.offsets[i], c.offsets[i]);
+            std::string text = places.split + places.offsets[i];
+            if (c.texts[i] != nullptr)
+                EXPECT_EQ(text, c.texts[i]);
+            else
+                EXPECT_EQ(text, std::string(494, 'A'));
+        }
+    }
+}
+
+// Every row of the split table gives the same tokens through the copy, each found where the
+// line has it.
+TEST(LocateJobLineTokens, SameTokensAsTheSplit) {
+    for (const SplitCase& c : kSplitCases) {
+        SCOPED_TRACE(std::string("line: ") + c.line);
+        JobLineTokens places;
+        ASSERT_EQ(LocateJobLineTokens(c.line, &places), c.count);
+        const char* expected[] = {c.command, c.program, c.channel, c.extra};
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_STREQ(places.split + places.offsets[i], expected[i]);
+            EXPECT_EQ(c.line[places.offsets[i]], expected[i][0]);
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/text.h"
@@ -107,6 +108,42 @@ TEST_F(JobSessionTest, ReadErrorOnTheJobListCountsAsItsEnd) {
     faults::FailNth(platform::FaultOperation::Read, 1);
     EXPECT_EQ(Call(10), -7);
     EXPECT_EQ(line_, 0);
+}
+
+// The CommandFile path for a given TempDirectory: 127 characters fit, 128 are refused and leave
+// the field as it was; the session's own path is the same function of its TempDirectory.
+TEST(FormCommandFilePath, FitsAt127AndLeavesTheFieldAt128) {
+    struct Case {
+        const char* name;
+        std::string tempDirectory;
+        std::string commandFileName;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"short", "c:\\tmp", "JOB", true},
+        {"127 in all", std::string(120, 'd'), "JOB", true},  // 120 + "\\" + 3 + ".in"
+        {"128 in all", std::string(121, 'd'), "JOB", false},
+        {"name alone too long", "c:", std::string(122, 'n'), false},
+        {"empty name", "c:\\tmp", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char path[kPathFieldSize + 8];
+        memset(path, '#', sizeof path);
+        path[0] = '\0';
+        bool fits = FormCommandFilePath(c.tempDirectory.c_str(), c.commandFileName.c_str(), path);
+        EXPECT_EQ(fits, c.fits);
+        std::string expected = c.fits ? c.tempDirectory + "\\" + c.commandFileName + ".in" : "";
+        EXPECT_EQ(std::string(path), expected);
+        EXPECT_EQ(std::string(path + kPathFieldSize, 8), "########");
+
+        ModuleSettings saved = gModuleSettings;
+        text::CopyBounded(gModuleSettings.TempDirectory, c.tempDirectory.c_str());
+        char sessionPath[kPathFieldSize] = "";
+        EXPECT_EQ(BuildCommandFilePath(c.commandFileName.c_str(), sessionPath), c.fits);
+        EXPECT_EQ(std::string(sessionPath), expected);
+        gModuleSettings = saved;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,89 @@ TEST(ResolveProgramPath, MissingDefaultDirectoryRefusesBareNames) {
     ProgramPath out;
     EXPECT_EQ(ResolveProgramPath("P1.MPF", nullptr, &out), -5);
     EXPECT_EQ(ResolveProgramPath("/MPF/P1.MPF", nullptr, &out), 1);
+}
+
+// Why an argument is refused: the rule, the part of the argument it concerns and the rule's limit,
+// at each limit and one past it.
+struct VerdictCase {
+    const char* name;
+    std::string argument;
+    std::string defaultDirectory;  // "-" for none
+    ProgramPathFault fault;
+    size_t offset, length, limit;
+};
+
+const VerdictCase kVerdictCases[] = {
+    {"accepted with directories", "/MPF/P1.MPF", "\\X", ProgramPathFault::kNone, 0, 0, 0},
+    {"accepted bare", "P1.MPF", "\\x", ProgramPathFault::kNone, 0, 0, 0},
+    {"argument of 125", "/B/" + Component(122), "\\X", ProgramPathFault::kNone, 0, 0, 0},
+    {"argument of 126", "/B/" + Component(123), "\\X", ProgramPathFault::kArgumentTooLong, 0, 126,
+     125},
+    {"long bare name counts as argument first", Component(126), "\\X",
+     ProgramPathFault::kArgumentTooLong, 0, 126, 125},
+    {"bare name with slash", "MPF/P1.MPF", "\\X", ProgramPathFault::kBareNameHasSeparator, 0, 10,
+     0},
+    {"bare name with backslash", "MPF\\P1", "\\X", ProgramPathFault::kBareNameHasSeparator, 0, 6,
+     0},
+    {"bare name of 32", Component(32), "\\X", ProgramPathFault::kNone, 0, 0, 0},
+    {"bare name of 33", Component(33), "\\X", ProgramPathFault::kBareNameTooLong, 0, 33, 32},
+    {"bare name without default directory", "P1", "-", ProgramPathFault::kNoDefaultDirectory, 0, 0,
+     0},
+    {"default directory of 127", "P1", "\\" + std::string(126, 'd'), ProgramPathFault::kNone, 0, 0,
+     0},
+    {"default directory of 128", "P1", "\\" + std::string(127, 'd'),
+     ProgramPathFault::kDefaultDirectoryTooLong, 0, 0, 127},
+    {"directories need no default", "/MPF/P1", "-", ProgramPathFault::kNone, 0, 0, 0},
+    {"no separator after first", "/PART1.MPF", "\\X", ProgramPathFault::kNoComponentSeparator, 1, 9,
+     0},
+    {"lone separator", "/", "\\X", ProgramPathFault::kNoComponentSeparator, 1, 0, 0},
+    {"first component of 36", "/" + Component(36) + "/P", "\\X", ProgramPathFault::kNone, 0, 0, 0},
+    {"first component of 37", "/" + Component(37) + "/P", "\\X",
+     ProgramPathFault::kFirstComponentTooLong, 1, 37, 36},
+    {"first component ends at the slash", "\\" + Component(37) + "\\A/P", "\\X",
+     ProgramPathFault::kFirstComponentTooLong, 1, 39, 36},
+    {"second component of 36", "/B/" + Component(36) + "/P", "\\X", ProgramPathFault::kNone, 0, 0,
+     0},
+    {"second component of 37", "/B/" + Component(37) + "/P", "\\X",
+     ProgramPathFault::kSecondComponentTooLong, 3, 37, 36},
+    {"second component by backslash", "\\MPF\\" + Component(37) + "\\P", "\\X",
+     ProgramPathFault::kSecondComponentTooLong, 5, 37, 36},
+};
+
+TEST(ExplainProgramPath, RuleAndPartAtEachLimit) {
+    for (const VerdictCase& c : kVerdictCases) {
+        SCOPED_TRACE(c.name);
+        const char* directory = c.defaultDirectory == "-" ? nullptr : c.defaultDirectory.c_str();
+        ProgramPathVerdict verdict = ExplainProgramPath(c.argument.c_str(), directory);
+        EXPECT_EQ(verdict.fault, c.fault);
+        EXPECT_EQ(verdict.offset, c.offset);
+        EXPECT_EQ(verdict.length, c.length);
+        EXPECT_EQ(verdict.limit, c.limit);
+    }
+}
+
+// The explanation and the resolution are one set of rules: every argument of both tables gets
+// the same verdict from each, and the explanation leaves the default directory as it was.
+TEST(ExplainProgramPath, AgreesWithResolveAndChangesNothing) {
+    auto agree = [](const char* name, const std::string& argument, const char* directory) {
+        SCOPED_TRACE(name);
+        std::string before = directory != nullptr ? directory : "";
+        std::string explained = before;
+        ProgramPathVerdict verdict = ExplainProgramPath(
+            argument.c_str(), directory != nullptr ? explained.c_str() : nullptr);
+        EXPECT_EQ(explained, before);
+        std::vector<char> writable(before.begin(), before.end());
+        writable.push_back('\0');
+        ProgramPath out;
+        int16_t result = ResolveProgramPath(argument.c_str(),
+                                            directory != nullptr ? writable.data() : nullptr, &out);
+        EXPECT_EQ(verdict.fault == ProgramPathFault::kNone, result == 1);
+    };
+    for (const PathCase& c : kPathCases)
+        agree(c.name, c.argument, c.defaultDirectory != nullptr ? c.defaultDirectory : "\\x");
+    for (const VerdictCase& c : kVerdictCases) {
+        agree(c.name, c.argument, c.defaultDirectory == "-" ? nullptr : c.defaultDirectory.c_str());
+    }
 }
 
 }  // namespace

@@ -34,20 +34,18 @@ void PrintSettings(const Host& host) {
                 s.ignoreMissingProgramAndChan, s.testsOn ? "on" : "off");
     std::printf("  DornMachineName \"%s\": machine-switch mode %s\n", s.machineName.c_str(),
                 s.machineSwitchMode ? "on" : "off");
+    // The form of the path, from the path the core forms for an empty name: the TempDir is too
+    // long for every name where even that one is refused.
+    std::string commandFile = CommandFilePath(s, "");
+    if (!commandFile.empty())
+        commandFile.insert(commandFile.rfind('.'), "<name>");
     std::printf("  TempDir %s: CommandFile %s, ListingFile %s\n", s.tempDirectory.c_str(),
-                CommandFilePath(s, "<name>").c_str(),
+                commandFile.empty() ? "none (TempDir too long for any name)" : commandFile.c_str(),
                 s.listingFilePath.empty() ? "none (TempDir too long for \\job_tmp.in)"
                                           : s.listingFilePath.c_str());
     if (NativePath(s.tempDirectory).empty())
         std::printf("  natively refused: %s\n", NativePathProblem(s.tempDirectory).c_str());
     std::printf("  Language %s: %s\n", s.languageCode.c_str(), s.languageFileName.c_str());
-}
-
-// The number as the library stores it (its low 8 bits); -1, also by default, is its error.
-std::string ChannelNumberText(const ChannelInfo& channel) {
-    if (channel.chanNumValue == -1)
-        return "missing";
-    return std::to_string(channel.chanNumValue & 0xFF);
 }
 
 void PrintChannels(const NetworkNames& network) {
@@ -56,7 +54,8 @@ void PrintChannels(const NetworkNames& network) {
         for (const ChannelInfo& channel : set.channels) {
             std::printf("    %-15s \"%s\" on %s \"%s\", channel %s%s\n", channel.name.c_str(),
                         channel.text.c_str(), channel.ncName.c_str(), channel.ncText.c_str(),
-                        ChannelNumberText(channel).c_str(), channel.isAGap ? ", gap" : "");
+                        std::to_string(channel.channelNumber).c_str(),
+                        channel.isAGap ? ", gap" : "");
         }
     }
 }
@@ -80,10 +79,7 @@ JsonObject ChannelJson(const ChannelInfo& channel) {
     JsonObject json;
     json.Add("name", channel.name).Add("text", channel.text);
     json.Add("nc", channel.ncName).Add("ncText", channel.ncText);
-    if (channel.chanNumValue == -1)
-        json.AddNull("number");
-    else
-        json.AddNumber("number", channel.chanNumValue & 0xFF);
+    json.AddNumber("number", channel.channelNumber);
     json.AddBool("gap", channel.isAGap);
     return json;
 }

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "ascii.h"
+#include "channels/channel_resolution.h"
 #include "commands.h"
 #include "file_kind.h"
 #include "job_pieces.h"
@@ -22,6 +23,7 @@
 #include "reading_warnings.h"
 #include "result_codes.h"
 #include "sarif.h"
+#include "settings/settings.h"
 #include "suggest.h"
 
 namespace joblist_tool {
@@ -373,6 +375,8 @@ std::vector<std::string> SplitLines(const std::string& content) {
 // The names of the channel table that a channel argument can name.
 struct KnownNames {
     std::vector<std::string> sets, channels, ncs;
+    NetworkNames network;  // the core's tables behind them
+    bool machineSwitch = false;
 };
 
 void AddName(std::vector<std::string>& names, const std::string& name) {
@@ -392,41 +396,67 @@ KnownNames ReadKnownNames(const Host& host) {
     }
     for (const std::string& nc : network.connectedNcs)
         AddName(known.ncs, nc);
+    known.network = std::move(network);
+    known.machineSwitch = host.settings.machineSwitchMode;
     return known;
 }
 
-// "did you mean" for the name in a channel argument that the library could not resolve.
-std::optional<std::string> ChannelNote(const std::string& argument, const KnownNames& known) {
+// What the core makes of the channel argument of a line with that command word.
+struct ChannelVerdict {
+    ChannelArgumentView view;
+    char ncName[kNcNameFieldSize];  // of a SELECT line
+    int32_t channelNumber;
+};
+
+ChannelVerdict ExplainChannel(const std::string& commandWord, const std::string& argument,
+                              const NetworkNames& network, bool machineSwitch) {
+    ChannelVerdict verdict{};
     std::string upper = Upper(argument);
-    size_t equals = upper.find('=');
-    if (equals == std::string::npos) {
-        if (upper[0] == '*')
+    CommandKind kind = ClassifyCommand(commandWord.c_str());
+    if (kind == kSelectCommand) {
+        verdict.view = ExplainSelectChannel(upper.c_str(), network.channelTable.get(),
+                                            machineSwitch, verdict.ncName, &verdict.channelNumber);
+    } else {
+        verdict.view = ExplainNcTargets(upper.c_str(), kind == kCopyCommand,
+                                        network.channelTable.get(), network.connections);
+    }
+    return verdict;
+}
+
+// "did you mean" for the name in a channel argument that the library could not resolve.
+std::optional<std::string> ChannelNote(const std::string& commandWord, const std::string& argument,
+                                       const KnownNames& known) {
+    ChannelArgumentView view =
+        ExplainChannel(commandWord, argument, known.network, known.machineSwitch).view;
+    if (view.form == ChannelForm::kNoEquals) {
+        if (argument[0] == '*')
             return std::nullopt;
         return std::string("a channel argument is CG=SET, CH=CHANNEL, CH=NC,NUMBER, NC=NC or *");
     }
-    std::string value = argument.substr(equals + 1);
+    if (view.form == ChannelForm::kNcChannel && view.fault == ChannelFault::kUnknownChannel)
+        return std::string("CH=NC,NUMBER is SELECT's form; LOAD and COPY name an NC with NC=NC");
     const std::vector<std::string>* names = nullptr;
     const char* what = "";
-    if (upper.find("CG=") != std::string::npos) {
-        names = &known.sets;
-        what = "channel set";
-    } else if (upper.find("CH=") != std::string::npos) {
-        names = &known.channels;
-        what = "channel";
-        size_t comma = value.find(',');
-        if (comma != std::string::npos) {
-            value = value.substr(0, comma);
+    switch (view.fault) {
+        case ChannelFault::kUnknownSet:
+            names = &known.sets;
+            what = "channel set";
+            break;
+        case ChannelFault::kUnknownChannel:
+            names = &known.channels;
+            what = "channel";
+            break;
+        case ChannelFault::kUnknownNc:
             names = &known.ncs;
             what = "NC";
-        }
-    } else if (upper.find("NC=") != std::string::npos) {
-        value = value.substr(0, value.find(','));
-        names = &known.ncs;
-        what = "NC";
-    } else {
-        return std::nullopt;
+            break;
+        case ChannelFault::kNotAChannel:
+            return std::string("SELECT takes CH=CHANNEL, CH=NC,NUMBER or no channel argument");
+        default:
+            return std::nullopt;
     }
-    std::string nearest = SuggestionText(Suggestions(value, *names));
+    std::string name = argument.substr(view.nameOffset, view.nameLength);
+    std::string nearest = SuggestionText(Suggestions(name, *names));
     if (nearest.empty())
         return std::nullopt;
     return "did you mean the " + std::string(what) + " " + nearest + "?";
@@ -443,7 +473,8 @@ std::string Quoted(const std::string& text) {
 // The error for a line the library refused: at the token it refused, with the reason that the
 // line text gives and a suggestion for a near name.
 JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& outcome,
-                              const std::optional<JobPiece>& piece, const KnownNames& known) {
+                              const std::optional<JobPiece>& piece, const KnownNames& known,
+                              const std::string& defaultDirectory) {
     JobDiagnostic diagnostic;
     diagnostic.file = file;
     diagnostic.code = ResultName(outcome.result);
@@ -469,15 +500,15 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() >= 2) {
         offset = tokens[1].offset;
         diagnostic.message += ": " + Quoted(tokens[1].text);
-        std::string reason =
-            ProgramArgumentReason(Upper(tokens[1].text), Upper(tokens[0].text) == "SELECT");
+        std::string reason = ProgramArgumentReason(
+            Upper(tokens[1].text), Upper(tokens[0].text) == "SELECT", defaultDirectory);
         if (!reason.empty())
             diagnostic.message += ": " + reason;
     } else if (outcome.result == JOB_BAD_CHANNEL) {
         if (tokens.size() >= 3) {
             offset = tokens[2].offset;
             diagnostic.message += ": " + Quoted(tokens[2].text);
-            if (auto note = ChannelNote(tokens[2].text, known))
+            if (auto note = ChannelNote(tokens[0].text, tokens[2].text, known))
                 diagnostic.notes.push_back(*note);
         } else if (tokens.size() == 2) {
             offset = tokens[1].offset + tokens[1].text.size();
@@ -492,31 +523,6 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     return diagnostic;
 }
 
-// The NC and channel number that a channel argument names outright: "CH=NC,N", or "CH=NAME" of
-// a channel of the table. Nothing for the other forms, which do not name one channel.
-std::optional<std::pair<std::string, long>> NamedChannel(const std::string& argument,
-                                                         const NetworkNames& network) {
-    std::string upper = Upper(argument);
-    if (upper.compare(0, 3, "CH=") != 0)
-        return std::nullopt;
-    std::string name = upper.substr(3);
-    size_t comma = name.find(',');
-    if (comma != std::string::npos) {
-        char* end = nullptr;
-        long number = std::strtol(name.c_str() + comma + 1, &end, 10);
-        if (end == name.c_str() + comma + 1 || *end != '\0')
-            return std::nullopt;
-        return std::make_pair(name.substr(0, comma), number);
-    }
-    for (const ChannelSetInfo& set : network.sets) {
-        for (const ChannelInfo& channel : set.channels) {
-            if (Upper(channel.name) == name)
-                return std::make_pair(Upper(channel.ncName), channel.chanNumValue & 0xFF);
-        }
-    }
-    return std::nullopt;
-}
-
 // Whether a line of the step can be the one a service's answer came from, and whether it names
 // that very program or channel.
 struct EventFit {
@@ -525,31 +531,31 @@ struct EventFit {
 };
 
 EventFit FitOf(const ServiceEvent& event, const std::vector<LineToken>& tokens,
-               const NetworkNames& network) {
+               const NetworkNames& network, bool machineSwitch) {
     if (event.programMissing) {
         bool names = tokens.size() >= 2 &&
                      Upper(tokens[1].text).find(Upper(event.name)) != std::string::npos;
         return {names, names};
     }
-    if (tokens.empty() || Upper(tokens[0].text) != "SELECT")
+    if (tokens.size() < 2 || ClassifyCommand(tokens[0].text.c_str()) != kSelectCommand)
         return {};
-    std::optional<std::pair<std::string, long>> named;
-    if (tokens.size() > 2)
-        named = NamedChannel(tokens[2].text, network);
-    if (!named)
-        return {true, false};
-    // Without machine switch the library asks the one NC reached without a machine name; an NC
-    // it could not bind is not asked for a channel.
-    bool same = (event.machine.empty() || named->first == Upper(event.machine)) &&
-                (!event.bound || named->second == event.channel);
+    // The NC and channel the library asked about for this line; a line whose channel it refused
+    // asked nothing.
+    ChannelVerdict asked = ExplainChannel(tokens[0].text, tokens.size() > 2 ? tokens[2].text : "",
+                                          network, machineSwitch);
+    if (asked.view.fault != ChannelFault::kNone)
+        return {};
+    // An NC it could not bind is not asked for a channel.
+    bool same = (event.machine.empty() || Upper(asked.ncName) == Upper(event.machine)) &&
+                (!event.bound || asked.channelNumber == event.channel);
     return {same, same};
 }
 
 // The warnings for what the services answered, each at the line it came from: among the lines
 // of its step, the one that names the program, or the SELECT line of that channel.
 void EventWarnings(const JobListFile& jobList, const EventCollector& collector,
-                   const NetworkNames& network, std::vector<JobDiagnostic>& diagnostics,
-                   size_t& leftOut) {
+                   const NetworkNames& network, bool machineSwitch,
+                   std::vector<JobDiagnostic>& diagnostics, size_t& leftOut) {
     const std::vector<ServiceEvent>& events = collector.Events();
     leftOut += collector.LeftOut();
     if (events.empty())
@@ -589,7 +595,7 @@ void EventWarnings(const JobListFile& jobList, const EventCollector& collector,
         const JobPiece* fitting = nullptr;
         const JobPiece* lastFit = nullptr;
         for (const JobPiece& candidate : step) {
-            EventFit fit = FitOf(*event, LineTokens(candidate.text), network);
+            EventFit fit = FitOf(*event, LineTokens(candidate.text), network, machineSwitch);
             if (!fit.fits)
                 continue;
             lastFit = &candidate;
@@ -711,9 +717,17 @@ std::string LeftOutMessage(const std::string& name, size_t leftOut) {
            std::to_string(kKeptWarnings) + " are)";
 }
 
+// The CommandFile for a message: its path, or why the library formed none.
+std::string CommandFileShown(const std::string& commandFile) {
+    if (commandFile.empty())
+        return "its path would pass " + std::to_string(kPathFieldSize - 1) + " characters";
+    return ShownPath(commandFile);
+}
+
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
-                  const std::string& commandFile, size_t leftOut) {
+                  const std::string& commandFile, const std::string& defaultDirectory,
+                  size_t leftOut) {
     // The text output copies the CommandFile through; only --json holds it whole.
     std::optional<std::string> commands;
     if (host.options.json && WroteCommandFile(outcome.result))
@@ -722,7 +736,8 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
     std::optional<JobDiagnostic> fault;
     if (IsLineFault(outcome.result)) {
         piece = PieceAt(jobList.path, outcome.lines);
-        fault = FaultDiagnostic(jobList.name, outcome, piece, ReadKnownNames(host));
+        fault =
+            FaultDiagnostic(jobList.name, outcome, piece, ReadKnownNames(host), defaultDirectory);
         // The library read no further than the faulty line.
         diagnostics.erase(
             std::remove_if(diagnostics.begin(), diagnostics.end(),
@@ -737,7 +752,7 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         failure = jobList.name + ": " + ResultMeaning(outcome.result) + " (" +
                   std::to_string(outcome.result) + ")";
         if (outcome.result == JOB_COMMANDFILE_UNOPENABLE)
-            failure += ": " + ShownPath(commandFile);
+            failure += ": " + CommandFileShown(commandFile);
     }
     std::string kept = KeptCommandFile(host, commandFile);
     std::string reason;
@@ -856,12 +871,14 @@ CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownName
             InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName, collector);
         EventWarnings(jobList, collector,
                       ReadNetworkNames(host.options.panel, host.settings.languageFileName),
-                      checked.diagnostics, checked.warningsLeftOut);
+                      host.settings.machineSwitchMode, checked.diagnostics,
+                      checked.warningsLeftOut);
         checked.finalResult = outcome.result;
         if (!IsLineFault(outcome.result))
             break;
         std::optional<JobPiece> piece = PieceAt(jobList.path, outcome.lines);
-        JobDiagnostic fault = FaultDiagnostic(jobList.name, outcome, piece, known);
+        JobDiagnostic fault =
+            FaultDiagnostic(jobList.name, outcome, piece, known, host.options.defaultDirectory);
         checked.diagnostics.push_back(fault);
         checked.faultJson.push_back(FaultJson(outcome, piece, fault));
         ++checked.faults;
@@ -916,9 +933,10 @@ int RunCommand(Host& host) {
     SessionOutcome outcome =
         InterpretJobList(host, jobList.path, host.options.callType, name, collector);
     EventWarnings(jobList, collector,
-                  ReadNetworkNames(host.options.panel, host.settings.languageFileName), diagnostics,
-                  leftOut);
-    return ReportSession(host, "run", jobList, outcome, diagnostics, commandFile, leftOut);
+                  ReadNetworkNames(host.options.panel, host.settings.languageFileName),
+                  host.settings.machineSwitchMode, diagnostics, leftOut);
+    return ReportSession(host, "run", jobList, outcome, diagnostics, commandFile,
+                         host.options.defaultDirectory, leftOut);
 }
 
 int ScanCommand(Host& host) {
@@ -945,7 +963,7 @@ int ScanCommand(Host& host) {
         host.library.scanJobForSelects(jobList.path.c_str(), directory.data(), name.c_str(), &line);
     long long lines = UnwrappedCount(line, pieces);
     return ReportSession(host, "scan", jobList, SessionOutcome{result, line, lines}, diagnostics,
-                         CommandFilePath(host.settings, name), leftOut);
+                         CommandFilePath(host.settings, name), workpiece, leftOut);
 }
 
 int CheckCommand(Host& host) {
@@ -981,7 +999,8 @@ int CheckCommand(Host& host) {
             std::string failure = jobList.name + ": " + ResultMeaning(checked.finalResult) + " (" +
                                   std::to_string(checked.finalResult) + ")";
             if (checked.finalResult == JOB_COMMANDFILE_UNOPENABLE)
-                failure += ": " + ShownPath(CommandFilePath(host.settings, kCheckCommandFileName));
+                failure +=
+                    ": " + CommandFileShown(CommandFilePath(host.settings, kCheckCommandFileName));
             failures.push_back(failure);
         }
         status = std::max(status, fileStatus);

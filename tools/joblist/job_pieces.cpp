@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "joblist/program_path.h"
+
 namespace joblist_tool {
 namespace {
 
@@ -19,11 +21,6 @@ constexpr int kOpenFlags = O_RDONLY | O_BINARY;
 #else
 constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 #endif
-
-// The rules of program paths, counted in characters.
-constexpr size_t kMaxArgument = 125;
-constexpr size_t kMaxBareName = 32;
-constexpr size_t kMaxComponent = 36;
 
 const char* FileKind(mode_t mode) {
     if (S_ISDIR(mode))
@@ -64,24 +61,8 @@ int OpenRegular(const std::string& path, std::string& reason) {
     return descriptor;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-size_t SkipBlanks(const std::string& text, size_t at) {
-    while (at < text.size() && IsBlank(text[at]))
-        ++at;
-    return at;
-}
-
 std::string Characters(size_t count) {
     return std::to_string(count) + (count == 1 ? " character" : " characters");
-}
-
-// Where a component ends: the first "/" or, only without one, the first "\".
-size_t ComponentEnd(const std::string& text, size_t from) {
-    size_t slash = text.find('/', from);
-    return slash != std::string::npos ? slash : text.find('\\', from);
 }
 
 }  // namespace
@@ -203,64 +184,48 @@ std::string PieceLineText(const JobPiece& piece) {
 }
 
 std::vector<LineToken> LineTokens(const std::string& pieceText) {
-    // The library's text ends at a NUL byte; "(" and then ";" start ignored text, "#" a comment.
-    std::string text = pieceText.substr(0, pieceText.find('\0'));
-    for (char cut : {'\n', '(', ';', '#'})
-        text = text.substr(0, text.find(cut));
+    JobLineTokens places;
+    int16_t count = LocateJobLineTokens(pieceText.c_str(), &places);
     std::vector<LineToken> tokens;
-    size_t at = SkipBlanks(text, 0);
-    for (int word = 0; word < 2 && at < text.size(); ++word) {
-        size_t end = at;
-        while (end < text.size() && !IsBlank(text[end]))
-            ++end;
-        tokens.push_back(LineToken{at, text.substr(at, end - at)});
-        at = SkipBlanks(text, end);
-    }
-    if (tokens.size() == 2 && at < text.size()) {
-        LineToken channel{at, ""};
-        for (; at < text.size(); ++at) {
-            if (!IsBlank(text[at]))
-                channel.text.push_back(text[at]);
-            else if (channel.text.size() >= 4)
-                break;
-        }
-        tokens.push_back(channel);
-    }
+    for (int16_t i = 0; i < count; ++i)
+        tokens.push_back(LineToken{places.offsets[i], places.split + places.offsets[i]});
     return tokens;
 }
 
-std::string ProgramArgumentReason(const std::string& argument, bool isSelect) {
-    if (isSelect && argument.find('*') != std::string::npos)
+std::string ProgramArgumentReason(const std::string& argument, bool isSelect,
+                                  const std::string& defaultDirectory) {
+    if (isSelect && HoldsWildcard(argument.c_str()))
         return "SELECT takes no wildcard in its program argument";
-    if (argument.size() > kMaxArgument) {
-        return "the program argument has " + Characters(argument.size()) + ", more than " +
-               std::to_string(kMaxArgument);
-    }
-    if (argument[0] != '/' && argument[0] != '\\') {
-        if (argument.find_first_of("/\\") != std::string::npos) {
+    ProgramPathVerdict verdict = ExplainProgramPath(argument.c_str(), defaultDirectory.c_str());
+    std::string limit = std::to_string(verdict.limit);
+    switch (verdict.fault) {
+        case ProgramPathFault::kNone:
+            break;
+        case ProgramPathFault::kArgumentTooLong:
+            return "the program argument has " + Characters(verdict.length) + ", more than " +
+                   limit;
+        case ProgramPathFault::kBareNameHasSeparator:
             return "a bare program name holds a separator; a program with its directory starts "
                    "with one, as in /MPF/PART1.MPF";
-        }
-        if (argument.size() > kMaxBareName) {
-            return "the bare program name has " + Characters(argument.size()) + ", more than " +
-                   std::to_string(kMaxBareName);
-        }
-        return "";
-    }
-    size_t firstEnd = ComponentEnd(argument, 1);
-    if (firstEnd == std::string::npos) {
-        return "no separator after the first component '" + argument.substr(1) +
-               "' (a program with its directory is written /DIRECTORY/NAME, a bare name has no "
-               "leading separator)";
-    }
-    if (firstEnd - 1 > kMaxComponent) {
-        return "the first directory component has " + Characters(firstEnd - 1) + ", more than " +
-               std::to_string(kMaxComponent);
-    }
-    size_t secondEnd = ComponentEnd(argument, firstEnd + 1);
-    if (secondEnd != std::string::npos && secondEnd - firstEnd - 1 > kMaxComponent) {
-        return "the second directory component has " + Characters(secondEnd - firstEnd - 1) +
-               ", more than " + std::to_string(kMaxComponent);
+        case ProgramPathFault::kBareNameTooLong:
+            return "the bare program name has " + Characters(verdict.length) + ", more than " +
+                   limit;
+        case ProgramPathFault::kNoDefaultDirectory:
+            return "a bare program name needs a default directory";
+        case ProgramPathFault::kDefaultDirectoryTooLong:
+            return "a bare program name takes the default directory, which has more than " + limit +
+                   " characters";
+        case ProgramPathFault::kNoComponentSeparator:
+            return "no separator after the first component '" +
+                   argument.substr(verdict.offset, verdict.length) +
+                   "' (a program with its directory is written /DIRECTORY/NAME, a bare name has "
+                   "no leading separator)";
+        case ProgramPathFault::kFirstComponentTooLong:
+            return "the first directory component has " + Characters(verdict.length) +
+                   ", more than " + limit;
+        case ProgramPathFault::kSecondComponentTooLong:
+            return "the second directory component has " + Characters(verdict.length) +
+                   ", more than " + limit;
     }
     return "";
 }

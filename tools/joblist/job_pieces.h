@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "joblist/job_line.h"
+
 namespace joblist_tool {
 
-constexpr size_t kLibraryReadLimit = 499;
+constexpr size_t kLibraryReadLimit = kJobLineBufferSize - 1;
 
 struct JobPiece {
     std::string text;    // with its line feed, when it has one
@@ -58,18 +60,20 @@ bool WriteContentAfter(const std::string& path, long long blanked, std::FILE* ou
 // The piece's text without its line feed, for messages.
 std::string PieceLineText(const JobPiece& piece);
 
-// A token of a line as the library splits it, found again for the message: where it starts in
-// the piece and what the library makes of it (blanks dropped inside the channel argument).
+// A token of a line as the core's split gives it: where it starts in the piece and what the
+// library makes of it (blanks dropped inside the channel argument).
 struct LineToken {
     size_t offset;
     std::string text;
 };
 
-// The command word, program argument and channel argument of a piece, as far as it has them.
+// The tokens of a piece (command word, program, channel and extra argument), as far as it has
+// them.
 std::vector<LineToken> LineTokens(const std::string& pieceText);
 
-// Why the program-path rules refuse a program argument (already in upper case), or empty when
-// none of them does. Presentation only: the verdict is the library's.
-std::string ProgramArgumentReason(const std::string& argument, bool isSelect);
+// The core's reason why a program argument (already in upper case) is refused with that default
+// directory, in words; empty when no rule refuses it.
+std::string ProgramArgumentReason(const std::string& argument, bool isSelect,
+                                  const std::string& defaultDirectory);
 
 }  // namespace joblist_tool

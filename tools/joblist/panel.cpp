@@ -11,6 +11,7 @@
 
 #include "ascii.h"
 #include "channels/channel_loader.h"
+#include "joblist/job_session.h"
 #include "module/startup.h"
 #include "panel_platform.h"
 
@@ -20,8 +21,6 @@ namespace {
 constexpr const char* kSettingsFile = "tav.ini";
 constexpr const char* kNetworkNamesFile = "NetNames.ini";
 constexpr int kLanguageCodeSize = 16;
-constexpr int kNameReadSize = 32;
-constexpr int kMenuReadSize = 512;
 
 struct StartupView {
     PanelSettings settings;
@@ -61,52 +60,19 @@ void CaptureMessage(const char* caption, const char* text, void* context) {
         StartupMessage{caption, text, "", 0});
 }
 
-// The reads that a failed load concerns, most precise first: the first one the file has gives
-// the message its line. Arguments are those of the message (channel, set).
-using Place = std::pair<std::string, const char*>;  // section, key (null: the header)
-
-std::vector<Place> PlacesOfFailure(const std::string& chanSection) {
+// The line of a failed load: the entry the loader names, else its section's header, else the
+// entry that named that section.
+unsigned LineOfFailure(const std::string& panelDirectory) {
     const ChannelLoaderState& state = gChannelLoaderState;
-    std::string channel = state.messageArguments[0];
-    std::string set = state.messageArguments[1];
-    std::string ncName = ReadString(channel.c_str(), "LogNCName", "", 256, kNetworkNamesFile);
-    switch (state.lastError) {
-        case kChanNumMissing:
-            return {{channel, "ChanNum"}, {channel, nullptr}, {set, "LogChanList"}};
-        case kLogNcNameMissing:
-        case kLogNcNameTooLong:
-            return {{channel, "LogNCName"}, {channel, nullptr}, {set, "LogChanList"}};
-        case kNckAddressMissing:
-            return {{"param " + ncName, "nck_address"},
-                    {"param " + ncName, nullptr},
-                    {channel, "LogNCName"}};
-        case kChannelNameTooLong:
-        case kTooManyChannels:
-            return {{set, "LogChanList"}};
-        case kLogChanListMissing:
-            return {{set, nullptr}, {chanSection, "LogChanSetList"}};
-        case kChanSetNameTooLong:
-        case kTooManyChannelSets:
-        case kNoUsableChannels:
-            return {{chanSection, "LogChanSetList"}};
-        case kLogChanSetListMissing:
-            return {{chanSection, nullptr}};
-        case kOwnerMissing:
-            return {{"own", "owner"}, {"own", nullptr}};
-        case kDefaultNotFound:
-            return {{chanSection, "DEFAULT_logChan"}, {chanSection, "DEFAULT_logChanSet"}};
-        case kDefaultIsAGap:
-            return {{channel, "IsAGap"}, {chanSection, "DEFAULT_logChan"}};
-        case kNoChannelError:
-            break;
-    }
-    return {};
-}
-
-unsigned LineOfFailure(const std::string& panelDirectory, const std::string& chanSection) {
-    for (const Place& place : PlacesOfFailure(chanSection)) {
-        uint32_t line =
-            ProfileEntryLine(panelDirectory, kNetworkNamesFile, place.first.c_str(), place.second);
+    const ProfilePlace& failed = state.failedEntry;
+    const ProfilePlace& naming = state.namingEntry;
+    const std::pair<const ProfilePlace*, bool> places[] = {
+        {&failed, true}, {&failed, false}, {&naming, true}};
+    for (const auto& [place, withKey] : places) {
+        if (place->section[0] == '\0')
+            continue;
+        const char* key = withKey && place->key[0] != '\0' ? place->key : nullptr;
+        uint32_t line = ProfileEntryLine(panelDirectory, kNetworkNamesFile, place->section, key);
         if (line != 0)
             return line;
     }
@@ -160,13 +126,15 @@ StartupView RunStartup(const std::string& panelDirectory) {
 
     NetworkNames& n = view.network;
     n.filePath = FindFile(panelDirectory, kNetworkNamesFile, n.fileFound);
-    n.owner = ReadString("own", "owner", "", kNameReadSize, kNetworkNamesFile);
-    std::string chanSection = "chan " + n.owner;
-    n.showChanMenu =
-        ReadString(chanSection.c_str(), "ShowChanMenu", "False", kMenuReadSize, kNetworkNamesFile);
-    n.menuOn = EqualsIgnoreCase(n.showChanMenu, "true");
+    // What the loader read and made of it.
+    n.owner = gChannelLoaderState.owner;
+    n.showChanMenu = gChannelLoaderState.menuSwitch;
+    n.menuOn = gChannelLoaderState.menuSwitchedOn != 0;
     CopyTables(n);
-    unsigned line = LineOfFailure(panelDirectory, chanSection);
+    if (gModuleSettings.ChannelTablePointer != nullptr)
+        n.channelTable = std::make_shared<const ChannelTable>(*gModuleSettings.ChannelTablePointer);
+    n.connections = gConnectionList;
+    unsigned line = LineOfFailure(panelDirectory);
     for (StartupMessage& message : messages) {
         message.file = n.filePath;
         message.line = line;
@@ -200,7 +168,10 @@ std::string MessageLocation(const StartupMessage& message) {
 }
 
 std::string CommandFilePath(const PanelSettings& settings, const std::string& name) {
-    return settings.tempDirectory + "\\" + name + ".in";
+    char path[kPathFieldSize];
+    if (!FormCommandFilePath(settings.tempDirectory.c_str(), name.c_str(), path))
+        return "";
+    return path;
 }
 
 }  // namespace joblist_tool

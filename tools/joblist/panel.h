@@ -4,8 +4,11 @@
 // platform rules, since the library's tables are not exported.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "channels/channel_types.h"
 
 namespace joblist_tool {
 
@@ -24,7 +27,7 @@ struct PanelSettings {
 struct ChannelInfo {
     std::string name, text;
     std::string ncName, ncText;
-    long chanNumValue = -1;  // as written; the library keeps its low 8 bits
+    int channelNumber = 0;  // as the loader stored it
     bool isAGap = false;
 };
 
@@ -51,6 +54,10 @@ struct NetworkNames {
     std::string defaultSet, defaultChannel;
     std::vector<ChannelSetInfo> sets;  // as the library loaded them, up to a failing set
     std::vector<StartupMessage> messages;
+    // The core's own tables as start-up left them, for its explanations; the table is null where
+    // start-up published none (menu off or load failed).
+    std::shared_ptr<const ChannelTable> channelTable;
+    ConnectionList connections{};
 };
 
 // Both run start-up's reads once per panel directory (JOBLIST_WINDIR is set to it).
@@ -60,7 +67,8 @@ NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::stri
 // "FILE:LINE" (or "FILE") of a start-up message, for the front of a diagnostic.
 std::string MessageLocation(const StartupMessage& message);
 
-// "<TempDir>\<name>.in", the CommandFile path exactly as the library forms it.
+// "<TempDir>\<name>.in", the CommandFile path as the library forms it; empty where the library
+// refuses it (longer than its field allows).
 std::string CommandFilePath(const PanelSettings& settings, const std::string& name);
 // The native form of a Windows path as the library opens it (the platform's own rule: a drive
 // letter through JOBLIST_DRIVE_<letter>, backslashes become slashes); empty when the library
