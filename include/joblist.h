@@ -253,8 +253,9 @@ JOBLIST_EXPORT int16_t JOBLIST_CALL InterpretJob(HostFileService* service, int16
 /* ScanJobForSelects: writes "<TempDir>\<name>.in" anew with the SELECT commands of the job list
  * whose program lies in workpieceDirectory (compared without regard to case). Returns 0, -7, -2,
  * -3 or the first failing line's result; never 1. The scan line counter goes to lineNumber.
- * One call does the whole job list; it asks no file service, but checks channels through the NC
- * variable service when the tests are on. Not while an InterpretJob session is open: it replaces
+ * One call does the whole job list; it asks neither the file service nor the NC variable service,
+ * whatever the tests: each line is split, its channel argument resolved against the channel table
+ * and its program's directory compared. Not while an InterpretJob session is open: it replaces
  * that session's CommandFile.
  * Implementer's choices: a CommandFile path longer than 127 characters, or a CommandFile that
  * cannot be written completely, gives -3; a workpieceDirectory longer than 127 characters gives

@@ -10,12 +10,20 @@ With --wine-prefix the command is joblist.exe, run under Wine on the same cases.
   escaped pair) a slash, since Windows writes TempDir's paths as they are where Linux writes
   them with slashes. Files are compared byte for byte, untouched;
 - a section or status line followed by "on win32" ("--- stderr on win32", "status on win32:")
-  replaces the native one where Windows differs for real."""
+  replaces the native one where Windows differs for real.
+
+"$WORK" in an argument is the work folder's absolute path (its Windows form under Wine), and the
+work folder's path in the output is written $WORK, so that absolute paths can be tested.
+
+On both, the private TempDir of a run (joblist-XXXXXX below the temporary folder, a new name each
+time) is written <private TempDir> in stdout and stderr. Natively a case also fails when the
+command leaves anything behind in its temporary folder, on any exit."""
 
 import argparse
 import json
 import os
 import pathlib
+import re
 import shlex
 import shutil
 import subprocess
@@ -192,7 +200,18 @@ def windows_path(path):
 def normalised_paths(text, work):
     """The path spelling of a Windows run made comparable with the native one: see the top."""
     text = text.replace(windows_path(work), str(work))
+    # In a file URI: file:///Z:/...
+    text = text.replace("/" + windows_path(work).replace("\\", "/"), str(work))
     return text.replace("\\\\", "/").replace("\\", "/")
+
+
+# A private TempDir as the command shows it: natively "/.../tmp/joblist-AbC123", under Wine
+# "C:\\users\\...\\Temp\\joblist-1a2b3c" (in JSON with doubled backslashes).
+PRIVATE_TEMPDIR = re.compile(r"(?:[A-Za-z]:)?[^\s'\":]*?[/\\]+joblist-[0-9A-Za-z]{6}(?![0-9A-Za-z.])")
+
+
+def private_paths_named(text):
+    return PRIVATE_TEMPDIR.sub("<private TempDir>", text)
 
 
 def run_case(tool, source, scratch, path, update, wine=None):
@@ -224,10 +243,16 @@ def run_case(tool, source, scratch, path, update, wine=None):
     env.update(case["env"])
     stdin = (work / case["stdin"]).read_bytes() if case["stdin"] else b""
     command = wine.command(tool) if wine is not None else [tool]
-    done = subprocess.run(command + case["args"], cwd=work, env=env, capture_output=True,
-                          input=stdin)
-    actual = {"stdout": done.stdout.decode("latin-1"), "stderr": done.stderr.decode("latin-1")}
+    here = windows_path(work) if wine is not None else str(work)
+    args = [arg.replace("$WORK", here) for arg in case["args"]]
+    done = subprocess.run(command + args, cwd=work, env=env, capture_output=True, input=stdin)
+    actual = {"stdout": private_paths_named(done.stdout.decode("latin-1")),
+              "stderr": private_paths_named(done.stderr.decode("latin-1"))}
     failures = schema_failures(source, case["args"], done.stdout)
+    if wine is None:
+        left = sorted(p.name for p in (work / "tmp").iterdir())
+        if left:
+            failures.append(f"left behind in the temporary folder: {', '.join(left)}")
     if done.returncode != case["status"]:
         failures.append(f"exit status {done.returncode}, expected {case['status']}")
     for section in case["sections"]:
@@ -239,6 +264,7 @@ def run_case(tool, source, scratch, path, update, wine=None):
             got = actual[name]
             if wine is not None:
                 got, expected = normalised_paths(got, work), normalised_paths(expected, work)
+            got = got.replace(str(work), "$WORK")
         if got != expected:
             failures.append(f"{name} differs:\n--- expected\n{expected}--- actual\n{got}")
         section[1] = got

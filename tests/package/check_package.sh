@@ -134,8 +134,9 @@ cp "$work/wine/panel"/* "$prefix/drive_c/windows/"
 status=0
 for run in "shaft.job shaft 2 select" "cleanup.job cleanup 3 unload"; do
     read -r job name mode mode_word <<<"$run"
+    # --panel-tempdir: the CommandFile stays in the panel's TempDir, where the sample host writes.
     (cd "$work/native" && "$joblist" --panel panel --drive drive run "jobs/$job" --name "$name" \
-        --mode "$mode_word" >/dev/null 2>"$name.native.err") || true
+        --mode "$mode_word" --panel-tempdir >/dev/null 2>"$name.native.err") || true
     (cd "$work/wine" && wine host.exe "jobs\\$job" drive "$name" "$mode" >"$name.out" \
         2>"$name.err") || { echo "$job: the sample host failed:"; cat "$work/wine/$name.err"; status=1; continue; }
     native_file=$work/native/tmp/$name.in wine_file=$work/wine/tmp/$name.in
@@ -164,7 +165,7 @@ if [ "$version_line" != "library: joblist.dll $version.0 (its version resource)"
 fi
 rm -f "$prefix/drive_c/windows/"{tav.ini,NetNames.ini,chan_*.txt}
 (cd "$work/wine" && rm -f tmp/shaft.in && wine "$exe" --panel panel --drive drive run jobs/shaft.job \
-    --name shaft --mode select >/dev/null 2>shaft.exe.err) || true
+    --name shaft --mode select --panel-tempdir >/dev/null 2>shaft.exe.err) || true
 if ! cmp -s "$work/native/tmp/shaft.in" "$work/wine/tmp/shaft.in"; then
     echo "joblist.exe from the package: its CommandFile differs from the native one"
     cat "$work/wine/shaft.exe.err"; status=1

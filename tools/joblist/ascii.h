@@ -26,4 +26,30 @@ inline bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The text with every control character written out (\r, \n, \t, else \xNN), so that a
+// message can never move the cursor or change a terminal: a CR read from a job list would
+// overwrite the FILE:LINE:COLUMN in front of it.
+inline std::string ControlsEscaped(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped += c;
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            escaped += "\\x";
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xF];
+        }
+    }
+    return escaped;
+}
+
 }  // namespace joblist_tool

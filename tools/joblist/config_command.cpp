@@ -2,6 +2,7 @@
 // and its verdict on the channel configuration with the place in NetNames.ini it concerns.
 #include <cstdio>
 
+#include "ascii.h"
 #include "commands.h"
 #include "json.h"
 
@@ -136,8 +137,9 @@ int ConfigCommand(Host& host) {
     PrintSettings(host);
     PrintNetwork(network, state);
     for (const StartupMessage& message : network.messages) {
-        std::fprintf(stderr, "%s: %s: %s\n", MessageLocation(message).c_str(),
-                     message.caption.c_str(), message.text.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", ControlsEscaped(MessageLocation(message)).c_str(),
+                     ControlsEscaped(message.caption).c_str(),
+                     ControlsEscaped(message.text).c_str());
     }
     return status;
 }

@@ -4,20 +4,32 @@
 
 #include <cstdio>
 
+#include "ascii.h"
+
 namespace joblist_tool {
 
 void Diagnostics::Trace(const std::string& message) const {
     if (trace_)
-        std::fprintf(stderr, "joblist: trace: %s\n", message.c_str());
+        std::fprintf(stderr, "joblist: trace: %s\n", ControlsEscaped(message).c_str());
+}
+
+void Diagnostics::Keep(bool error, const std::string& message) const {
+    constexpr size_t kKeptMessages = 100;
+    if (messages_.size() < kKeptMessages)
+        messages_.push_back(ToolMessage{error, message});
+    else
+        ++messagesLeftOut_;
 }
 
 void Diagnostics::Warn(const std::string& message) const {
-    std::fprintf(stderr, "joblist: warning: %s\n", message.c_str());
+    Keep(false, message);
+    std::fprintf(stderr, "joblist: warning: %s\n", ControlsEscaped(message).c_str());
 }
 
 void Diagnostics::Error(const std::string& message) const {
     lastError_ = message;
-    std::fprintf(stderr, "joblist: error: %s\n", message.c_str());
+    Keep(true, message);
+    std::fprintf(stderr, "joblist: error: %s\n", ControlsEscaped(message).c_str());
 }
 
 const char* SeverityName(Severity severity) {
@@ -25,12 +37,12 @@ const char* SeverityName(Severity severity) {
 }
 
 std::string GccText(const JobDiagnostic& diagnostic) {
-    std::string place = diagnostic.file + ":" + std::to_string(diagnostic.line) + ":" +
-                        std::to_string(diagnostic.column) + ": ";
-    std::string text = place + SeverityName(diagnostic.severity) + ": " + diagnostic.message +
-                       " [" + diagnostic.code + "]\n";
+    std::string place = ControlsEscaped(diagnostic.file) + ":" + std::to_string(diagnostic.line) +
+                        ":" + std::to_string(diagnostic.column) + ": ";
+    std::string text = place + SeverityName(diagnostic.severity) + ": " +
+                       ControlsEscaped(diagnostic.message) + " [" + diagnostic.code + "]\n";
     for (const std::string& note : diagnostic.notes)
-        text += place + "note: " + note + "\n";
+        text += place + "note: " + ControlsEscaped(note) + "\n";
     return text;
 }
 

@@ -8,6 +8,12 @@
 
 namespace joblist_tool {
 
+// A message of the tool itself, kept for the SARIF log's tool execution notifications.
+struct ToolMessage {
+    bool error;
+    std::string text;
+};
+
 class Diagnostics {
   public:
     explicit Diagnostics(bool trace = false) : trace_(trace) {}
@@ -20,11 +26,19 @@ class Diagnostics {
     // Whether the command printed its report (with its own error object when it failed).
     void ReportPrinted() { reportPrinted_ = true; }
     bool WasReportPrinted() const { return reportPrinted_; }
+    // The first warnings and errors, in order, and how many more there were: a bad job list
+    // can make a warning per line, and memory must not grow with it.
+    const std::vector<ToolMessage>& Messages() const { return messages_; }
+    size_t MessagesLeftOut() const { return messagesLeftOut_; }
 
   private:
+    void Keep(bool error, const std::string& message) const;
+
     bool trace_;
     bool reportPrinted_ = false;
     mutable std::string lastError_;
+    mutable std::vector<ToolMessage> messages_;
+    mutable size_t messagesLeftOut_ = 0;
 };
 
 enum class Severity { kError, kWarning };
@@ -42,6 +56,10 @@ struct JobDiagnostic {
 };
 
 const char* SeverityName(Severity severity);
+
+// The warnings kept of one job list; the rest are only counted, so that memory does not grow with
+// the file (a job list of NUL lines has a warning on every line).
+constexpr size_t kKeptWarnings = 1000;
 
 // "FILE:LINE:COLUMN: error: MESSAGE [CODE]" and one "FILE:LINE:COLUMN: note: ..." line per note,
 // each ended by a line feed.

@@ -8,7 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "ascii.h"
 #include "file_kind.h"
+#include "settings/settings.h"
 
 namespace joblist_tool {
 namespace {
@@ -20,8 +22,10 @@ bool IsDirectory(const std::string& path) {
 
 #ifdef _WIN32
 constexpr const char* kSeparators = "\\/";
+constexpr const char* kTemporaryVariable = "TMPDIR (or TMP)";
 #else
 constexpr const char* kSeparators = "/";
+constexpr const char* kTemporaryVariable = "TMPDIR";
 #endif
 
 // The library writes the CommandFile and the ListingFile into TempDir but never creates it. A
@@ -63,8 +67,28 @@ void PassOnStartupOutput(Host& host) {
                 break;
             }
         }
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "%s\n", ControlsEscaped(line).c_str());
     }
+}
+
+// The run's own TempDir, and the settings the library will read from it. A folder too long for
+// the library's TempDir would be cut by it, so it is refused here.
+bool SetUpPrivateTemp(Host& host, std::string& error) {
+    host.privateTemp = std::make_unique<PrivateTempDir>();
+    if (!host.privateTemp->Create(host.options.panel, host.settings.languageFileName, error))
+        return false;
+    const std::string& folder = host.privateTemp->TempDirectory();
+    std::string listing = folder + "\\job_tmp.in";
+    if (folder.size() >= size_t(kTempDirectoryReadSize) ||
+        listing.size() >= size_t(kPathFieldSize)) {
+        error = "the private temporary folder " + folder +
+                " is too long for the library's TempDir; set " + kTemporaryVariable +
+                " to a shorter folder, or give --panel-tempdir";
+        return false;
+    }
+    host.settings.tempDirectory = folder;
+    host.settings.listingFilePath = listing;
+    return true;
 }
 
 int SetUpServices(Host& host) {
@@ -111,19 +135,30 @@ int SetUpHost(Host& host) {
         return kExitSetup;
     }
     host.settings = ReadPanelSettings(options.panel);
-    const std::string& tempDir = host.settings.tempDirectory;
-    std::string tempDirectory = NativePath(tempDir);
     bool writesCommandFiles =
         options.command == "run" || options.command == "scan" || options.command == "check";
-    if (writesCommandFiles && tempDirectory.empty()) {
+    std::string profileFolder = options.panel;
+    if (writesCommandFiles && !options.panelTempDir) {
+        std::string error;
+        if (!SetUpPrivateTemp(host, error)) {
+            host.diagnostics.Error(error);
+            return kExitSetup;
+        }
+        profileFolder = host.privateTemp->ProfileFolder();
+    }
+    // The panel's own TempDir, when the library writes there, is used as it is written.
+    bool panelTempDir = writesCommandFiles && !host.PrivateTemp();
+    const std::string& tempDir = host.settings.tempDirectory;
+    std::string tempDirectory = NativePath(tempDir);
+    if (panelTempDir && tempDirectory.empty()) {
         host.diagnostics.Warn("TempDir " + tempDir +
                               " cannot be used natively: " + NativePathProblem(tempDir) +
                               "; the library cannot write the CommandFile");
-    } else if (writesCommandFiles && !MakeDirectories(tempDirectory)) {
+    } else if (panelTempDir && !MakeDirectories(tempDirectory)) {
         host.diagnostics.Warn("cannot create the temporary directory " + tempDirectory);
     }
     std::string error;
-    if (!LoadJoblistLibrary(options.library, options.panel, host.library, error)) {
+    if (!LoadJoblistLibrary(options.library, profileFolder, host.library, error)) {
         host.diagnostics.Error(error);
         return kExitSetup;
     }

@@ -10,6 +10,7 @@
 #include "nc_variables.h"
 #include "options.h"
 #include "panel.h"
+#include "private_temp.h"
 #include "program_drive.h"
 #include "service_events.h"
 
@@ -22,19 +23,24 @@ struct Host {
     ~Host();
 
     HostFileService* FileService() { return drive.get(); }
+    // Whether the library writes into a private TempDir of this run (see private_temp.h).
+    bool PrivateTemp() const { return privateTemp != nullptr; }
 
+    // Removed last, after the library is unloaded.
+    std::unique_ptr<PrivateTempDir> privateTemp;
     const Options& options;
     Diagnostics diagnostics;
     // What the services answered, when someone listens; read at each call of a service.
     ServiceEvents* events = nullptr;
-    PanelSettings settings;
+    PanelSettings settings;  // TempDir and ListingFile are the private folder's when there is one
     JoblistLibrary library;
     std::unique_ptr<ProgramDrive> drive;
     std::unique_ptr<NcVariableServices> ncVariables;
 };
 
-// Reads the panel settings, makes the temporary directory, loads the library and sets up the
-// services. An exit status other than kExitSuccess, with the message given, when it cannot.
+// Reads the panel settings, makes the temporary directory (for run, scan and check a private one
+// unless --panel-tempdir), loads the library and sets up the services. An exit status other than
+// kExitSuccess, with the message given, when it cannot.
 int SetUpHost(Host& host);
 
 }  // namespace joblist_tool

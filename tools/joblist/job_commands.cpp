@@ -5,17 +5,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 
+#include "ascii.h"
 #include "channels/channel_resolution.h"
 #include "commands.h"
+#include "file_kind.h"
 #include "job_pieces.h"
 #include "json.h"
+#include "reading_warnings.h"
 #include "result_codes.h"
 #include "sarif.h"
 #include "settings/settings.h"
@@ -30,6 +35,10 @@ constexpr const char* kStandardInputName = "<stdin>";
 constexpr size_t kDirectoryField = 128;     // the library's room for a default directory
 constexpr long long kCounterRange = 65536;  // the library counts lines in 16 bits
 constexpr size_t kEventWindow = 16;         // more than the lines of one step call
+// check stops after so many faulty lines of one job list, or once its copies of the rest would
+// exceed the larger of 1 GiB and four times the file: each faulty line costs a copy of the file.
+constexpr size_t kMaxFaults = 100;
+constexpr long long kCopyBudget = 1LL << 30;
 
 bool IsLineFault(int result) {
     return result == JOB_NOT_A_COMMAND || result == JOB_BAD_ARGUMENT || result == JOB_BAD_CHANNEL;
@@ -114,6 +123,7 @@ struct JobListFile {
     std::string name;
     std::string path;
     std::shared_ptr<TemporaryFile> copy;
+    std::string unreadable;  // why it cannot be read, when it is kept for check to report
 };
 
 bool CopyStandardInput(TemporaryFile& copy) {
@@ -127,8 +137,9 @@ bool CopyStandardInput(TemporaryFile& copy) {
 }
 
 // The job lists of the command line, each checked before the library is asked: a missing file,
-// a directory, a FIFO or a device is a wrong argument (exit 2) with its own message.
-int OpenJobLists(Host& host, std::vector<JobListFile>& files) {
+// a directory, a FIFO or a device is a wrong argument (exit 2) with its own message. With
+// keepUnreadable such a file is kept, with its reason, for the caller to report in its turn.
+int OpenJobLists(Host& host, std::vector<JobListFile>& files, bool keepUnreadable = false) {
     bool standardInputTaken = false;
     for (const std::string& argument : host.options.arguments) {
         if (argument == kStandardInput) {
@@ -142,15 +153,19 @@ int OpenJobLists(Host& host, std::vector<JobListFile>& files) {
                 host.diagnostics.Error("cannot copy standard input to a temporary file");
                 return kExitSetup;
             }
-            files.push_back(JobListFile{kStandardInputName, copy->Path(), copy});
+            files.push_back(JobListFile{kStandardInputName, copy->Path(), copy, ""});
             continue;
         }
         std::string reason;
         if (!CheckJobListFile(argument, reason)) {
+            if (keepUnreadable) {
+                files.push_back(JobListFile{argument, argument, nullptr, reason});
+                continue;
+            }
             host.diagnostics.Error(argument + ": " + reason);
             return kExitUsage;
         }
-        files.push_back(JobListFile{argument, argument, nullptr});
+        files.push_back(JobListFile{argument, argument, nullptr, ""});
     }
     return kExitSuccess;
 }
@@ -187,13 +202,14 @@ struct ServiceEvent {
     long long firstLine = 0, lastLine = 0;
 };
 
+// Keeps the first kKeptWarnings answers and counts the rest, which become warnings only counted.
 class EventCollector : public ServiceEvents {
   public:
     void ProgramMissing(const std::string& directory, const std::string& name) override {
-        events_.push_back(ServiceEvent{true, directory, name, "", 0, true, 0, 0});
+        Keep(ServiceEvent{true, directory, name, "", 0, true, 0, 0});
     }
     void ChannelNotAssigned(const std::string& machine, long channel, bool bound) override {
-        events_.push_back(ServiceEvent{false, "", "", machine, channel, bound, 0, 0});
+        Keep(ServiceEvent{false, "", "", machine, channel, bound, 0, 0});
     }
     // The step call that just returned read library lines first..last.
     void StepRead(long long first, long long last) {
@@ -204,9 +220,18 @@ class EventCollector : public ServiceEvents {
         dated_ = events_.size();
     }
     const std::vector<ServiceEvent>& Events() const { return events_; }
+    size_t LeftOut() const { return leftOut_; }
 
   private:
+    void Keep(ServiceEvent event) {
+        if (events_.size() < kKeptWarnings)
+            events_.push_back(std::move(event));
+        else
+            ++leftOut_;
+    }
+
     std::vector<ServiceEvent> events_;
+    size_t leftOut_ = 0;
     size_t dated_ = 0;
 };
 
@@ -253,6 +278,54 @@ SessionOutcome InterpretJobList(Host& host, const std::string& path, int callTyp
         lines += read;
     }
     return SessionOutcome{result, line, lines};
+}
+
+// Copies a file byte for byte; false with the reason when it cannot.
+bool CopyFile(const std::string& from, const std::string& to, std::string& reason) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        reason = "cannot read " + from;
+        return false;
+    }
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    out << in.rdbuf();
+    out.close();
+    if (out.fail() || in.bad()) {
+        reason = "the copy is not complete";
+        return false;
+    }
+    return true;
+}
+
+// Where the CommandFile stays after the run, as shown to the user: --output, else the panel's
+// TempDir when the run wrote there; empty when it goes with the private folder.
+std::string KeptCommandFile(const Host& host, const std::string& commandFile) {
+    if (!host.options.output.empty())
+        return host.options.output;
+    return host.PrivateTemp() ? "" : NativePath(commandFile);
+}
+
+bool AppendsToCommandFile(int callType) {
+    return callType >= JOB_CALL_APPEND_CURRENT && callType <= JOB_CALL_OPEN_MAX;
+}
+
+// With --output and an appending call type the private CommandFile starts as the kept one, so
+// the run appends to it as it would to the panel's.
+int SeedCommandFile(Host& host, const std::string& commandFile) {
+    const std::string& output = host.options.output;
+    if (output.empty() || !host.PrivateTemp() || !AppendsToCommandFile(host.options.callType) ||
+        KindOf(output) != EntryKind::kFile)
+        return kExitSuccess;
+    std::string reason;
+    if (!CopyFile(output, NativePath(commandFile), reason)) {
+        host.diagnostics.Error("cannot append to " + output + ": " + reason);
+        return kExitSetup;
+    }
+    return kExitSuccess;
 }
 
 // The CommandFile as lines, CR LF read as LF; nothing when it cannot be read.
@@ -450,68 +523,6 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     return diagnostic;
 }
 
-// Warnings about how the library reads the file: a byte-order mark, NUL bytes, long lines.
-// One pass; gives the number of pieces, the lines the library counts.
-long long ReadingWarnings(const JobListFile& jobList, std::vector<JobDiagnostic>& diagnostics) {
-    PieceReader reader(jobList.path);
-    JobPiece piece;
-    long long number = 0;
-    constexpr size_t kNone = size_t(-1);
-    size_t longLine = kNone;  // the warning of the line being read in pieces
-    long long longLineFirst = 0;
-    size_t previousLine = 0;
-    while (reader.Next(piece)) {
-        ++number;
-        if (number == 1 && piece.text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            diagnostics.push_back(JobDiagnostic{
-                jobList.name,
-                1,
-                1,
-                Severity::kWarning,
-                "a UTF-8 byte-order mark before the first command word; the library reads it as "
-                "part of the word",
-                "byte-order-mark",
-                {}});
-        }
-        size_t nul = piece.text.find('\0');
-        if (nul != std::string::npos) {
-            diagnostics.push_back(
-                JobDiagnostic{jobList.name,
-                              piece.fileLine,
-                              piece.firstColumn + nul,
-                              Severity::kWarning,
-                              "a NUL byte; the library reads the line only up to here",
-                              "nul-byte",
-                              {}});
-        }
-        if (piece.fileLine != previousLine) {
-            longLine = kNone;
-            previousLine = piece.fileLine;
-        }
-        if (piece.firstColumn != 1 && longLine == kNone) {
-            longLine = diagnostics.size();
-            longLineFirst = number - 1;
-            diagnostics.push_back(JobDiagnostic{jobList.name,
-                                                piece.fileLine,
-                                                piece.firstColumn,
-                                                Severity::kWarning,
-                                                "",
-                                                "long-line",
-                                                {}});
-        }
-        if (longLine != kNone) {
-            bool ends = !piece.text.empty() && piece.text.back() == '\n';
-            size_t length = piece.firstColumn - 1 + piece.text.size() - (ends ? 1 : 0);
-            diagnostics[longLine].message =
-                "the line has " + std::to_string(length) +
-                " characters; the library reads at most 499 at a time and takes each piece as a "
-                "line of its own (its lines " +
-                std::to_string(longLineFirst) + " to " + std::to_string(number) + ")";
-        }
-    }
-    return number;
-}
-
 // Whether a line of the step can be the one a service's answer came from, and whether it names
 // that very program or channel.
 struct EventFit {
@@ -542,11 +553,16 @@ EventFit FitOf(const ServiceEvent& event, const std::vector<LineToken>& tokens,
 
 // The warnings for what the services answered, each at the line it came from: among the lines
 // of its step, the one that names the program, or the SELECT line of that channel.
-void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& events,
+void EventWarnings(const JobListFile& jobList, const EventCollector& collector,
                    const NetworkNames& network, bool machineSwitch,
-                   std::vector<JobDiagnostic>& diagnostics) {
+                   std::vector<JobDiagnostic>& diagnostics, size_t& leftOut) {
+    const std::vector<ServiceEvent>& events = collector.Events();
+    leftOut += collector.LeftOut();
     if (events.empty())
         return;
+    size_t kept = size_t(std::count_if(diagnostics.begin(), diagnostics.end(), [](const auto& d) {
+        return d.severity == Severity::kWarning;
+    }));
     std::vector<const ServiceEvent*> ordered;
     for (const ServiceEvent& event : events) {
         if (event.lastLine >= 1)
@@ -626,8 +642,14 @@ void EventWarnings(const JobListFile& jobList, const std::vector<ServiceEvent>& 
             return d.line == warning.line && d.column == warning.column &&
                    d.message == warning.message;
         });
-        if (!repeated)
+        if (repeated)
+            continue;
+        if (kept < kKeptWarnings) {
             diagnostics.push_back(warning);
+            ++kept;
+        } else {
+            ++leftOut;
+        }
     }
 }
 
@@ -695,9 +717,17 @@ std::string CommandFileShown(const std::string& commandFile) {
     return ShownPath(commandFile);
 }
 
+// "FILE: N more warnings, not shown", for warnings only counted.
+std::string LeftOutMessage(const std::string& name, size_t leftOut) {
+    return name + ": " + std::to_string(leftOut) + " more " +
+           (leftOut == 1 ? "warning" : "warnings") + ", not shown (the first " +
+           std::to_string(kKeptWarnings) + " are)";
+}
+
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
-                  const std::string& commandFile, const std::string& defaultDirectory) {
+                  const std::string& commandFile, const std::string& defaultDirectory,
+                  size_t leftOut) {
     // The text output copies the CommandFile through; only --json holds it whole.
     std::optional<std::string> commands;
     if (host.options.json && WroteCommandFile(outcome.result))
@@ -724,8 +754,18 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         if (outcome.result == JOB_COMMANDFILE_UNOPENABLE)
             failure += ": " + CommandFileShown(commandFile);
     }
+    std::string kept = KeptCommandFile(host, commandFile);
+    std::string reason;
+    if (failure.empty() && !host.options.output.empty() && WroteCommandFile(outcome.result) &&
+        !CopyFile(NativePath(commandFile), host.options.output, reason)) {
+        status = kExitSetup;
+        failure = "cannot keep the CommandFile at " + host.options.output + ": " + reason;
+        kept.clear();
+    }
 
     if (host.options.json) {
+        if (leftOut > 0)
+            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
         JsonObject report = JsonReport(command);
         report.Add("jobList", jobList.name);
         report.AddNumber("result", outcome.result).Add("resultName", ResultName(outcome.result));
@@ -736,7 +776,10 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         else
             report.AddNull("fault");
         report.Add("warnings", WarningsJson(diagnostics));
-        report.Add("commandFile", NativePath(commandFile));
+        if (kept.empty())
+            report.AddNull("commandFile");
+        else
+            report.Add("commandFile", kept);
         if (commands)
             report.Add("commands", SplitLines(*commands));
         else
@@ -749,25 +792,37 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         host.diagnostics.ReportPrinted();
         return status;
     }
-    // SARIF takes the place of the CommandFile on stdout; the summary stays on stderr.
+    // SARIF takes the place of the CommandFile on stdout; the summary stays on stderr. A failure
+    // is told first, so that the log holds it.
     if (host.options.format == OutputFormat::kSarif) {
-        std::printf("%s\n", SarifLog(diagnostics).c_str());
+        if (leftOut > 0)
+            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
+        if (!failure.empty())
+            host.diagnostics.Error(failure);
+        std::printf("%s\n", SarifLog(diagnostics, status, host.diagnostics).c_str());
+        host.diagnostics.ReportPrinted();
+        if (!failure.empty())
+            return status;
     } else if (WroteCommandFile(outcome.result)) {
         CopyCommandFile(NativePath(commandFile), stdout);
     }
     std::fflush(stdout);
-    if (host.options.format != OutputFormat::kSarif)
+    if (host.options.format != OutputFormat::kSarif) {
         PrintDiagnostics(diagnostics, stderr);
+        if (leftOut > 0)
+            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
+    }
     if (!failure.empty()) {
         host.diagnostics.Error(failure);
         return status;
     }
     if (RanToTheEnd(outcome.result)) {
-        std::fprintf(stderr, "%s: %s (%d), %s\n", jobList.name.c_str(),
+        std::fprintf(stderr, "%s: %s (%d), %s\n", ControlsEscaped(jobList.name).c_str(),
                      ResultMeaning(outcome.result), outcome.result,
                      LineCount(outcome.lines).c_str());
     }
-    std::fprintf(stderr, "CommandFile: %s\n", ShownPath(commandFile).c_str());
+    if (!kept.empty())
+        std::fprintf(stderr, "CommandFile: %s\n", ControlsEscaped(kept).c_str());
     return status;
 }
 
@@ -782,7 +837,9 @@ bool NeedsOneJobList(const Host& host, const char* command) {
 struct CheckedFile {
     int finalResult = JOB_END;
     size_t faults = 0;
-    size_t warnings = 0;
+    size_t warnings = 0;  // every warning found, kept or only counted
+    size_t warningsLeftOut = 0;
+    std::string stoppedAt;  // why the check ended before the end of the file
     std::vector<JobDiagnostic> diagnostics;
     std::vector<JsonObject> faultJson;
 };
@@ -791,7 +848,11 @@ struct CheckedFile {
 // empty, so the library itself judges every line and counts them as before.
 CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
-    long long pieces = ReadingWarnings(jobList, checked.diagnostics);
+    long long pieces =
+        ReadingWarnings(jobList.name, jobList.path, checked.diagnostics, checked.warningsLeftOut);
+    long long size = 0;
+    KindOf(jobList.path, &size);
+    long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
     long long blanked = 0;
     while (true) {
         std::optional<TemporaryFile> rest;
@@ -808,9 +869,10 @@ CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownName
         EventCollector collector;
         SessionOutcome outcome =
             InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName, collector);
-        EventWarnings(jobList, collector.Events(),
+        EventWarnings(jobList, collector,
                       ReadNetworkNames(host.options.panel, host.settings.languageFileName),
-                      host.settings.machineSwitchMode, checked.diagnostics);
+                      host.settings.machineSwitchMode, checked.diagnostics,
+                      checked.warningsLeftOut);
         checked.finalResult = outcome.result;
         if (!IsLineFault(outcome.result))
             break;
@@ -823,10 +885,17 @@ CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownName
         // A fault at or before the blanked lines would repeat for ever; the file changed under us.
         if (!piece || outcome.lines <= blanked || outcome.lines >= pieces)
             break;
+        copied += size;
+        if (checked.faults == kMaxFaults || copied > budget) {
+            checked.stoppedAt = "checking stopped after " + std::to_string(checked.faults) +
+                                " faulty lines; the lines after line " +
+                                std::to_string(piece->fileLine) + " were not checked";
+            break;
+        }
         blanked = outcome.lines;
     }
     SortByPlace(checked.diagnostics);
-    checked.warnings = checked.diagnostics.size() - checked.faults;
+    checked.warnings = checked.diagnostics.size() - checked.faults + checked.warningsLeftOut;
     return checked;
 }
 
@@ -839,6 +908,8 @@ std::string CheckSummary(const CheckedFile& checked) {
         text += ", " + std::to_string(checked.warnings) +
                 (checked.warnings == 1 ? " warning" : " warnings");
     }
+    if (checked.warningsLeftOut > 0)
+        text += " (the first " + std::to_string(kKeptWarnings) + " shown)";
     return text;
 }
 
@@ -852,16 +923,20 @@ int RunCommand(Host& host) {
         return status;
     const JobListFile& jobList = files[0];
     std::string name = CommandFileName(host, jobList);
+    std::string commandFile = CommandFilePath(host.settings, name);
+    if (int status = SeedCommandFile(host, commandFile); status != kExitSuccess)
+        return status;
     std::vector<JobDiagnostic> diagnostics;
-    ReadingWarnings(jobList, diagnostics);
+    size_t leftOut = 0;
+    ReadingWarnings(jobList.name, jobList.path, diagnostics, leftOut);
     EventCollector collector;
     SessionOutcome outcome =
         InterpretJobList(host, jobList.path, host.options.callType, name, collector);
-    EventWarnings(jobList, collector.Events(),
+    EventWarnings(jobList, collector,
                   ReadNetworkNames(host.options.panel, host.settings.languageFileName),
-                  host.settings.machineSwitchMode, diagnostics);
-    return ReportSession(host, "run", jobList, outcome, diagnostics,
-                         CommandFilePath(host.settings, name), host.options.defaultDirectory);
+                  host.settings.machineSwitchMode, diagnostics, leftOut);
+    return ReportSession(host, "run", jobList, outcome, diagnostics, commandFile,
+                         host.options.defaultDirectory, leftOut);
 }
 
 int ScanCommand(Host& host) {
@@ -880,14 +955,15 @@ int ScanCommand(Host& host) {
     std::replace(workpiece.begin(), workpiece.end(), '/', '\\');
     std::vector<char> directory = WritableDirectory(workpiece);
     std::vector<JobDiagnostic> diagnostics;
-    long long pieces = ReadingWarnings(jobList, diagnostics);
+    size_t leftOut = 0;
+    long long pieces = ReadingWarnings(jobList.name, jobList.path, diagnostics, leftOut);
     // The scan tests neither programs nor channels, so the services have nothing to tell.
     int16_t line = 0;
     int result =
         host.library.scanJobForSelects(jobList.path.c_str(), directory.data(), name.c_str(), &line);
     long long lines = UnwrappedCount(line, pieces);
     return ReportSession(host, "scan", jobList, SessionOutcome{result, line, lines}, diagnostics,
-                         CommandFilePath(host.settings, name), workpiece);
+                         CommandFilePath(host.settings, name), workpiece, leftOut);
 }
 
 int CheckCommand(Host& host) {
@@ -896,15 +972,27 @@ int CheckCommand(Host& host) {
         return kExitUsage;
     }
     std::vector<JobListFile> files;
-    if (int status = OpenJobLists(host, files); status != kExitSuccess)
+    if (int status = OpenJobLists(host, files, true); status != kExitSuccess)
         return status;
     KnownNames known = ReadKnownNames(host);
     int status = kExitSuccess;
     std::vector<JsonObject> fileJson;
     std::vector<JobDiagnostic> all;
     std::vector<std::string> failures;
+    bool sarif = host.options.format == OutputFormat::kSarif;
     for (const JobListFile& jobList : files) {
+        // A job list that cannot be read is told in its turn; the others are checked all the
+        // same, and the exit status says at the end that one was missing.
+        if (!jobList.unreadable.empty()) {
+            failures.push_back(jobList.name + ": " + jobList.unreadable);
+            status = std::max(status, kExitUsage);
+            if (!sarif)
+                host.diagnostics.Error(failures.back());
+            continue;
+        }
         CheckedFile checked = CheckJobList(host, jobList, known);
+        if (!checked.stoppedAt.empty())
+            host.diagnostics.Warn(jobList.name + ": " + checked.stoppedAt);
         int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);
         if (!IsLineFault(checked.finalResult) && !RanToTheEnd(checked.finalResult)) {
             fileStatus = kExitSetup;
@@ -934,12 +1022,14 @@ int CheckCommand(Host& host) {
         if (fileStatus == kExitSetup)
             host.diagnostics.Error(failures.back());
         else
-            std::fprintf(stderr, "%s: %s\n", jobList.name.c_str(), CheckSummary(checked).c_str());
+            std::fprintf(stderr, "%s: %s\n", ControlsEscaped(jobList.name).c_str(),
+                         CheckSummary(checked).c_str());
     }
-    if (host.options.format == OutputFormat::kSarif) {
-        std::printf("%s\n", SarifLog(all).c_str());
+    if (sarif) {
         for (const std::string& failure : failures)
             host.diagnostics.Error(failure);
+        std::printf("%s\n", SarifLog(all, status, host.diagnostics).c_str());
+        host.diagnostics.ReportPrinted();
     } else if (host.options.json) {
         JsonObject report = JsonReport("check");
         report.Add("files", fileJson);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,44 +75,78 @@ bool CheckJobListFile(const std::string& path, std::string& reason) {
     return true;
 }
 
+constexpr size_t kBlockSize = 65536;
+
 PieceReader::PieceReader(const std::string& path) {
     std::string reason;
-    int descriptor = OpenRegular(path, reason);
-    if (descriptor < 0)
-        return;
-    file_ = fdopen(descriptor, "rb");
-    if (file_ == nullptr)
-        close(descriptor);
+    descriptor_ = OpenRegular(path, reason);
+    if (descriptor_ >= 0)
+        block_.reset(new char[kBlockSize]);
 }
 
 PieceReader::~PieceReader() {
-    if (file_ != nullptr)
-        std::fclose(file_);
+    if (descriptor_ >= 0)
+        close(descriptor_);
+}
+
+bool PieceReader::Fill() {
+    at_ = end_ = 0;
+    while (true) {
+        auto got = read(descriptor_, block_.get(), kBlockSize);
+        if (got > 0) {
+            end_ = size_t(got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        failed_ = got < 0;
+        return false;
+    }
 }
 
 bool PieceReader::Next(JobPiece& piece) {
-    if (file_ == nullptr)
+    if (descriptor_ < 0)
         return false;
-    piece = JobPiece{"", fileLine_, column_};
-    int c;
-    while ((c = getc(file_)) != EOF) {
-        if (c == '\r') {
-            int next = getc(file_);
-            if (next == '\n') {
-                c = '\n';  // a CR before a LF is dropped on reading
-            } else if (next != EOF) {
-                ungetc(next, file_);
+    piece.text.clear();  // keeps its room: a reader makes no allocation per piece
+    piece.fileLine = fileLine_;
+    piece.firstColumn = column_;
+    while (at_ < end_ || Fill()) {
+        // Up to the next line end, CR, or the end of the library's read, whichever comes first.
+        const char* from = block_.get() + at_;
+        size_t span = std::min(end_ - at_, kLibraryReadLimit - piece.text.size());
+        const char* last = from + span;
+        // Two vectorised searches beat a loop over the bytes; a CR is rare, so the second one
+        // searches only up to the line end.
+        const char* stop = static_cast<const char*>(std::memchr(from, '\n', span));
+        if (stop == nullptr)
+            stop = last;
+        if (const void* cr = std::memchr(from, '\r', size_t(stop - from)))
+            stop = static_cast<const char*>(cr);
+        piece.text.append(from, size_t(stop - from));
+        column_ += size_t(stop - from);
+        at_ += size_t(stop - from);
+        if (stop == last) {
+            if (piece.text.size() == kLibraryReadLimit)
+                return true;
+            continue;
+        }
+        ++at_;
+        if (*stop == '\r') {
+            // A CR before a LF is dropped on reading; the LF may lie in the next block.
+            if ((at_ < end_ || Fill()) && block_[at_] == '\n') {
+                ++at_;
+            } else {
+                piece.text.push_back('\r');
+                ++column_;
+                if (piece.text.size() == kLibraryReadLimit)
+                    return true;
+                continue;
             }
         }
-        piece.text.push_back(static_cast<char>(c));
-        ++column_;
-        if (c == '\n') {
-            ++fileLine_;
-            column_ = 1;
-            return true;
-        }
-        if (piece.text.size() == kLibraryReadLimit)
-            return true;
+        piece.text.push_back('\n');
+        ++fileLine_;
+        column_ = 1;
+        return true;
     }
     return !piece.text.empty();
 }

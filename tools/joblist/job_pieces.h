@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,19 +26,26 @@ struct JobPiece {
 // with the reason ("is a directory", "No such file or directory", ...).
 bool CheckJobListFile(const std::string& path, std::string& reason);
 
-// Reads the pieces of a job list in order.
+// Reads the pieces of a job list in order, a block at a time.
 class PieceReader {
   public:
     explicit PieceReader(const std::string& path);
     PieceReader(const PieceReader&) = delete;
     PieceReader& operator=(const PieceReader&) = delete;
     ~PieceReader();
-    bool Opened() const { return file_ != nullptr; }
-    // The next piece; false at the end of the file.
+    bool Opened() const { return descriptor_ >= 0; }
+    // The next piece; false at the end of the file (or when a read fails: Failed then).
     bool Next(JobPiece& piece);
+    bool Failed() const { return failed_; }
 
   private:
-    std::FILE* file_ = nullptr;
+    // Reads the next block; false at the end of the file or on a failed read.
+    bool Fill();
+
+    int descriptor_ = -1;
+    std::unique_ptr<char[]> block_;
+    size_t at_ = 0, end_ = 0;  // the unread part of the block
+    bool failed_ = false;
     size_t fileLine_ = 1;
     size_t column_ = 1;
 };

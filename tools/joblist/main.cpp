@@ -13,6 +13,7 @@
 #include "job_pieces.h"
 #include "json.h"
 #include "options.h"
+#include "sarif.h"
 
 namespace {
 
@@ -38,14 +39,23 @@ const Subcommand* FindSubcommand(const std::string& name) {
     return nullptr;
 }
 
-bool AsksForJson(int argc, char** argv) {
+// The output format asked for, for a command line that cannot be parsed; the last one given wins.
+joblist_tool::OutputFormat AskedFormat(int argc, char** argv) {
+    using joblist_tool::OutputFormat;
+    OutputFormat format = OutputFormat::kText;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--json" || argument == "--format=json" ||
-            (argument == "--format" && i + 1 < argc && std::strcmp(argv[i + 1], "json") == 0))
-            return true;
+        std::string value = argument.compare(0, 9, "--format=") == 0 ? argument.substr(9) : "";
+        if (argument == "--format" && i + 1 < argc)
+            value = argv[i + 1];
+        if (argument == "--json" || value == "json")
+            format = OutputFormat::kJson;
+        else if (value == "sarif")
+            format = OutputFormat::kSarif;
+        else if (value == "text")
+            format = OutputFormat::kText;
     }
-    return false;
+    return format;
 }
 
 // The error object of --json: tools that read stdout learn why there is no report.
@@ -56,16 +66,25 @@ void PrintJsonError(const std::string& command, int status, const std::string& m
     std::printf("%s\n", report.Add("error", error).Text().c_str());
 }
 
-int Usage(const Options& options, bool json, const std::string& message, bool addHint = true) {
+// A SARIF log of no results whose invocation failed, with the messages given.
+void PrintSarifError(int status, const joblist_tool::Diagnostics& messages) {
+    std::printf("%s\n", joblist_tool::SarifLog({}, status, messages).c_str());
+}
+
+int Usage(const Options& options, joblist_tool::OutputFormat format, const std::string& message,
+          bool addHint = true) {
     std::string hint = options.command.empty() || !joblist_tool::IsCommand(options.command)
                            ? "joblist --help"
                            : "joblist " + options.command + " --help";
     bool hinted = message.find("; see joblist") != std::string::npos ||
                   message.find("did you mean") != std::string::npos;
     std::string text = !addHint || hinted ? message : message + "; see " + hint;
-    std::fprintf(stderr, "joblist: error: %s\n", text.c_str());
-    if (json)
+    joblist_tool::Diagnostics diagnostics;
+    diagnostics.Error(text);
+    if (format == joblist_tool::OutputFormat::kJson)
         PrintJsonError(options.command, joblist_tool::kExitUsage, text);
+    else if (format == joblist_tool::OutputFormat::kSarif)
+        PrintSarifError(joblist_tool::kExitUsage, diagnostics);
     return joblist_tool::kExitUsage;
 }
 
@@ -81,9 +100,10 @@ int main(int argc, char** argv) {
 #endif
     Options options;
     std::string error;
-    bool json = AsksForJson(argc, argv);
+    joblist_tool::OutputFormat asked = AskedFormat(argc, argv);
     if (!joblist_tool::ParseOptions(argc, argv, options, error))
-        return Usage(options, json, error);
+        return Usage(options, asked, error);
+    asked = options.format;
     if (options.version) {
         std::string library = joblist_tool::FindLibraryPath(options.library, argv[0]);
         std::fputs(joblist_tool::VersionText(library).c_str(), stdout);
@@ -94,19 +114,20 @@ int main(int argc, char** argv) {
         return joblist_tool::kExitSuccess;
     }
     if (options.command.empty())
-        return Usage(options, json, "no command given");
+        return Usage(options, asked, "no command given");
     const Subcommand* subcommand = FindSubcommand(options.command);
     if (subcommand == nullptr)
-        return Usage(options, json, joblist_tool::UnknownCommandMessage(options.command));
+        return Usage(options, asked, joblist_tool::UnknownCommandMessage(options.command));
     if (options.callType > JOB_CALL_OPEN_MAX)
-        return Usage(options, json, "--call-type of an open call is at most 9");
+        return Usage(options, asked, "--call-type of an open call is at most 9");
     // A job list that is missing, a directory, a FIFO or a device is a wrong argument, told
     // before the library's start-up speaks.
-    if (options.command == "run" || options.command == "scan" || options.command == "check") {
+    // check reports such a file in its turn, after the findings of the readable ones before it.
+    if (options.command == "run" || options.command == "scan") {
         for (const std::string& argument : options.arguments) {
             std::string reason;
             if (argument != "-" && !joblist_tool::CheckJobListFile(argument, reason))
-                return Usage(options, json, argument + ": " + reason, false);
+                return Usage(options, asked, argument + ": " + reason, false);
         }
     }
     options.library = joblist_tool::FindLibraryPath(options.library, argv[0]);
@@ -116,6 +137,8 @@ int main(int argc, char** argv) {
     if (status != joblist_tool::kExitSuccess) {
         if (options.json)
             PrintJsonError(options.command, status, host.diagnostics.LastError());
+        else if (options.format == joblist_tool::OutputFormat::kSarif)
+            PrintSarifError(status, host.diagnostics);
         return status;
     }
     status = subcommand->run(host);
@@ -123,5 +146,8 @@ int main(int argc, char** argv) {
     bool failed = status == joblist_tool::kExitUsage || status == joblist_tool::kExitSetup;
     if (options.json && failed && !host.diagnostics.WasReportPrinted())
         PrintJsonError(options.command, status, host.diagnostics.LastError());
+    bool sarif = options.format == joblist_tool::OutputFormat::kSarif;
+    if (sarif && failed && !host.diagnostics.WasReportPrinted())
+        PrintSarifError(status, host.diagnostics);
     return status;
 }

@@ -60,6 +60,11 @@ options:
                           unload (3): UNLOAD commands; load (0): LOAD/COPY
                           only; or a number                         (select)
   --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
+  --output FILE, -o FILE  keep the CommandFile at FILE (with an appending
+                          call type, FILE is what is appended to)
+  --panel-tempdir         write the CommandFile and the ListingFile in the
+                          panel's TempDir, as the panel does, instead of a
+                          private folder removed at exit
 )";
 
 const char kScanHelp[] = R"(usage: joblist [common options] scan JOBLIST --workpiece DIR [options]
@@ -72,6 +77,9 @@ options:
                           (slashes are taken as backslashes)
   --name NAME             CommandFile name       (the job list's base name)
   --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
+  --output FILE, -o FILE  keep the CommandFile at FILE
+  --panel-tempdir         write the CommandFile in the panel's TempDir, as the
+                          panel does, instead of a private folder
 )";
 
 const char kCheckHelp[] = R"(usage: joblist [common options] check JOBLIST... [options]
@@ -86,6 +94,8 @@ options:
   --default-directory DIR directory of bare program names         (\MPF.DIR)
   --mode MODE             as for run                                (select)
   --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
+  --panel-tempdir         write the CommandFile and the ListingFile in the
+                          panel's TempDir instead of a private folder
 )";
 
 const char kMergeHelp[] = R"(usage: joblist [common options] merge PATH [options]
@@ -201,6 +211,8 @@ class CommandLine {
         mode_ = Value(app_.add_option("--mode"), kRun | kCheck);
         Value(app_.add_option("--workpiece", options.workpiece), kScan);
         dryRun_ = Flag(app_.add_flag("--dry-run"), kMerge);
+        Value(app_.add_option("-o,--output", options.output), kRun | kScan);
+        panelTempDir_ = Flag(app_.add_flag("--panel-tempdir"), kJobCommands);
         app_.add_option("words", words_);
     }
 
@@ -269,6 +281,7 @@ class CommandLine {
         options_.help = help_->count() > 0;
         options_.version = version_->count() > 0;
         options_.dryRun = dryRun_->count() > 0;
+        options_.panelTempDir = panelTempDir_->count() > 0;
         return true;
     }
 
@@ -357,6 +370,7 @@ class CommandLine {
     const CLI::Option* help_ = nullptr;
     const CLI::Option* version_ = nullptr;
     const CLI::Option* dryRun_ = nullptr;
+    const CLI::Option* panelTempDir_ = nullptr;
     const CLI::Option* format_ = nullptr;
     const CLI::Option* callType_ = nullptr;
     const CLI::Option* mode_ = nullptr;

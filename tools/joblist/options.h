@@ -44,6 +44,8 @@ struct Options {
     std::string defaultDirectory = kDefaultDirectory;
     std::string workpiece;
     bool dryRun = false;  // merge --dry-run: show what the merge would change, change nothing
+    std::string output;   // run, scan --output: where the CommandFile is kept; default nowhere
+    bool panelTempDir = false;  // --panel-tempdir: the panel's TempDir instead of a private one
 };
 
 // Fills the options from the environment, then from the arguments (parsed by CLI11), and checks

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "json.h"
+#include "options.h"
 #include "result_codes.h"
 
 namespace joblist_tool {
@@ -15,11 +16,12 @@ namespace {
 
 const char kSarifSchema[] = "https://json.schemastore.org/sarif-2.1.0.json";
 
-// A relative URI reference for a path: unreserved characters and "/" stay, the rest is
-// percent-encoded.
-std::string PathUri(const std::string& path) {
-    std::string uri;
-    for (unsigned char c : path) {
+bool IsDriveLetter(const std::string& path) {
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+void AppendEncoded(std::string& uri, const std::string& text) {
+    for (unsigned char c : text) {
         if (std::isalnum(c) || std::strchr("-._~/", c) != nullptr) {
             uri += static_cast<char>(c);
         } else {
@@ -28,7 +30,6 @@ std::string PathUri(const std::string& path) {
             uri += escaped;
         }
     }
-    return uri;
 }
 
 std::string RuleDescription(const std::string& code) {
@@ -45,19 +46,65 @@ JsonObject Message(const std::string& text) {
     return JsonObject().Add("text", text);
 }
 
+JsonObject Invocation(int exitStatus, const Diagnostics& messages) {
+    std::vector<JsonObject> notifications;
+    for (const ToolMessage& message : messages.Messages()) {
+        notifications.push_back(JsonObject()
+                                    .Add("level", message.error ? "error" : "warning")
+                                    .Add("message", Message(message.text)));
+    }
+    if (messages.MessagesLeftOut() > 0) {
+        notifications.push_back(
+            JsonObject()
+                .Add("level", "note")
+                .Add("message", Message(std::to_string(messages.MessagesLeftOut()) +
+                                        " more messages, on stderr only")));
+    }
+    JsonObject invocation;
+    invocation
+        .AddBool("executionSuccessful", exitStatus == kExitSuccess || exitStatus == kExitFault)
+        .AddNumber("exitCode", exitStatus);
+    if (!notifications.empty())
+        invocation.Add("toolExecutionNotifications", notifications);
+    return invocation;
+}
+
 JsonObject Location(const JobDiagnostic& diagnostic) {
     JsonObject region;
     region.AddNumber("startLine", static_cast<long long>(diagnostic.line))
         .AddNumber("startColumn", static_cast<long long>(diagnostic.column));
     JsonObject physical;
-    physical.Add("artifactLocation", JsonObject().Add("uri", PathUri(diagnostic.file)))
+    physical.Add("artifactLocation", JsonObject().Add("uri", ArtifactUri(diagnostic.file)))
         .Add("region", region);
     return JsonObject().Add("physicalLocation", physical);
 }
 
 }  // namespace
 
-std::string SarifLog(const std::vector<JobDiagnostic>& diagnostics) {
+std::string ArtifactUri(const std::string& name) {
+    std::string path = name;
+#ifdef _WIN32
+    // Either separator names a folder on Windows; a URI knows only "/".
+    std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+    std::string uri;
+    if (IsDriveLetter(path) && path.size() > 2 && path[2] == '/') {
+        uri = "file:///" + path.substr(0, 2);  // the colon of the drive stays as it is
+        AppendEncoded(uri, path.substr(2));
+    } else if (path.compare(0, 2, "//") == 0) {
+        uri = "file:";  // a share: //server/share/...
+        AppendEncoded(uri, path);
+    } else if (!path.empty() && path[0] == '/') {
+        uri = "file://";
+        AppendEncoded(uri, path);
+    } else {
+        AppendEncoded(uri, path);
+    }
+    return uri;
+}
+
+std::string SarifLog(const std::vector<JobDiagnostic>& diagnostics, int exitStatus,
+                     const Diagnostics& messages) {
     std::vector<std::string> codes;
     for (const JobDiagnostic& diagnostic : diagnostics) {
         if (std::find(codes.begin(), codes.end(), diagnostic.code) == codes.end())
@@ -91,7 +138,9 @@ std::string SarifLog(const std::vector<JobDiagnostic>& diagnostics) {
     JsonObject driver;
     driver.Add("name", "joblist").Add("version", JOBLIST_VERSION).Add("rules", rules);
     JsonObject run;
-    run.Add("tool", JsonObject().Add("driver", driver)).Add("results", results);
+    run.Add("tool", JsonObject().Add("driver", driver))
+        .Add("invocations", std::vector<JsonObject>{Invocation(exitStatus, messages)})
+        .Add("results", results);
     JsonObject log;
     log.Add("$schema", kSarifSchema)
         .Add("version", "2.1.0")

@@ -1,0 +1,84 @@
+// Figure 6: what `joblist check` adds to the library's own session over a clean job list of
+// 1,000,000 lines, the command's reading pass (reading_warnings.cpp over the piece reader, the
+// command's own code) before the session, against the session alone.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "joblist.h"
+#include "listed_file_service.h"
+#include "reading_warnings.h"
+
+namespace {
+
+constexpr int kCheckLines = 1000000;
+
+bench::ListedFileService gCheckService;
+
+const std::string& CheckJobList() {
+    static const std::string path = [] {
+        std::string text;
+        char line[128];
+        for (int i = 0; i < kCheckLines; ++i) {
+            if (i % 2 == 0)
+                snprintf(line, sizeof line, "LOAD /MPF/PART%06d.MPF #part %d of the shift\r\n", i,
+                         i);
+            else
+                snprintf(line, sizeof line, "copy /WKS/SHAFT/SH%06d.MPF NC=NC1 ; old target\r\n",
+                         i);
+            text += line;
+        }
+        std::string file = bench::PathIn("check.job");
+        bench::WriteFile(file, text);
+        return file;
+    }();
+    return path;
+}
+
+// The session as check runs it: an open call, then step calls in select mode until the end.
+bool RunCheckSession(const std::string& jobList) {
+    char directory[128] = "\\MPF.DIR";
+    int16_t line = 0;
+    int16_t result = InterpretJob(&gCheckService, 0, JOB_MODE_SELECT, jobList.c_str(), directory,
+                                  "CHECK", &line);
+    while (result == JOB_DONE) {
+        result = InterpretJob(&gCheckService, JOB_CALL_STEP, JOB_MODE_SELECT, jobList.c_str(),
+                              directory, "CHECK", &line);
+    }
+    return result == JOB_END;
+}
+
+void BM_CheckJobList(benchmark::State& state) {
+    bench::UseSettings(true, false);
+    const std::string& jobList = CheckJobList();
+    for (auto _ : state) {
+        std::vector<joblist_tool::JobDiagnostic> diagnostics;
+        size_t leftOut = 0;
+        long long pieces =
+            joblist_tool::ReadingWarnings("check.job", jobList, diagnostics, leftOut);
+        if (pieces != kCheckLines || !diagnostics.empty() || !RunCheckSession(jobList))
+            state.SkipWithError("the check did not read a clean job list to its end");
+    }
+}
+BENCHMARK(BM_CheckJobList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CheckJobList_Session(benchmark::State& state) {
+    bench::UseSettings(true, false);
+    const std::string& jobList = CheckJobList();
+    for (auto _ : state) {
+        if (!RunCheckSession(jobList))
+            state.SkipWithError("the session did not end with 0");
+    }
+}
+BENCHMARK(BM_CheckJobList_Session)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kFigures = [] {
+    bench::AddFigure({"6. check, 1,000,000 lines / the library's session",
+                      "BM_CheckJobList/real_time", "BM_CheckJobList_Session/real_time", 1.3});
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The reading warnings: one pass of the piece reader over the job list, the first piece looked at
+// for a byte-order mark, every piece for a NUL byte and for being the rest of a long line.
+#include "reading_warnings.h"
+
+#include "job_pieces.h"
+
+namespace joblist_tool {
+
+long long ReadingWarnings(const std::string& name, const std::string& path,
+                          std::vector<JobDiagnostic>& diagnostics, size_t& leftOut) {
+    auto keep = [&](JobDiagnostic diagnostic) {
+        if (diagnostics.size() < kKeptWarnings) {
+            diagnostics.push_back(std::move(diagnostic));
+            return true;
+        }
+        ++leftOut;
+        return false;
+    };
+    PieceReader reader(path);
+    JobPiece piece;
+    long long number = 0;
+    constexpr size_t kNone = size_t(-1);
+    constexpr size_t kNotKept = size_t(-2);  // a long line whose warning is only counted
+    size_t longLine = kNone;                 // the warning of the line being read in pieces
+    long long longLineFirst = 0;
+    size_t previousLine = 0;
+    while (reader.Next(piece)) {
+        ++number;
+        if (number == 1 && piece.text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            keep(JobDiagnostic{
+                name,
+                1,
+                1,
+                Severity::kWarning,
+                "a UTF-8 byte-order mark before the first command word; the library reads it as "
+                "part of the word",
+                "byte-order-mark",
+                {}});
+        }
+        size_t nul = piece.text.find('\0');
+        if (nul != std::string::npos) {
+            keep(JobDiagnostic{name,
+                               piece.fileLine,
+                               piece.firstColumn + nul,
+                               Severity::kWarning,
+                               "a NUL byte; the library reads the line only up to here",
+                               "nul-byte",
+                               {}});
+        }
+        if (piece.fileLine != previousLine) {
+            longLine = kNone;
+            previousLine = piece.fileLine;
+        }
+        if (piece.firstColumn != 1 && longLine == kNone) {
+            longLine = diagnostics.size();
+            longLineFirst = number - 1;
+            if (!keep(JobDiagnostic{name,
+                                    piece.fileLine,
+                                    piece.firstColumn,
+                                    Severity::kWarning,
+                                    "",
+                                    "long-line",
+                                    {}}))
+                longLine = kNotKept;
+        }
+        if (longLine != kNone && longLine != kNotKept) {
+            bool ends = !piece.text.empty() && piece.text.back() == '\n';
+            size_t length = piece.firstColumn - 1 + piece.text.size() - (ends ? 1 : 0);
+            diagnostics[longLine].message =
+                "the line has " + std::to_string(length) +
+                " characters; the library reads at most 499 at a time and takes each piece as a "
+                "line of its own (its lines " +
+                std::to_string(longLineFirst) + " to " + std::to_string(number) + ")";
+        }
+    }
+    return number;
+}
+
+}  // namespace joblist_tool
