@@ -710,18 +710,18 @@ std::string LineCount(long long count) {
     return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
-// "FILE: N more warnings, not shown", for warnings only counted.
-std::string LeftOutMessage(const std::string& name, size_t leftOut) {
-    return name + ": " + std::to_string(leftOut) + " more " +
-           (leftOut == 1 ? "warning" : "warnings") + ", not shown (the first " +
-           std::to_string(kKeptWarnings) + " are)";
-}
-
 // The CommandFile for a message: its path, or why the library formed none.
 std::string CommandFileShown(const std::string& commandFile) {
     if (commandFile.empty())
         return "its path would pass " + std::to_string(kPathFieldSize - 1) + " characters";
     return ShownPath(commandFile);
+}
+
+// "FILE: N more warnings, not shown", for warnings only counted.
+std::string LeftOutMessage(const std::string& name, size_t leftOut) {
+    return name + ": " + std::to_string(leftOut) + " more " +
+           (leftOut == 1 ? "warning" : "warnings") + ", not shown (the first " +
+           std::to_string(kKeptWarnings) + " are)";
 }
 
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
