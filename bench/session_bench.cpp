@@ -5,7 +5,9 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
+#include "../tests/common/whole_file.h"
 #include "bench_support.h"
 #include "channels/channel_types.h"
 #include "common/text.h"
@@ -51,6 +53,23 @@ bool CopyLines(const std::string& from, const std::string& to) {
     return fclose(out) == 0;
 }
 
+// The I/O floor of a session that writes a line for each line it reads: each line of the job
+// list read with fgets, and the CommandFile line it makes, known beforehand, written with fputs,
+// so that the floor writes exactly the bytes the session writes.
+bool ReadLinesWriteCommands(const std::string& from, const std::vector<std::string>& commands,
+                            const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    FILE* out = fopen(to.c_str(), "wb");
+    if (in == nullptr || out == nullptr)
+        return false;
+    char line[500];
+    size_t next = 0;
+    while (fgets(line, sizeof line, in) != nullptr && next < commands.size())
+        fputs(commands[next++].c_str(), out);
+    fclose(in);
+    return fclose(out) == 0 && next == commands.size();
+}
+
 const std::string& ExplicitJobList() {
     static const std::string path = [] {
         std::string text;
@@ -91,6 +110,39 @@ void BM_ExplicitLines_IoFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kJobListLines);
 }
 BENCHMARK(BM_ExplicitLines_IoFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The CommandFile's bytes of the explicit job list, as one session writes them, a piece per job
+// line: each "JOBLIST:" line with what follows it up to the next (the empty line that a comment's
+// own line feed makes).
+const std::vector<std::string>& ExplicitCommands() {
+    static const std::vector<std::string> commands = [] {
+        bench::UseSettings(true, false);
+        std::vector<std::string> lines;
+        if (RunSession(ExplicitJobList(), 0, "EXPLICIT") < 0)
+            return lines;
+        std::string text = whole_file::ReadOrEmpty(bench::PathIn("EXPLICIT.in"));
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find("\nJOBLIST:", start);
+            end = end == std::string::npos ? text.size() : end + 1;
+            lines.push_back(text.substr(start, end - start));
+            start = end;
+        }
+        return lines;
+    }();
+    return commands;
+}
+
+void BM_ExplicitLines_SameBytesFloor(benchmark::State& state) {
+    const std::string& jobList = ExplicitJobList();
+    const std::vector<std::string>& commands = ExplicitCommands();
+    for (auto _ : state) {
+        if (commands.size() != size_t(kJobListLines) ||
+            !ReadLinesWriteCommands(jobList, commands, bench::PathIn("floor.out")))
+            state.SkipWithError("the floor did not write the session's lines");
+    }
+    state.SetItemsProcessed(state.iterations() * kJobListLines);
+}
+BENCHMARK(BM_ExplicitLines_SameBytesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Figure 2: 21 connected NCs, a COPY line with "*" (the form that addresses them all) and a
 // listing of 10,000 programs.
@@ -198,6 +250,9 @@ BENCHMARK(BM_StepAllocations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 const bool kFigures = [] {
     bench::AddFigure({"1. explicit LOAD/COPY, 100,000 lines / I/O floor",
                       "BM_ExplicitLines/real_time", "BM_ExplicitLines_IoFloor/real_time", 1.6});
+    bench::AddFigure({"1. the same / a floor that writes the session's bytes",
+                      "BM_ExplicitLines/real_time", "BM_ExplicitLines_SameBytesFloor/real_time",
+                      1.0});
     bench::AddFigure({"2. wildcard COPY, 10,000 listed x 21 NCs / I/O floor",
                       "BM_Wildcard/0/real_time", "BM_Wildcard_IoFloor/0/real_time", 1.2});
     bench::AddFigure({"2. wildcard UNLOAD, 10,000 listed x 21 NCs / I/O floor",

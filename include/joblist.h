@@ -22,7 +22,8 @@
  * only once the user has closed it. The library then works without the channel table. Loading
  * never fails because of the settings.
  *
- * Threads and sessions. The library starts no thread and takes no lock. There is one session for
+ * Threads and sessions. The library starts no thread and takes no lock of its own state (the
+ * merge locks files, below). There is one session for
  * the whole process: one CommandFile, one job list, one line counter, shared by every caller. Call
  * the exports from one thread at a time, and do not call ScanJobForSelects while an
  * InterpretJob session is open (both use the same CommandFile). All calls should come from one
@@ -43,7 +44,11 @@
  * BSTRs to the services and frees them after each call, and clears the VARIANTs that the NC
  * variable service fills.
  *
- * Merge. WpSavMergeFiles is independent of the session (one thread at a time still applies). */
+ * Merge. WpSavMergeFiles is independent of the session (one thread at a time still applies). Merges
+ * that use one temporary file (saved files of one folder and extension) exclude each other across
+ * threads and processes: the merge's journal beside the saved file is held for the whole call, and
+ * a second call waits for it (200 pauses of 10 ms, 2 to 3 seconds), then returns 0 with nothing
+ * touched. */
 #ifndef JOBLIST_H
 #define JOBLIST_H
 
@@ -272,11 +277,18 @@ JOBLIST_EXPORT int16_t JOBLIST_CALL ScanJobForSelects(const char* jobListPath,
  * durable before the saved file is touched; the new content is made durable before the temporary
  * file is deleted). After a crash or power loss the same call finishes or undoes the interrupted
  * merge first and then merges, so the program is merged exactly once; a journal seen beside the
- * saved file after a crash is expected and is dealt with by the next call. A temporary file that
+ * saved file after a crash is expected and is dealt with by the next call for that saved file. A
+ * journal is acted on only when it names this saved file (same name and file) and the file still
+ * shows the state that merge can have left (the bytes before the merge point, its length, the
+ * bytes after it against the recorded temporary file); any other is renamed "TMP~<ext>~1" (up to
+ * ~9, then dropped), the saved file untouched, and the merge runs as usual. The journal doubles as
+ * the lock of the merges sharing the temporary file (see Merge above). A temporary file that
  * cannot be deleted (another program holds it open) gives 0 with the saved file put back; call
  * again once it is released. Paths or temporary paths over 127 characters, extensions over 11, a
- * saved file that is the temporary file under any name (same volume and file index), and a
- * temporary file that is a folder or device give 0 and touch nothing. */
+ * saved file that is the temporary file under any name (same volume and file index), a temporary
+ * file or journal name that is a folder, device or link (reparse point), and a temporary file
+ * another program has open for writing give 0 and touch nothing. The temporary file is opened
+ * without write sharing, so nobody changes it while it is copied. */
 JOBLIST_EXPORT int16_t JOBLIST_CALL WpSavMergeFiles(const char* path);
 
 /* DO_INT3: a breakpoint for debugging (an int3 instruction): with a debugger attached it stops

@@ -1,5 +1,4 @@
-// The fault seam's countdowns and the crash model; the power-loss model lives with the stream
-// layer, whose files it tracks.
+// The fault seam's countdowns, the crash model and the file observer a test may install.
 #include "platform/faults.h"
 
 namespace platform {
@@ -27,14 +26,23 @@ struct Countdown {
     }
 };
 
+struct PlannedAction {
+    FaultOperation operation;
+    int call;  // the operation's count at which it runs; 0 when none is planned
+    faults::Action action;
+    void* context;
+};
+
 struct FaultPlan {
     Countdown operations[kOperationCount];
     int streamOperations;
     int crashAfter;  // -1: no crash planned
     bool crashed;
+    PlannedAction action;
 };
-constexpr FaultPlan kNoFaults = {{}, 0, -1, false};
+constexpr FaultPlan kNoFaults = {{}, 0, -1, false, {FaultOperation::Open, 0, nullptr, nullptr}};
 FaultPlan gPlan = kNoFaults;
+faults::FileObserver* gObserver = nullptr;
 
 bool IsStreamOperation(FaultOperation operation) {
     return static_cast<int>(operation) < kStreamOperationCount;
@@ -44,11 +52,14 @@ bool IsStreamOperation(FaultOperation operation) {
 
 namespace faults {
 
-// Defined with the stream layer: forgets the power-loss model.
-void ResetPowerLossModel();
-
 bool Fails(FaultOperation operation) {
     Countdown& countdown = gPlan.operations[static_cast<int>(operation)];
+    PlannedAction& planned = gPlan.action;
+    if (planned.call != 0 && planned.operation == operation &&
+        planned.call == countdown.performed + 1) {
+        planned.call = 0;
+        planned.action(planned.context);
+    }
     if (IsStreamOperation(operation)) {
         ++gPlan.streamOperations;
         if (gPlan.crashAfter >= 0 && gPlan.streamOperations > gPlan.crashAfter)
@@ -67,9 +78,24 @@ void FailNth(FaultOperation operation, int nth, bool permanent) {
     countdown.permanent = permanent;
 }
 
+void RunBefore(FaultOperation operation, int nth, Action action, void* context) {
+    int performed = gPlan.operations[static_cast<int>(operation)].performed;
+    gPlan.action = PlannedAction{operation, performed + nth, action, context};
+}
+
 void Reset() {
     gPlan = kNoFaults;
-    ResetPowerLossModel();
+    if (gObserver != nullptr)
+        gObserver->reset();
+    gObserver = nullptr;
+}
+
+void ObserveFiles(FileObserver* observer) {
+    gObserver = observer;
+}
+
+FileObserver* Observer() {
+    return gObserver;
 }
 
 int OperationCount(FaultOperation operation) {

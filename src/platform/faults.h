@@ -2,6 +2,8 @@
 // shared by the stream layer, the native COM memory and the making of the NC variable client.
 #pragma once
 
+#include <cstdio>
+
 namespace platform {
 
 // Operations that the fault seam can make fail.
@@ -18,6 +20,7 @@ enum class FaultOperation {
     Remove,
     Sync,   // a stream's file, or a folder, to stable storage
     Query,  // the kind and identity of a file
+    Rename,
     // Memory: a native BSTR, SAFEARRAY descriptor or data block; the NC variable client that
     // start-up makes.
     ComAllocation,
@@ -35,7 +38,11 @@ bool Fails(FaultOperation operation);
 // The nth call of an operation from now on fails (1 is the next one). "Permanent" makes every call
 // from the nth on fail.
 void FailNth(FaultOperation operation, int nth, bool permanent = false);
-// No fault planned, every count back to zero, no crash, no power-loss model.
+// Right before the nth call of an operation from now on, the action runs: a test changes the
+// world at that moment (another program writing a file the call is reading, say).
+using Action = void (*)(void* context);
+void RunBefore(FaultOperation operation, int nth, Action action, void* context);
+// No fault planned, every count back to zero, no crash, no action, no file observer.
 void Reset();
 // Calls of this kind since the last Reset, failed ones included.
 int OperationCount(FaultOperation operation);
@@ -48,17 +55,20 @@ int TotalOperationCount();
 void CrashAfter(int operations);
 bool Crashed();
 
-// A power loss. From RecordForPowerLoss on, the seam keeps for every file the stream layer opens
-// or removes its durable state: its content as at its first touch or its last Sync, and whether
-// it exists as at its first touch or the last sync of its folder. PowerLoss puts every such file
-// back to that state: unsynced writes and truncations are undone, a file created since the last
-// sync of its folder vanishes, a file removed since then comes back (the same file, kept under
-// another name in its folder until then, so its identity survives as on a real disk). Folders are
-// told apart by their spelling in the paths. The model needs each path to be removed at most
-// once while recording; PowerLossModelled is false when that was not so.
-void RecordForPowerLoss();
-void PowerLoss();
-bool PowerLossModelled();
+// What the stream layer tells of its files to an observer that models them (the tests'
+// power-loss model, tests/common/power_loss.h). None is installed in the shipped library.
+struct FileObserver {
+    void (*opening)(const char* path);  // before an open, which may create or empty the file
+    void (*opened)(const char* path, std::FILE* file);
+    void (*synced)(std::FILE* file);
+    void (*folderSynced)(const char* path);  // a sync of the folder that holds path
+    void (*closed)(std::FILE* file);
+    bool (*remove)(const char* path);  // removes the file in the observer's way
+    void (*renamed)(const char* from, const char* to);
+    void (*reset)();  // called by Reset, which then installs none
+};
+void ObserveFiles(FileObserver* observer);
+FileObserver* Observer();
 
 // What is still held, to prove that nothing leaks: streams open, and (native build) COM memory
 // blocks allocated and not yet freed.

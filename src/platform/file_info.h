@@ -10,7 +10,7 @@ enum class FileKind {
     Missing,    // nothing of that name
     Regular,    // a file of bytes
     Directory,  // a folder
-    Other       // a pipe, FIFO, device or socket
+    Other       // a pipe, FIFO, device or socket, or a link where links are not followed
 };
 
 struct FileInfo {
@@ -19,6 +19,16 @@ struct FileInfo {
     uint64_t index = 0;    // inode natively, file index on Win32
     int64_t size = 0;      // bytes
     int64_t modified = 0;  // nanoseconds natively, 100-nanosecond ticks on Win32
+};
+
+// How an exclusive open (platform::OpenFileExclusive) went.
+enum class ExclusiveOpen {
+    Opened,
+    Exists,    // creating: the name is taken
+    Missing,   // opening: no file of that name (or it went while it was being locked)
+    Busy,      // another open of the file holds it
+    NotAFile,  // a link, folder, FIFO or device, or a file with more than this one name
+    Failed
 };
 
 // True when both name an existing file and it is one and the same, however it was spelt.

@@ -53,6 +53,17 @@ bool IsAnsiLeadByte(char byte);
 
 // Raw files in binary mode; the stream layer (platform/stream.h) sits on these.
 std::FILE* OpenFile(const char* path, const char* binaryMode);
+// An existing regular file for reading ("rb"), never through a link at its name; on Win32 no other
+// handle may write it while it is open, and none that writes it already lets it open.
+std::FILE* OpenFileUnlinked(const char* path);
+
+// Opens path for reading and writing ("r+b") so that no other exclusive open of it, in this
+// process or another, succeeds while it is open: a lock natively (flock), the share mode on Win32.
+// Never through a link at its name. Create: a new, empty file, never through an existing name;
+// otherwise an existing regular file that has no other name.
+ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file);
+// Pauses the calling thread.
+void SleepMilliseconds(unsigned milliseconds);
 bool TruncateFile(std::FILE* file, int64_t length);
 bool SeekFile(std::FILE* file, int64_t offset, int origin);
 int64_t TellFile(std::FILE* file);  // -1 when unknown
@@ -68,8 +79,9 @@ bool SyncDirectoryOf(const char* path);
 // The kind and identity of an open file, or of the file a path names (kind Missing when nothing
 // has that name). False when the system could not be asked. A path query never opens the file
 // for reading, so it does not block on a FIFO or a device.
+// followLink false: a link at the name is told as FileKind::Other, not as what it points at.
 bool QueryOpenFile(std::FILE* file, FileInfo* info);
-bool QueryPath(const char* path, FileInfo* info);
+bool QueryPath(const char* path, FileInfo* info, bool followLink = true);
 // Closes the file without writing what it still buffers, as a process that dies loses it.
 void AbandonFile(std::FILE* file);
 

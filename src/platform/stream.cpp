@@ -2,11 +2,9 @@
 // runtime, so the native and Win32 builds read and write exactly the same bytes.
 #include "platform/stream.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "common/text.h"
 #include "common/word_scan.h"
 #include "platform/faults.h"
 #include "platform/platform.h"
@@ -20,6 +18,7 @@ const char* BinaryModeOf(StreamMode mode) {
     switch (mode) {
         case StreamMode::ReadText:
         case StreamMode::ReadBinary:
+        case StreamMode::ReadBinaryUnlinked:
             return "rb";
         case StreamMode::WriteText:
         case StreamMode::WriteBinary:
@@ -30,188 +29,6 @@ const char* BinaryModeOf(StreamMode mode) {
             return "r+b";
     }
     return "rb";
-}
-
-// The power-loss model of the seam (see stream.h). Plain storage only: the library must stay
-// unloadable, so no global of it has a constructor or destructor.
-constexpr size_t kModelPathCapacity = 512;
-constexpr size_t kMaxTrackedFiles = 16;
-constexpr size_t kMaxOpenFiles = 16;
-
-struct Bytes {
-    char* data;
-    size_t length;
-};
-
-struct TrackedFile {
-    char path[kModelPathCapacity];
-    bool durableExists;
-    Bytes durableContent;
-    char grave[kModelPathCapacity];  // where the removed file waits; empty when none
-};
-
-struct OpenTrackedFile {
-    std::FILE* file;
-    size_t tracked;
-};
-
-struct PowerLossModel {
-    bool recording;
-    bool modelled;
-    int graves;
-    size_t fileCount;
-    TrackedFile files[kMaxTrackedFiles];
-    size_t openCount;
-    OpenTrackedFile openFiles[kMaxOpenFiles];
-};
-PowerLossModel gPowerLoss = {};
-
-bool ReadWholeFile(const char* path, Bytes* content) {
-    free(content->data);
-    *content = Bytes{nullptr, 0};
-    std::FILE* file = OpenFile(path, "rb");
-    if (file == nullptr)
-        return false;
-    char chunk[4096];
-    size_t read;
-    while ((read = fread(chunk, 1, sizeof chunk, file)) > 0) {
-        char* grown = static_cast<char*>(realloc(content->data, content->length + read));
-        if (grown == nullptr) {
-            gPowerLoss.modelled = false;
-            break;
-        }
-        memcpy(grown + content->length, chunk, read);
-        content->data = grown;
-        content->length += read;
-    }
-    fclose(file);
-    return true;
-}
-
-bool PathExists(const char* path) {
-    FileInfo info;
-    return QueryPath(path, &info) && info.kind != FileKind::Missing;
-}
-
-// Length of the folder part of a path (up to its last separator), or 0.
-size_t FolderLength(const char* path) {
-    const char* slash = strrchr(path, '/');
-    const char* backslash = strrchr(path, '\\');
-    const char* last = slash > backslash ? slash : backslash;
-    return last != nullptr ? size_t(last - path) : 0;
-}
-
-bool SameFolder(const char* a, const char* b) {
-    size_t length = FolderLength(a);
-    return length == FolderLength(b) && strncmp(a, b, length) == 0;
-}
-
-// The index of the path's record, made at its first touch; kMaxTrackedFiles when it cannot be.
-size_t Track(const char* path) {
-    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
-        if (strcmp(gPowerLoss.files[i].path, path) == 0)
-            return i;
-    }
-    if (gPowerLoss.fileCount == kMaxTrackedFiles ||
-        !text::FitsField(path, kModelPathCapacity - 32)) {
-        gPowerLoss.modelled = false;
-        return kMaxTrackedFiles;
-    }
-    TrackedFile& tracked = gPowerLoss.files[gPowerLoss.fileCount];
-    tracked = TrackedFile{};
-    text::CopyBounded(tracked.path, path);
-    tracked.durableExists = ReadWholeFile(path, &tracked.durableContent);
-    return gPowerLoss.fileCount++;
-}
-
-void NoteOpened(std::FILE* file, size_t tracked) {
-    if (tracked == kMaxTrackedFiles)
-        return;
-    if (gPowerLoss.openCount == kMaxOpenFiles) {
-        gPowerLoss.modelled = false;
-        return;
-    }
-    gPowerLoss.openFiles[gPowerLoss.openCount++] = OpenTrackedFile{file, tracked};
-}
-
-void NoteClosed(std::FILE* file) {
-    for (size_t i = 0; i < gPowerLoss.openCount; ++i) {
-        if (gPowerLoss.openFiles[i].file == file) {
-            gPowerLoss.openFiles[i] = gPowerLoss.openFiles[--gPowerLoss.openCount];
-            return;
-        }
-    }
-}
-
-void NoteSynced(std::FILE* file) {
-    for (size_t i = 0; i < gPowerLoss.openCount; ++i) {
-        if (gPowerLoss.openFiles[i].file == file) {
-            TrackedFile& tracked = gPowerLoss.files[gPowerLoss.openFiles[i].tracked];
-            ReadWholeFile(tracked.path, &tracked.durableContent);
-        }
-    }
-}
-
-void NoteFolderSynced(const char* path) {
-    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
-        TrackedFile& tracked = gPowerLoss.files[i];
-        if (!SameFolder(tracked.path, path))
-            continue;
-        tracked.durableExists = PathExists(tracked.path);
-        if (tracked.grave[0] != '\0') {
-            RemoveFile(tracked.grave);
-            tracked.grave[0] = '\0';
-        }
-    }
-}
-
-// A removal that a power loss can undo: the file keeps its identity under another name.
-bool RemoveRecorded(const char* path) {
-    size_t index = Track(path);
-    if (index == kMaxTrackedFiles || gPowerLoss.files[index].grave[0] != '\0') {
-        gPowerLoss.modelled = false;
-        return RemoveFile(path);
-    }
-    TrackedFile& tracked = gPowerLoss.files[index];
-    char grave[kModelPathCapacity];
-    text::FormatBounded(grave, sizeof grave, "%s.powerloss-%d", tracked.path, ++gPowerLoss.graves);
-    if (!RenameFile(path, grave))
-        return false;
-    text::CopyBounded(tracked.grave, grave);
-    return true;
-}
-
-void RestoreContent(TrackedFile& tracked) {
-    Bytes now = {nullptr, 0};
-    const Bytes& durable = tracked.durableContent;
-    bool same = ReadWholeFile(tracked.path, &now) && now.length == durable.length &&
-                (durable.length == 0 || memcmp(now.data, durable.data, durable.length) == 0);
-    free(now.data);
-    if (same)
-        return;
-    std::FILE* file = OpenFile(tracked.path, "r+b");
-    if (file == nullptr)
-        file = OpenFile(tracked.path, "wb");
-    if (file == nullptr) {
-        gPowerLoss.modelled = false;
-        return;
-    }
-    bool written = fwrite(durable.data, 1, durable.length, file) == durable.length &&
-                   fflush(file) == 0 && TruncateFile(file, int64_t(durable.length));
-    if (fclose(file) != 0 || !written)
-        gPowerLoss.modelled = false;
-}
-
-void ForgetPowerLossModel() {
-    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
-        TrackedFile& tracked = gPowerLoss.files[i];
-        if (tracked.grave[0] != '\0')
-            RemoveFile(tracked.grave);
-        free(tracked.durableContent.data);
-    }
-    gPowerLoss.recording = false;
-    gPowerLoss.fileCount = 0;
-    gPowerLoss.openCount = 0;
 }
 
 }  // namespace
@@ -240,12 +57,38 @@ bool Stream::Open(const char* path, StreamMode mode) {
     Close();
     if (faults::Fails(FaultOperation::Open))
         return false;
-    size_t tracked = gPowerLoss.recording ? Track(path) : 0;
-    file_ = OpenFile(path, BinaryModeOf(mode));
-    if (file_ == nullptr)
+    faults::FileObserver* observer = faults::Observer();
+    if (observer != nullptr)
+        observer->opening(path);
+    std::FILE* file = mode == StreamMode::ReadBinaryUnlinked ? OpenFileUnlinked(path)
+                                                             : OpenFile(path, BinaryModeOf(mode));
+    if (file == nullptr)
         return false;
-    if (gPowerLoss.recording)
-        NoteOpened(file_, tracked);
+    if (observer != nullptr)
+        observer->opened(path, file);
+    Adopt(file, mode);
+    return true;
+}
+
+ExclusiveOpen Stream::OpenExclusive(const char* path, bool create) {
+    Close();
+    if (faults::Fails(FaultOperation::Open))
+        return ExclusiveOpen::Failed;
+    faults::FileObserver* observer = faults::Observer();
+    if (observer != nullptr)
+        observer->opening(path);
+    std::FILE* file = nullptr;
+    ExclusiveOpen outcome = OpenFileExclusive(path, create, &file);
+    if (outcome != ExclusiveOpen::Opened)
+        return outcome;
+    if (observer != nullptr)
+        observer->opened(path, file);
+    Adopt(file, StreamMode::UpdateBinary);
+    return outcome;
+}
+
+void Stream::Adopt(std::FILE* file, StreamMode mode) {
+    file_ = file;
     ++gOpenStreams;
     text_ = mode == StreamMode::ReadText || mode == StreamMode::WriteText ||
             mode == StreamMode::AppendText;
@@ -258,7 +101,6 @@ bool Stream::Open(const char* path, StreamMode mode) {
     readPosition_ = 0;
     readLimit_ = 0;
     writeLength_ = 0;
-    return true;
 }
 
 bool Stream::FillReadBuffer() {
@@ -520,8 +362,8 @@ bool Stream::Sync() {
         error_ = true;
         return false;
     }
-    if (gPowerLoss.recording)
-        NoteSynced(file_);
+    if (faults::Observer() != nullptr)
+        faults::Observer()->synced(file_);
     return true;
 }
 
@@ -535,7 +377,8 @@ bool Stream::Close() {
     if (file_ == nullptr)
         return true;
     bool injected = faults::Fails(FaultOperation::Close);
-    NoteClosed(file_);
+    if (faults::Observer() != nullptr)
+        faults::Observer()->closed(file_);
     if (faults::Crashed()) {
         AbandonFile(std::exchange(file_, nullptr));
         writeLength_ = 0;
@@ -552,59 +395,33 @@ bool Stream::Close() {
 bool RemoveStreamFile(const char* path) {
     if (faults::Fails(FaultOperation::Remove))
         return false;
-    return gPowerLoss.recording ? RemoveRecorded(path) : RemoveFile(path);
+    faults::FileObserver* observer = faults::Observer();
+    return observer != nullptr ? observer->remove(path) : RemoveFile(path);
 }
 
-bool QueryStreamFile(const char* path, FileInfo* info) {
+bool RenameStreamFile(const char* from, const char* to) {
+    if (faults::Fails(FaultOperation::Rename))
+        return false;
+    if (faults::Observer() != nullptr)
+        faults::Observer()->renamed(from, to);
+    return RenameFile(from, to);
+}
+
+bool QueryStreamFile(const char* path, FileInfo* info, bool followLink) {
     if (faults::Fails(FaultOperation::Query))
         return false;
-    return QueryPath(path, info);
+    return QueryPath(path, info, followLink);
 }
 
 bool SyncStreamFolder(const char* path) {
     if (faults::Fails(FaultOperation::Sync) || !SyncDirectoryOf(path))
         return false;
-    if (gPowerLoss.recording)
-        NoteFolderSynced(path);
+    if (faults::Observer() != nullptr)
+        faults::Observer()->folderSynced(path);
     return true;
 }
 
 namespace faults {
-
-void ResetPowerLossModel() {
-    ForgetPowerLossModel();
-    gPowerLoss.modelled = true;
-}
-
-void RecordForPowerLoss() {
-    ForgetPowerLossModel();
-    gPowerLoss.recording = true;
-    gPowerLoss.modelled = true;
-}
-
-void PowerLoss() {
-    for (size_t i = 0; i < gPowerLoss.fileCount; ++i) {
-        TrackedFile& tracked = gPowerLoss.files[i];
-        if (tracked.grave[0] != '\0') {
-            if (tracked.durableExists && PathExists(tracked.path))
-                gPowerLoss.modelled = false;
-            else if (tracked.durableExists)
-                RenameFile(tracked.grave, tracked.path);
-            else
-                RemoveFile(tracked.grave);
-            tracked.grave[0] = '\0';
-        }
-        if (tracked.durableExists)
-            RestoreContent(tracked);
-        else if (PathExists(tracked.path))
-            RemoveFile(tracked.path);
-    }
-    ForgetPowerLossModel();
-}
-
-bool PowerLossModelled() {
-    return gPowerLoss.modelled;
-}
 
 int OpenStreamCount() {
     return gOpenStreams;

@@ -19,7 +19,10 @@ enum class StreamMode {
     AppendText,    // "a": created when missing
     ReadBinary,    // "rb"
     UpdateBinary,  // "r+b": must exist
-    WriteBinary    // "wb": created or emptied
+    WriteBinary,   // "wb": created or emptied
+    // "rb" of an existing regular file, never through a link at its name; on Win32 nobody can
+    // write the file while the stream holds it.
+    ReadBinaryUnlinked
 };
 
 // The size of each of a stream's read and write buffers: text moves to and from the file in blocks
@@ -54,6 +57,9 @@ class Stream {
 
     // Opens the file, closing whatever this stream held first. False when it cannot be opened.
     bool Open(const char* path, StreamMode mode);
+    // Opens the file for binary update so that this stream alone holds it, as
+    // platform::OpenFileExclusive tells (created new, or an existing file with no other name).
+    ExclusiveOpen OpenExclusive(const char* path, bool create);
     bool IsOpen() const { return file_ != nullptr; }
 
     // Text reading: one line of at most capacity - 1 characters, up to and including its line feed,
@@ -98,6 +104,7 @@ class Stream {
     bool HasError() const { return error_; }
 
   private:
+    void Adopt(std::FILE* file, StreamMode mode);
     int NextTextChar();
     bool FillReadBuffer();
     bool FlushWriteBuffer();
@@ -124,9 +131,12 @@ class Stream {
 
 // Deletes a file; false when it could not be deleted.
 bool RemoveStreamFile(const char* path);
+// Renames a file; false when the target exists or the rename fails.
+bool RenameStreamFile(const char* from, const char* to);
 // The kind and identity of the file a path names (kind Missing when there is none); false when
-// it cannot be told. Never opens the file, so a FIFO or a device does not block.
-bool QueryStreamFile(const char* path, FileInfo* info);
+// it cannot be told. Never opens the file, so a FIFO or a device does not block. followLink false:
+// a link at the name is told as FileKind::Other.
+bool QueryStreamFile(const char* path, FileInfo* info, bool followLink = true);
 // Puts the creations and removals of names in the folder holding path on stable storage (a Sync
 // operation of the seam).
 bool SyncStreamFolder(const char* path);

@@ -38,6 +38,7 @@ WIN32_SUFFIX = " on win32"
 FIFO_REASON = "Windows has no FIFOs in the file system"
 DRIVE_VARIABLE_REASON = ("drive letters are the system's own on Windows: JOBLIST_DRIVE_<letter> "
                          "maps them natively only")
+SYMLINK_REASON = "symbolic links: Wine shows a Windows program none (a posix link is followed)"
 WINDOWS_SKIPS = {
     "check-device-json": "/dev/null is a native device path",
 }
@@ -47,6 +48,8 @@ def windows_skip(case, name):
     """Why a case does not apply on Windows, or None."""
     if case["fifos"]:
         return FIFO_REASON
+    if case["symlinks"]:
+        return SYMLINK_REASON
     if any(variable.startswith("JOBLIST_DRIVE_") for variable in case["env"]):
         return DRIVE_VARIABLE_REASON
     return WINDOWS_SKIPS.get(name)
@@ -54,10 +57,11 @@ def windows_skip(case, name):
 
 def parse_case(path):
     """A case file: '#' comment lines, then 'args:', 'env:', 'fifo:' (a FIFO made in the work
-    folder before the run), 'stdin:' (a file of the work folder given as standard input) and
+    folder before the run), 'symlink: LINK -> TARGET' (a symbolic link made there), 'stdin:' (a
+    file of the work folder given as standard input) and
     'status:' lines, then sections '--- stdout', '--- stderr' and '--- file PATH' holding the
     expected text. Paths and the command run relative to the work folder."""
-    case = {"args": None, "env": {}, "fifos": [], "stdin": None, "status": None, "sections": [],
+    case = {"args": None, "env": {}, "fifos": [], "symlinks": [], "stdin": None, "status": None, "sections": [],
             "win32": {}, "win32_status": None}
     current = None
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
@@ -77,6 +81,9 @@ def parse_case(path):
             case["env"][name] = value
         elif line.startswith("fifo:"):
             case["fifos"].append(line[len("fifo:"):].strip())
+        elif line.startswith("symlink:"):
+            link, _, target = line[len("symlink:"):].strip().partition(" -> ")
+            case["symlinks"].append((link, target))
         elif line.startswith("stdin:"):
             case["stdin"] = line[len("stdin:"):].strip()
         elif line.startswith("status:"):
@@ -213,6 +220,8 @@ def run_case(tool, source, scratch, path, update, wine=None):
     prepare_work(source, work)
     for fifo in case["fifos"]:
         os.mkfifo(work / fifo)
+    for link, target in case["symlinks"]:
+        os.symlink(target, work / link)
     env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
     env["TMPDIR"] = str(work / "tmp")
     if wine is not None:

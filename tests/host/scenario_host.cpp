@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/scripted_file_service.h"
 #include "joblist.h"
 #include "nc_service.h"
 
@@ -249,15 +250,19 @@ bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
     return true;
 }
 
-// The host's file service, answering from the scenario's "service" file:
+// The host's file service: the scripted service of the tests, answering from the scenario's
+// "service" file and printing every call:
 //   exists ADDRESS NAME            -- an existence query (flags 0) finds NAME at ADDRESS
 //   listing ADDRESS PATTERN        -- a listing request writes the following lines, up to "end",
 //   ...lines...                       into the ListingFile (CR LF line ends)
 //   end
-//   stale ADDRESS PATTERN          -- a listing request that leaves the ListingFile as it is
+//   stale ADDRESS PATTERN          -- a listing request that fails and leaves the ListingFile
 // Any other request lists nothing (an empty ListingFile) and counts 0.
-class ScriptedFileService : public HostFileService {
+class ScriptedFileService final : public scripted::FileService,
+                                  private scripted::FileServiceObserver {
   public:
+    ScriptedFileService() { Observe(this); }
+
     bool Load(const std::string& path) {
         std::vector<std::string> lines;
         if (!ReadLines(path, &lines))
@@ -266,99 +271,33 @@ class ScriptedFileService : public HostFileService {
             std::vector<std::string> words = SplitWords(lines[i]);
             if (words.size() < 3)
                 continue;
-            Entry entry{words[0], Unescape(words[1]), Unescape(words[2]), {}};
-            if (entry.kind == "listing") {
-                for (++i; i < lines.size() && lines[i] != "end"; ++i)
-                    entry.lines.push_back(lines[i]);
-            }
-            entries_.push_back(entry);
+            std::string address = Unescape(words[1]), name = Unescape(words[2]);
+            if (words[0] == "exists")
+                AddProgram(address, name, ProgramCount(address, name) + 1);
+            if (words[0] == "stale")
+                LeaveListingAlone(address, name);
+            if (words[0] != "listing")
+                continue;
+            std::string text;
+            for (++i; i < lines.size() && lines[i] != "end"; ++i)
+                text += Unescape(lines[i]) + "\n";
+            SetListing(address, text, name);
         }
         return true;
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override {
-        printf("  unexpected call: QueryInterface\n");
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override {
-        printf("  unexpected call: AddRef\n");
-        return 1;
-    }
-    ULONG STDMETHODCALLTYPE Release() override {
-        printf("  unexpected call: Release\n");
-        return 1;
-    }
-    HRESULT STDMETHODCALLTYPE FindPrograms(BSTR address, BSTR listingPath, LONG flags, BSTR name,
-                                           LONG* reserved, LONG* count) override {
-        return Answer("FindPrograms", address, listingPath, flags, name, reserved, count);
-    }
-    HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR address, BSTR listingPath, LONG flags,
-                                                   BSTR name, LONG* reserved,
-                                                   LONG* count) override {
-        return Answer("FindProgramsSingleNc", address, listingPath, flags, name, reserved, count);
-    }
-
   private:
-    struct Entry {
-        std::string kind;
-        std::string address;
-        std::string name;
-        std::vector<std::string> lines;
-    };
-
-    HRESULT Answer(const char* operation, BSTR address, BSTR listingPath, LONG flags, BSTR name,
-                   LONG* reserved, LONG* count) {
-        std::string where = Narrow(address), listing = Narrow(listingPath), what = Narrow(name);
-        printf("  %s address=%s listing=%s flags=0x%lx name=%s", operation, where.c_str(),
-               listing.empty() ? "-" : listing.c_str(), static_cast<unsigned long>(flags),
-               what.c_str());
-        if (reserved == nullptr || count == nullptr || *reserved != 0 || *count != 0) {
-            printf(" (outputs not preset to 0)");
-        }
-        LONG found =
-            listing.empty() ? CountExisting(where, what) : WriteListing(where, what, listing);
-        printf(" -> %ld\n", static_cast<long>(found));
-        if (count != nullptr)
-            *count = found;
-        return S_OK;
+    std::string AnsiOf(BSTR text) override { return Narrow(text); }
+    std::string NativePath(const std::string& windowsPath) override {
+        return HostPath(windowsPath);
     }
-
-    LONG CountExisting(const std::string& address, const std::string& name) const {
-        LONG found = 0;
-        for (const Entry& entry : entries_) {
-            if (entry.kind == "exists" && entry.address == address && entry.name == name)
-                ++found;
-        }
-        return found;
+    void Called(const scripted::FileServiceCall& call, bool outputsPreset, LONG count) override {
+        printf("  %s address=%s listing=%s flags=0x%lx name=%s%s -> %ld\n", call.operation.c_str(),
+               call.address.c_str(), call.listingPath.empty() ? "-" : call.listingPath.c_str(),
+               static_cast<unsigned long>(call.flags), call.name.c_str(),
+               outputsPreset ? "" : " (outputs not preset to 0)", static_cast<long>(count));
     }
-
-    LONG WriteListing(const std::string& address, const std::string& pattern,
-                      const std::string& listingPath) const {
-        const Entry* match = nullptr;
-        for (const Entry& entry : entries_) {
-            if ((entry.kind == "listing" || entry.kind == "stale") && entry.address == address &&
-                entry.name == pattern) {
-                match = &entry;
-                break;
-            }
-        }
-        if (match != nullptr && match->kind == "stale")
-            return 0;
-        FILE* file = fopen(HostPath(listingPath).c_str(), "wb");
-        if (file == nullptr)
-            return 0;
-        LONG written = 0;
-        if (match != nullptr) {
-            for (const std::string& line : match->lines) {
-                fprintf(file, "%s\r\n", Unescape(line).c_str());
-                ++written;
-            }
-        }
-        fclose(file);
-        return written;
-    }
-
-    std::vector<Entry> entries_;
+    void Unexpected(const char* what) override { printf("  unexpected call: %s\n", what); }
 };
 
 struct Library {

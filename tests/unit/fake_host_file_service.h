@@ -1,16 +1,15 @@
-// A scripted host file service for the tests: which programs exist at which address, what a
-// listing request writes into the ListingFile, and a log of every call in order.
+// The scripted host file service (tests/common/scripted_file_service.h) as the unit tests observe
+// it: a log of every call in order, and a count of the calls the library must never make.
 #pragma once
 
-#include <map>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "../common/scripted_file_service.h"
 #include "joblist.h"
 #include "platform/platform.h"
-#include "platform/stream.h"
+#include "platform/posix/posix_seams.h"
 
 namespace testing_support {
 
@@ -41,79 +40,27 @@ inline std::string AnsiOf(BSTR text) {
     return out;
 }
 
-class FakeHostFileService : public HostFileService {
+class FakeHostFileService : public scripted::FileService, private scripted::FileServiceObserver {
   public:
-    // An existence query for the name at the address sets the count to `count`; for anything
-    // else the count is left as the library set it.
-    void AddProgram(const std::string& address, const std::string& name, LONG count = 1) {
-        programs_[{address, name}] = count;
-    }
-    // A listing request for the address replaces the ListingFile with this text (line feeds
-    // reach the disk as CR LF, as a Windows service writes them). Without an entry the request
-    // empties the file.
-    void SetListing(const std::string& address, const std::string& text) {
-        listings_[address] = text;
-    }
-    // A listing request for the address leaves the ListingFile as it is, like a failing service.
-    void LeaveListingAlone(const std::string& address) { untouched_.push_back(address); }
+    FakeHostFileService() { Observe(this); }
 
     const std::vector<ServiceCall>& calls() const { return calls_; }
     // Calls the library must never make: IUnknown, or outputs not set to 0 before the call.
     int forbiddenCalls() const { return forbiddenCalls_; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override {
-        ++forbiddenCalls_;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override {
-        ++forbiddenCalls_;
-        return 1;
-    }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ++forbiddenCalls_;
-        return 1;
-    }
-    HRESULT STDMETHODCALLTYPE FindPrograms(BSTR address, BSTR listingPath, LONG flags, BSTR name,
-                                           LONG* reserved, LONG* count) override {
-        return Answer("FindPrograms", address, listingPath, flags, name, reserved, count);
-    }
-    HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR address, BSTR listingPath, LONG flags,
-                                                   BSTR name, LONG* reserved,
-                                                   LONG* count) override {
-        return Answer("FindProgramsSingleNc", address, listingPath, flags, name, reserved, count);
-    }
-
   private:
-    HRESULT Answer(const char* operation, BSTR address, BSTR listingPath, LONG flags, BSTR name,
-                   LONG* reserved, LONG* count) {
-        ServiceCall call{operation, AnsiOf(address), AnsiOf(listingPath), flags, AnsiOf(name)};
-        calls_.push_back(call);
-        if (*reserved != 0 || *count != 0)
-            ++forbiddenCalls_;
-        if (call.listingPath.empty()) {
-            auto found = programs_.find({call.address, call.name});
-            if (found != programs_.end())
-                *count = found->second;
-            return S_OK;
-        }
-        for (const std::string& untouched : untouched_) {
-            if (untouched == call.address)
-                return E_FAIL;
-        }
-        auto listing = listings_.find(call.address);
-        platform::Stream file;
-        if (!file.Open(call.listingPath.c_str(), platform::StreamMode::WriteText))
-            return E_FAIL;
-        if (listing != listings_.end())
-            file.WriteText(listing->second.c_str());
-        *count = 7;  // not read by the library
-        *reserved = 99;
-        return S_OK;
+    std::string AnsiOf(BSTR text) override { return testing_support::AnsiOf(text); }
+    std::string NativePath(const std::string& windowsPath) override {
+        char native[4096];
+        return platform::ToNativePath(windowsPath.c_str(), native, sizeof native) ? native : "";
     }
+    void Called(const scripted::FileServiceCall& call, bool outputsPreset, LONG) override {
+        calls_.push_back({call.operation, call.address, call.listingPath, call.flags, call.name});
+        if (!outputsPreset)
+            ++forbiddenCalls_;
+    }
+    void Unexpected(const char*) override { ++forbiddenCalls_; }
 
-    std::map<std::pair<std::string, std::string>, LONG> programs_;
-    std::map<std::string, std::string> listings_;
-    std::vector<std::string> untouched_;
     std::vector<ServiceCall> calls_;
     int forbiddenCalls_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "fake_host_file_service.h"
 #include "joblist/job_session.h"
+#include "scoped_module_settings.h"
 #include "settings/settings.h"
 #include "test_support.h"
 
@@ -86,17 +87,9 @@ const JobCase kJobCases[] = {
 
 class InterpretJobFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        savedSettings_ = gModuleSettings;
-        savedConnections_ = gConnectionList;
-        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
-        text::FormatBounded(gModuleSettings.ListingFilePath, kPathFieldSize, "%s\\job_tmp.in",
-                            folder_.path().c_str());
-        gModuleSettings.ChannelTablePointer = nullptr;
-    }
+    void SetUp() override { savedConnections_ = gConnectionList; }
     void TearDown() override {
         RunInterpretJob(nullptr, JOB_CALL_CLOSE_MIN, 0, nullptr, nullptr, nullptr, nullptr);
-        gModuleSettings = savedSettings_;
         gConnectionList = savedConnections_;
     }
 
@@ -116,9 +109,10 @@ class InterpretJobFixture : public ::testing::Test {
     std::string CommandFileBytes() const { return FileContent(folder_.File("JOB1.in")); }
 
     TemporaryFolder folder_;
+    testing_support::ScopedModuleSettings settings_{folder_.path(), 0,
+                                                    testing_support::ListingFile::InTempDirectory};
 
   private:
-    ModuleSettings savedSettings_;
     ConnectionList savedConnections_;
 };
 

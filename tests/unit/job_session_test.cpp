@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "platform/faults.h"
+#include "scoped_module_settings.h"
 #include "test_support.h"
 
 namespace {
@@ -21,9 +22,6 @@ using testing_support::WriteFile;
 class JobSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        gModuleSettings = ModuleSettings{};
-        gModuleSettings.SkipExistenceCheck = 1;
-        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
         RunInterpretJob(nullptr, 11, 0, "", directory_, "", &line_);
         faults::Reset();
         openBefore_ = faults::OpenStreamCount();
@@ -38,6 +36,7 @@ class JobSessionTest : public ::testing::Test {
     }
 
     TemporaryFolder folder_;
+    testing_support::ScopedModuleSettings settings_{folder_.path(), 1};
     char directory_[128] = "\\MPF.DIR";
     int16_t line_ = -1;
     int openBefore_ = 0;

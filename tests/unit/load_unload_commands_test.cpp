@@ -11,6 +11,7 @@
 #include "joblist/command_generators.h"
 #include "platform/faults.h"
 #include "platform/posix/posix_seams.h"
+#include "scoped_module_settings.h"
 #include "settings/settings.h"
 #include "test_support.h"
 
@@ -95,12 +96,7 @@ constexpr long kUnloadFlags = 0x4101;
 class GeneratorFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        savedSettings_ = gModuleSettings;
         savedConnections_ = gConnectionList;
-        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
-        text::FormatBounded(gModuleSettings.ListingFilePath, kPathFieldSize, "%s\\job_tmp.in",
-                            folder_.path().c_str());
-        gModuleSettings.ChannelTablePointer = nullptr;
         gConnectionList = ConnectionList{};
         ASSERT_TRUE(commandFile_.Open(CommandFilePath().c_str(), platform::StreamMode::WriteText));
     }
@@ -108,7 +104,6 @@ class GeneratorFixture : public ::testing::Test {
         commandFile_.Close();
         platform::faults::Reset();
         EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
-        gModuleSettings = savedSettings_;
         gConnectionList = savedConnections_;
     }
 
@@ -153,10 +148,11 @@ class GeneratorFixture : public ::testing::Test {
     void RunCase(const GeneratorCase& c);
 
     TemporaryFolder folder_;
+    testing_support::ScopedModuleSettings settings_{folder_.path(), 0,
+                                                    testing_support::ListingFile::InTempDirectory};
     platform::Stream commandFile_;
 
   private:
-    ModuleSettings savedSettings_;
     ConnectionList savedConnections_;
 };
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/merge_journal.h"
+#include "../common/power_loss.h"
 #include "merge/subprogram_merge.h"
 #include "platform/faults.h"
 #include "platform/stream.h"
@@ -21,25 +23,10 @@
 
 namespace {
 
+using merge_journal::Merged;
+using merge_journal::Program;
+
 namespace faults = platform::faults;
-
-std::string Program(size_t length, char axis) {
-    std::string text;
-    for (int line = 1; text.size() < length; ++line)
-        text += "N" + std::to_string(line) + " G1 " + axis + std::to_string(line % 97) + "\n";
-    text.resize(length);
-    return text;
-}
-
-// What one merge of the temporary content makes of the saved content.
-std::string Merged(const std::string& saved, const std::string& temporary) {
-    size_t window = std::min<size_t>(saved.size(), 512);
-    std::string tail = saved.substr(saved.size() - window);
-    size_t found = tail.substr(0, tail.find('\0')).find("M17");
-    if (found == std::string::npos || temporary.empty())
-        return saved;
-    return saved.substr(0, saved.size() - window + found) + temporary;
-}
 
 // Every temporary file below ends in an "M17", so a second merge would show.
 struct Shape {
@@ -125,13 +112,13 @@ class MergeCrashTest : public testing::Test {
             Place(shape);
             faults::Reset();
             if (powerLoss)
-                faults::RecordForPowerLoss();
+                power_loss::Record();
             faults::CrashAfter(operations);
             int result = Merge();
             bool died = faults::Crashed();
             if (powerLoss)
-                faults::PowerLoss();
-            EXPECT_TRUE(faults::PowerLossModelled());
+                power_loss::PowerLoss();
+            EXPECT_TRUE(power_loss::Modelled());
             faults::Reset();
             EXPECT_EQ(faults::OpenStreamCount(), 0);
             if (!died) {
@@ -168,7 +155,10 @@ TEST_F(MergeCrashTest, PowerLostAfterAnyOperationAndCalledAgainMergesOnce) {
 
 // After the death the host writes new content into the temporary file and calls again: the new
 // content is merged once, into the old program or, when the first merge was complete, into the
-// merged one. The first content is never merged on top of the second.
+// merged one. The first content is never merged on top of the second. A death after the copy
+// began and before its commit leaves bytes that only the first temporary file could show to be
+// the copy's: with it rewritten the journal proves nothing, so it is set aside (TMP~SPF~1,
+// holding the old tail) and the second content is merged into the program as it stands.
 TEST_F(MergeCrashTest, TemporaryFileRewrittenBetweenAttempts) {
     const Shape shape = Shapes()[1];
     const std::string second = "N2 X2\nM17\nM30 ; second\n";
@@ -181,26 +171,39 @@ TEST_F(MergeCrashTest, TemporaryFileRewrittenBetweenAttempts) {
             Place(shape);
             faults::Reset();
             if (powerLoss)
-                faults::RecordForPowerLoss();
+                power_loss::Record();
             faults::CrashAfter(operations);
             Merge();
             bool died = faults::Crashed();
             if (powerLoss)
-                faults::PowerLoss();
+                power_loss::PowerLoss();
             faults::Reset();
             bool consumed = !Read("TMP.SPF");
-            bool untouched = !Read("TMP~SPF") && Read("PART1.SPF") == shape.saved;
+            std::optional<std::string> afterDeath = Read("PART1.SPF");
+            bool untouched = !Read("TMP~SPF") && afterDeath == shape.saved;
+            std::optional<std::string> journal = Read("TMP~SPF");
+            bool uncommitted = journal && journal->find("COMMITTD") == std::string::npos;
+            bool copyBegun = uncommitted && afterDeath != shape.saved;
             testing_support::WriteFile(Native("TMP.SPF"), second);
             EXPECT_EQ(Merge(), 1);
             std::optional<std::string> saved = Read("PART1.SPF");
+            std::vector<std::string> names = {"PART1.SPF"};
             if (consumed) {
                 EXPECT_EQ(saved, intoMerged);
             } else if (untouched) {
                 EXPECT_EQ(saved, intoOld);
+            } else if (copyBegun) {
+                EXPECT_EQ(saved, Merged(*afterDeath, second));
+                std::optional<std::string> aside = Read("TMP~SPF~1");
+                ASSERT_TRUE(aside);
+                EXPECT_NE(aside->find(shape.saved.substr(shape.saved.rfind("M17"))),
+                          std::string::npos)
+                    << "the journal set aside holds the old tail";
+                names.push_back("TMP~SPF~1");
             } else {
                 EXPECT_TRUE(saved == intoOld || saved == intoMerged) << *saved;
             }
-            EXPECT_EQ(Names(), std::vector<std::string>{"PART1.SPF"});
+            EXPECT_EQ(Names(), names);
             if (!died || HasFailure())
                 break;
         }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/merge_journal.h"
 #include "platform/faults.h"
 #include "platform/stream.h"
 #include "test_support.h"
@@ -25,14 +26,7 @@ namespace {
 using platform::FaultOperation;
 namespace faults = platform::faults;
 
-// Part-program text without any "M17" or NUL, cut to the wanted length.
-std::string Program(size_t length, char axis = 'X') {
-    std::string text;
-    for (int line = 1; text.size() < length; ++line)
-        text += "N" + std::to_string(line) + " G1 " + axis + std::to_string(line % 97) + "\n";
-    text.resize(length);
-    return text;
-}
+using merge_journal::Program;
 
 // The saved bytes before the "M17" in most rows.
 const std::string kPrefix = Program(600);
@@ -351,10 +345,11 @@ class MergeFaultTest : public MergeTest {
         }
         if (result == 1) {
             // Only a merge that is complete reports 1; the temporary file stays only where
-            // nothing was merged (no "M17") and its delete failed.
+            // nothing was merged (no "M17") and its delete, the first removal, failed. (The
+            // second is the journal's: the empty one left goes with the next call.)
             EXPECT_EQ(saved, s.merged);
             bool noM17 = s.untouchedPrefix == s.saved.size();
-            bool kept = noM17 && op.operation == FaultOperation::Remove;
+            bool kept = noM17 && op.operation == FaultOperation::Remove && nth == 1;
             EXPECT_EQ(Read("TMP.SPF"), kept ? std::optional(s.temporary) : std::nullopt);
         } else {
             EXPECT_EQ(Read("TMP.SPF"), s.temporary);
@@ -462,6 +457,60 @@ TEST_F(MergeDiskFullTest, FailedWriteKeepsBothContents) {
     EXPECT_EQ(Merge("PART1.SPF"), 1);
     EXPECT_EQ(Read("PART1.SPF"), kPrefix + temporary);
     EXPECT_FALSE(Read("TMP.SPF"));
+}
+
+}  // namespace
+
+namespace {
+
+// The plan a report or a dry run asks for: the library's own paths and merge point, and no file
+// changed, created or opened for writing.
+TEST_F(MergeTest, PlanTellsPathsAndMergePointWithoutTouchingFiles) {
+    Write("PART1.SPF", kPrefix + "M17\n" + Program(40));
+    Write("NOM17.SPF", kPrefix);
+    Write("A.DIR\\PROG", kPrefix + "M17\n");
+    ASSERT_EQ(mkfifo(NativePath("PIPE.SPF").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool accepted;
+        const char* temporary;  // below the fixture folder; null: none formed
+        const char* journal;
+        int64_t length;
+        int64_t mergePoint;
+    };
+    const int64_t saved = int64_t(kPrefix.size() + 4 + 40);
+    const Case cases[] = {
+        {"M17 in the tail", WindowsPath("PART1.SPF"), true, "TMP.SPF", "TMP~SPF", saved,
+         int64_t(kPrefix.size())},
+        {"no M17", WindowsPath("NOM17.SPF"), true, "TMP.SPF", "TMP~SPF", int64_t(kPrefix.size()),
+         -1},
+        {"extension from a dotted folder", WindowsPath("A.DIR\\PROG"), true, "A.DIR\\TMP.DIR\\PROG",
+         "A.DIR\\TMP~DIR~PROG", int64_t(kPrefix.size() + 4), int64_t(kPrefix.size())},
+        {"missing saved file", WindowsPath("NONE.SPF"), true, "TMP.SPF", "TMP~SPF", -1, -1},
+        {"a FIFO is not read", WindowsPath("PIPE.SPF"), true, "TMP.SPF", "TMP~SPF", -1, -1},
+        {"its own temporary file", WindowsPath("tmp.SPF"), false, "TMP.SPF", "TMP~SPF", -1, -1},
+        {"no backslash", folder_.path() + "/PART1.SPF", false, nullptr, nullptr, -1, -1},
+        {"extension of 12 characters", WindowsPath("P.ABCDEFGHIJKL"), false, nullptr, nullptr, -1,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alarm(10);
+        MergePlan plan = PlanMerge(c.path.c_str());
+        alarm(0);
+        EXPECT_EQ(plan.pathsAccepted, c.accepted);
+        EXPECT_EQ(std::string(plan.temporaryPath),
+                  c.temporary != nullptr ? WindowsPath(c.temporary) : "");
+        EXPECT_EQ(std::string(plan.journalPath),
+                  c.journal != nullptr ? WindowsPath(c.journal) : "");
+        EXPECT_EQ(plan.savedLength, c.length);
+        EXPECT_EQ(plan.tailStart, c.length < 0 ? -1 : std::max<int64_t>(0, c.length - 512));
+        EXPECT_EQ(plan.mergePoint, c.mergePoint);
+    }
+    EXPECT_EQ(Read("PART1.SPF"), kPrefix + "M17\n" + Program(40));
+    EXPECT_FALSE(Read("TMP~SPF"));
+    EXPECT_EQ(faults::OpenStreamCount(), 0);
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ class NcVariableClientTest : public com_test::ComMemoryTest {
     void StartOver() {
         client.reset();
         for (size_t i = 0; i < services_.size(); ++i) {
-            EXPECT_EQ(services_[i]->references, 1u) << "the client kept a reference";
+            EXPECT_EQ(services_[i]->references(), 1u) << "the client kept a reference";
             JoblistRegisterObject(Wide(MonikerOf(names_[i])).c_str(), nullptr);
-            EXPECT_EQ(services_[i]->references, 0u);
+            EXPECT_EQ(services_[i]->references(), 0u);
         }
         services_.clear();
         names_.clear();
@@ -358,7 +358,7 @@ TEST_F(NcVariableClientTest, EveryAllocationFailureGivesASafeAnswer) {
         }
         ++faultsSeen;
         client.reset();
-        EXPECT_EQ(service.references, 1u);
+        EXPECT_EQ(service.references(), 1u);
         EXPECT_EQ(LiveBlocks(), 0);
     }
     EXPECT_GT(faultsSeen, 10);
@@ -367,9 +367,9 @@ TEST_F(NcVariableClientTest, EveryAllocationFailureGivesASafeAnswer) {
 TEST_F(NcVariableClientTest, DestructionReleasesTheServiceAndFreesTheName) {
     FakeNcService& service = Add(WithMax("NC1", 4, {{1, Value(1)}}));
     EXPECT_EQ(Check(1, "NC1"), 1);
-    EXPECT_EQ(service.references, 2u);
+    EXPECT_EQ(service.references(), 2u);
     client.reset();
-    EXPECT_EQ(service.references, 1u);
+    EXPECT_EQ(service.references(), 1u);
     EXPECT_EQ(LiveBlocks(), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "joblist/job_session.h"
 #include "ncvar/nc_variable_client.h"
 #include "platform/faults.h"
+#include "scoped_module_settings.h"
 #include "test_support.h"
 
 namespace {
@@ -44,9 +45,6 @@ class SelectCommandTest : public com_test::ComMemoryTest {
   protected:
     void SetUp() override {
         ComMemoryTest::SetUp();
-        gModuleSettings = ModuleSettings{};
-        gModuleSettings.SkipExistenceCheck = 1;
-        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
         openBefore_ = platform::faults::OpenStreamCount();
     }
     void TearDown() override {
@@ -55,7 +53,7 @@ class SelectCommandTest : public com_test::ComMemoryTest {
         gModuleSettings.VariableClient = nullptr;
         for (auto& [name, service] : nc_) {
             JoblistRegisterObject(Wide(MonikerOf(name)).c_str(), nullptr);
-            EXPECT_EQ(service->references, 0u) << name;
+            EXPECT_EQ(service->references(), 0u) << name;
         }
         EXPECT_EQ(platform::faults::OpenStreamCount(), openBefore_);
         EXPECT_EQ(files.forbiddenCalls(), 0);
@@ -110,6 +108,7 @@ class SelectCommandTest : public com_test::ComMemoryTest {
     }
 
     TemporaryFolder folder_;
+    testing_support::ScopedModuleSettings settings_{folder_.path(), 1};
     char directory_[128] = "\\MPF.DIR";
     int16_t line_ = -99;
     FakeHostFileService files;

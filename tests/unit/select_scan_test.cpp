@@ -8,6 +8,7 @@
 #include "joblist/job_session.h"
 #include "joblist/select_scan.h"
 #include "platform/faults.h"
+#include "scoped_module_settings.h"
 #include "test_support.h"
 
 namespace {
@@ -20,9 +21,6 @@ using testing_support::WriteFile;
 class SelectScanTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        gModuleSettings = ModuleSettings{};
-        gModuleSettings.SkipExistenceCheck = 1;
-        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
         faults::Reset();
         openBefore_ = faults::OpenStreamCount();
     }
@@ -42,6 +40,7 @@ class SelectScanTest : public ::testing::Test {
     }
 
     TemporaryFolder folder_;
+    testing_support::ScopedModuleSettings settings_{folder_.path(), 1};
     char workpiece_[300] = "";
     int16_t line_ = -99;
     int openBefore_ = 0;

@@ -12,6 +12,7 @@
 #include "joblist/job_session.h"
 #include "platform/faults.h"
 #include "platform/stream.h"
+#include "scoped_module_settings.h"
 #include "settings/settings.h"
 #include "test_support.h"
 
@@ -45,13 +46,13 @@ const std::string kComplete = std::string(
                               "JOBLIST: COPY \\WKS.DIR\\W.WPD\\P3.MPF -m\r\n"
                               "JOBLIST: LOAD \\MPF.DIR\\A1.MPF\r\n";
 
-// Writes the listing with the C library, past the stream layer, so that every operation the
-// seam counts is the library's own.
+// Lists the same two programs for any address, with the C library, past the stream layer (as the
+// scripted service does), so that every operation the seam counts is the library's own.
 class PlainListingService : public testing_support::FakeHostFileService {
   public:
     HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR, BSTR listingPath, LONG, BSTR, LONG*,
                                                    LONG* count) override {
-        std::string path = AnsiOf(listingPath);
+        std::string path = testing_support::AnsiOf(listingPath);
         for (char& c : path) {
             if (c == '\\')
                 c = '/';
@@ -89,11 +90,6 @@ std::string WithoutListedLines(std::string text) {
 class SessionFaultSweep : public ::testing::Test {
   protected:
     void SetUp() override {
-        gModuleSettings = ModuleSettings{};
-        gModuleSettings.SkipExistenceCheck = 1;
-        text::CopyBounded(gModuleSettings.TempDirectory, folder_.path().c_str());
-        text::FormatBounded(gModuleSettings.ListingFilePath, kPathFieldSize, "%s\\job_tmp.in",
-                            folder_.path().c_str());
         WriteFile(folder_.File("a.job"), kJobList);
         RunInterpretJob(nullptr, 11, 0, "", nullptr, "", nullptr);
         faults::Reset();
@@ -115,6 +111,8 @@ class SessionFaultSweep : public ::testing::Test {
     }
 
     TemporaryFolder folder_;
+    testing_support::ScopedModuleSettings settings_{folder_.path(), 1,
+                                                    testing_support::ListingFile::InTempDirectory};
     PlainListingService service_;
     int openBefore_ = 0;
 };

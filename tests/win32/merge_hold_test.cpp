@@ -1,13 +1,22 @@
 // The merge under Wine against what only Windows does: a temporary file held open by another
-// program without delete sharing (as a virus scanner or an editor holds it), and other names of
-// the temporary file (spellings, letter case, a hard link) passed as the saved file.
-// Usage: merge_hold_test JOBLIST.DLL FOLDER (a Windows path, or a posix one seen through Z:).
+// program without delete sharing (as a virus scanner or an editor holds it) or for writing, other
+// names of the temporary file (spellings, letter case, a hard link) passed as the saved file; and
+// what the DLL must not trust: crafted journals, a program saved again after a killed merge, a
+// journal another process holds, merges in several processes at once.
+// Usage: merge_hold_test JOBLIST.DLL FOLDER (a Windows path, or a posix one seen through Z:);
+// merge_hold_test --merge-once JOBLIST.DLL PATH merges once, its exit status the result.
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "../common/merge_journal.h"
 
 namespace {
+
+using merge_journal::Merged;
 
 using MergeFunction = short(__stdcall*)(const char*);
 
@@ -45,12 +54,9 @@ std::string ReadAll(const std::string& path) {
     return bytes;
 }
 
+// Program text as a Windows editor writes it.
 std::string Program(size_t length) {
-    std::string text;
-    for (int line = 1; text.size() < length; ++line)
-        text += "N" + std::to_string(line) + " G1 X" + std::to_string(line % 97) + "\r\n";
-    text.resize(length);
-    return text;
+    return merge_journal::Program(length, 'X', "\r\n");
 }
 
 std::string WindowsFolder(const char* argument) {
@@ -148,17 +154,205 @@ void TemporaryFileAFolder(MergeFunction merge, const std::string& folder) {
     RemoveDirectoryA(temporaryPath.c_str());
 }
 
+struct FileIdentity {
+    merge_journal::Identity identity;
+    uint64_t modified = 0;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+    FileIdentity result;
+    HANDLE file =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION details;
+    if (file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &details)) {
+        result.identity.volume = details.dwVolumeSerialNumber;
+        result.identity.index = (uint64_t(details.nFileIndexHigh) << 32) | details.nFileIndexLow;
+        result.modified = (uint64_t(details.ftLastWriteTime.dwHighDateTime) << 32) |
+                          details.ftLastWriteTime.dwLowDateTime;
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return result;
+}
+
+// The journal a merge of TMP.SPF into PART1.SPF writes before it touches the saved file.
+merge_journal::Fields RealJournal(const std::string& folder, const std::string& saved,
+                                  const std::string& temporary) {
+    merge_journal::Fields fields = merge_journal::ForMerge("PART1.SPF", saved, temporary);
+    fields.saved = IdentityOf(folder + "\\PART1.SPF").identity;
+    FileIdentity temporaryFile = IdentityOf(folder + "\\TMP.SPF");
+    fields.temporary = temporaryFile.identity;
+    fields.temporaryModified = temporaryFile.modified;
+    return fields;
+}
+
+void RemoveFixture(const std::string& folder) {
+    for (const char* name : {"\\PART1.SPF", "\\PART2.SPF", "\\TMP.SPF", "\\TMP~SPF", "\\TMP~SPF~1",
+                             "\\TMP~SPF~2", "\\LINK.SPF"})
+        DeleteFileA((folder + name).c_str());
+}
+
+// A journal naming a file outside the folder (with a valid checksum and the saved file's
+// identity) writes nothing there: it is set aside and the merge runs as usual.
+void CraftedJournalOutside(MergeFunction merge, const std::string& folder) {
+    const std::string saved = Program(900) + "M17\r\nM30\r\n";
+    const std::string temporary = "N1 X1\r\nM17\r\nM30 ; new\r\n";
+    const std::string victim = folder + "\\..\\merge-victim.txt";
+    RemoveFixture(folder);
+    WriteAll(victim, "victim\r\n");
+    WriteAll(folder + "\\PART1.SPF", saved);
+    WriteAll(folder + "\\TMP.SPF", temporary);
+    merge_journal::Fields fields = RealJournal(folder, saved, temporary);
+    fields.name = "..\\merge-victim.txt";
+    const std::string journal = merge_journal::Encode(fields);
+    WriteAll(folder + "\\TMP~SPF", journal);
+
+    Check(merge((folder + "\\PART1.SPF").c_str()) == 1, "crafted journal: the merge returns 1");
+    Check(ReadAll(victim) == "victim\r\n", "crafted journal: the file outside is untouched");
+    Check(ReadAll(folder + "\\PART1.SPF") == Merged(saved, temporary),
+          "crafted journal: the saved file merged once");
+    Check(ReadAll(folder + "\\TMP~SPF~1") == journal, "crafted journal: set aside as TMP~SPF~1");
+    Check(ReadAll(folder + "\\TMP~SPF") == "<missing>", "crafted journal: no journal left");
+    DeleteFileA(victim.c_str());
+    RemoveFixture(folder);
+}
+
+// The state a merge killed between the copy and the cut leaves, then the program saved again in
+// place or by delete and create: not rolled back. Not saved again: rolled back, merged once.
+void SavedAgainAfterAKill(MergeFunction merge, const std::string& folder) {
+    const std::string saved = Program(700) + "M17\r\n" + Program(300);
+    const std::string temporary = "N20 SECOND\r\nM17\r\n";
+    const std::string resaved =
+        "N10 G0\r\nN11 LINE A\r\nN12 LINE B\r\nN13 LINE C\r\nN14 LINE D\r\nN20 M17\r\n";
+    const std::string savedPath = folder + "\\PART1.SPF";
+    for (const char* save : {"not saved again", "saved again in place", "saved again anew"}) {
+        std::string when = std::string("killed, ") + save + ": ";
+        RemoveFixture(folder);
+        WriteAll(savedPath, saved);
+        WriteAll(folder + "\\TMP.SPF", temporary);
+        merge_journal::Fields fields = RealJournal(folder, saved, temporary);
+        WriteAll(folder + "\\TMP~SPF", merge_journal::Encode(fields));
+        std::string killed = saved;
+        killed.replace(size_t(fields.position), temporary.size(), temporary);
+        WriteAll(savedPath, killed);
+        if (std::string(save) == "saved again anew")
+            DeleteFileA(savedPath.c_str());
+        if (std::string(save) != "not saved again")
+            WriteAll(savedPath, resaved);
+
+        Check(merge(savedPath.c_str()) == 1, when + "the merge returns 1");
+        bool again = std::string(save) != "not saved again";
+        Check(ReadAll(savedPath) == Merged(again ? resaved : saved, temporary),
+              when + (again ? "the new program kept, merged at its M17" : "merged once"));
+        Check((ReadAll(folder + "\\TMP~SPF~1") != "<missing>") == again,
+              when + (again ? "the old journal set aside" : "nothing set aside"));
+        Check(ReadAll(folder + "\\TMP~SPF") == "<missing>", when + "no journal left");
+    }
+    RemoveFixture(folder);
+}
+
+// A temporary file another program has open for writing is not merged (0, nothing touched), nor
+// is anything while another process holds the journal; both merge once released.
+void HeldForWritingOrLocked(MergeFunction merge, const std::string& folder) {
+    const std::string saved = Program(700) + "M17\r\nM30\r\n";
+    const std::string temporary = "N1 X1\r\nM17\r\nM30 ; new\r\n";
+    const std::string savedPath = folder + "\\PART1.SPF";
+    for (const char* held : {"\\TMP.SPF", "\\TMP~SPF"}) {
+        bool journal = std::string(held) == "\\TMP~SPF";
+        std::string when = journal ? "journal held: " : "temporary file open for writing: ";
+        RemoveFixture(folder);
+        WriteAll(savedPath, saved);
+        WriteAll(folder + "\\TMP.SPF", temporary);
+        HANDLE holder = CreateFileA(
+            (folder + held).c_str(), GENERIC_READ | GENERIC_WRITE,
+            journal ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            journal ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        Check(holder != INVALID_HANDLE_VALUE, when + "held");
+        Check(merge(savedPath.c_str()) == 0, when + "the merge returns 0");
+        Check(ReadAll(savedPath) == saved, when + "the saved file is as before");
+        Check(ReadAll(folder + "\\TMP.SPF") == temporary, when + "the temporary file is kept");
+        CloseHandle(holder);
+        Check(merge(savedPath.c_str()) == 1, when + "released: the merge returns 1");
+        Check(ReadAll(savedPath) == Merged(saved, temporary), when + "released: merged once");
+        Check(ReadAll(folder + "\\TMP~SPF") == "<missing>", when + "released: no journal left");
+    }
+    RemoveFixture(folder);
+}
+
+// Processes merging one saved file, or two sharing the temporary file, at once: started
+// suspended and let go together. Exactly one answers 1, the content is merged once.
+void MergesInSeveralProcesses(const char* self, const char* dll, const std::string& folder) {
+    std::string temporary;
+    while (temporary.size() < (2u << 20))
+        temporary += Program(64 * 1024);
+    temporary += "M17\r\nM30\r\n";
+    const std::string saved = Program(900) + "M17\r\nM30\r\n";
+    for (int trial = 0; trial < 6; ++trial) {
+        bool twoFiles = trial % 2 == 1;
+        std::string when = std::string(twoFiles ? "two saved files" : "one saved file") +
+                           ", trial " + std::to_string(trial) + ": ";
+        RemoveFixture(folder);
+        WriteAll(folder + "\\PART1.SPF", saved);
+        WriteAll(folder + "\\PART2.SPF", saved);
+        WriteAll(folder + "\\TMP.SPF", temporary);
+        std::vector<PROCESS_INFORMATION> children;
+        for (int i = 0; i < 4; ++i) {
+            std::string target = folder + (twoFiles && i % 2 == 1 ? "\\PART2.SPF" : "\\PART1.SPF");
+            std::string command =
+                "\"" + std::string(self) + "\" --merge-once \"" + dll + "\" \"" + target + "\"";
+            STARTUPINFOA startup = {};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION process = {};
+            if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               nullptr, nullptr, &startup, &process))
+                children.push_back(process);
+        }
+        Check(children.size() == 4, when + "four processes started");
+        for (PROCESS_INFORMATION& child : children)
+            ResumeThread(child.hThread);
+        int ones = 0;
+        for (PROCESS_INFORMATION& child : children) {
+            WaitForSingleObject(child.hProcess, 60000);
+            DWORD status = 99;
+            GetExitCodeProcess(child.hProcess, &status);
+            ones += status == 1 ? 1 : 0;
+            CloseHandle(child.hThread);
+            CloseHandle(child.hProcess);
+        }
+        std::string first = ReadAll(folder + "\\PART1.SPF");
+        std::string second = ReadAll(folder + "\\PART2.SPF");
+        std::string merged = Merged(saved, temporary);
+        Check(ones == 1, when + "exactly one merge answers 1 (" + std::to_string(ones) + ")");
+        Check((first == merged && second == saved) ||
+                  (twoFiles && first == saved && second == merged),
+              when + "merged exactly once");
+        Check(ReadAll(folder + "\\TMP.SPF") == "<missing>" &&
+                  ReadAll(folder + "\\TMP~SPF") == "<missing>",
+              when + "no temporary file, no journal left");
+    }
+    RemoveFixture(folder);
+}
+
+MergeFunction LoadMerge(const char* dll) {
+    HMODULE library = LoadLibraryA(dll);
+    return library != nullptr ? reinterpret_cast<MergeFunction>(reinterpret_cast<void*>(
+                                    GetProcAddress(library, "WpSavMergeFiles")))
+                              : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--merge-once") {
+        MergeFunction merge = LoadMerge(argv[2]);
+        return merge != nullptr ? merge(argv[3]) : 2;
+    }
     if (argc != 3) {
         fprintf(stderr, "usage: merge_hold_test JOBLIST.DLL FOLDER\n");
         return 2;
     }
-    HMODULE library = LoadLibraryA(argv[1]);
-    auto merge = library != nullptr ? reinterpret_cast<MergeFunction>(reinterpret_cast<void*>(
-                                          GetProcAddress(library, "WpSavMergeFiles")))
-                                    : nullptr;
+    MergeFunction merge = LoadMerge(argv[1]);
     if (merge == nullptr) {
         fprintf(stderr, "cannot load WpSavMergeFiles from %s\n", argv[1]);
         return 2;
@@ -171,6 +365,10 @@ int main(int argc, char** argv) {
     HeldTemporaryFile(merge, folder);
     SameFileUnderOtherNames(merge, folder);
     TemporaryFileAFolder(merge, folder);
+    CraftedJournalOutside(merge, folder);
+    SavedAgainAfterAKill(merge, folder);
+    HeldForWritingOrLocked(merge, folder);
+    MergesInSeveralProcesses(argv[0], argv[1], folder);
     printf("%d failed\n", gFailures);
     return gFailures == 0 ? 0 : 1;
 }

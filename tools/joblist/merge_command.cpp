@@ -17,11 +17,12 @@
 #include "ascii.h"
 #include "commands.h"
 #include "json.h"
+#include "merge/subprogram_merge.h"
 
 namespace joblist_tool {
 namespace {
 
-constexpr long long kTailWindow = 512;  // where the library looks for "M17"
+constexpr long long kTailWindow = 512;  // the most the library writes of the old tail
 constexpr size_t kChunk = 64 * 1024;
 
 // Owns one open file.
@@ -71,43 +72,34 @@ std::string WindowsPath(std::string path) {
     return path.find('\\') == std::string::npos ? ".\\" + path : path;
 }
 
-// Where the library looks for the new content: "TMP." and the extension beside the saved file.
-// Only for the report; nothing when the path has no extension.
-std::optional<std::string> TemporaryFileOf(const std::string& path) {
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return std::nullopt;
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    return folder + "TMP." + path.substr(dot + 1);
+// A path the library formed beside `windowsSaved`, spelt as the user spelt the saved file's
+// folder: the part after the folder keeps the user's separator.
+std::string AsTyped(const std::string& saved, const std::string& windowsSaved,
+                    const char* libraryPath) {
+    size_t typedFolder = saved.find_last_of("/\\");
+    size_t libraryFolder = windowsSaved.rfind('\\') + 1;
+    char separator = typedFolder == std::string::npos ? '/' : saved[typedFolder];
+    std::string rest = std::string(libraryPath).substr(libraryFolder);
+    std::replace(rest.begin(), rest.end(), '\\', separator);
+    return saved.substr(0, typedFolder == std::string::npos ? 0 : typedFolder + 1) + rest;
 }
 
-// The library's rollback journal of a merge into `path`: "TMP~" and the extension beside the saved
-// file, the separators in the extension written as "~".
-std::string JournalOf(const std::string& path) {
-    size_t dot = path.rfind('.');
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string extension = path.substr(dot + 1);
-    std::replace(extension.begin(), extension.end(), '/', '~');
-    return folder + "TMP~" + extension;
-}
+// The library's own plan of the merge, and its paths as the user would type them.
+struct Plan {
+    MergePlan library;
+    std::optional<std::string> temporary;  // nothing when the library forms no temporary path
+    std::string journal;
+};
 
-// The paths the library accepts: both fit its 127-character fields, the extension its 11, and
-// the saved file is not the temporary file itself.
-bool PathsAccepted(const std::string& saved, const std::string& temporary) {
+Plan PlanOf(const std::string& saved) {
+    Plan plan;
     std::string windowsSaved = WindowsPath(saved);
-    std::string windowsTemporary = WindowsPath(temporary);
-    size_t dot = windowsSaved.rfind('.');
-    bool same = windowsSaved.size() == windowsTemporary.size() &&
-                std::equal(windowsSaved.begin(), windowsSaved.end(), windowsTemporary.begin(),
-                           [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
-    return windowsSaved.size() <= 127 && windowsTemporary.size() <= 127 &&
-           windowsSaved.size() - dot - 1 <= 11 && !same;
-}
-
-long long TailStart(long long size) {
-    return size > kTailWindow ? size - kTailWindow : 0;
+    plan.library = PlanMerge(windowsSaved.c_str());
+    if (plan.library.temporaryPath[0] != '\0') {
+        plan.temporary = AsTyped(saved, windowsSaved, plan.library.temporaryPath);
+        plan.journal = AsTyped(saved, windowsSaved, plan.library.journalPath);
+    }
+    return plan;
 }
 
 // The bytes from `offset` to the end, at most kTailWindow of them.
@@ -142,15 +134,6 @@ std::optional<long long> FirstChange(const std::string& path, long long offset,
     if (sizeAfter != sizeBefore)
         return std::min(sizeBefore, sizeAfter);
     return std::nullopt;
-}
-
-// "M17" in the tail before any NUL, as the library looks for it; its offset in the file.
-std::optional<long long> MergePoint(const std::string& tail, long long tailStart) {
-    std::string searched = tail.substr(0, std::min(tail.size(), tail.find('\0')));
-    size_t found = searched.find("M17");
-    if (found == std::string::npos)
-        return std::nullopt;
-    return tailStart + static_cast<long long>(found);
 }
 
 // --- the dry run's unified diff ------------------------------------------------------------
@@ -254,28 +237,30 @@ void PrintDiff(const std::string& saved, const std::string& temporary, long long
     added.End();
 }
 
-int DryRun(Host& host, const std::string& saved, const std::optional<std::string>& temporary,
-           const PathState& savedState, const PathState& temporaryState) {
+int DryRun(Host& host, const std::string& saved, const Plan& plan, const PathState& savedState,
+           const PathState& temporaryState) {
+    const std::optional<std::string>& temporary = plan.temporary;
     std::string outcome;
     std::optional<long long> point;
     bool succeeds = false;
     bool unknown = false;
     // In the library's order: the paths, the saved file, its tail, then the temporary file.
-    if (!temporary || !PathsAccepted(saved, *temporary)) {
+    if (!temporary || !plan.library.pathsAccepted) {
         outcome =
             "the library refuses these paths (over 127 characters, an extension over 11, "
             "no extension, or the temporary file itself): the merge would fail (0)";
-    } else if (StateOf(JournalOf(saved)).exists) {
-        // The library finishes or undoes that merge first, from the journal's content.
-        outcome = "the journal " + JournalOf(saved) +
+    } else if (StateOf(plan.journal).exists) {
+        // The library finishes or undoes that merge first, from the journal's content, or sets
+        // the journal aside when it does not describe this saved file as it stands.
+        outcome = "the journal " + plan.journal +
                   " of an interrupted merge is there: the library would first finish or undo "
-                  "that merge, so what follows cannot be shown";
+                  "that merge (or set the journal aside), so what follows cannot be shown";
         unknown = true;
     } else if (!savedState.exists) {
         outcome = "the saved file is missing: the merge would fail (0)";
     } else {
-        long long tailStart = TailStart(savedState.size);
-        point = MergePoint(ReadTail(saved, tailStart), tailStart);
+        if (plan.library.mergePoint >= 0)
+            point = plan.library.mergePoint;
         succeeds = !point || temporaryState.exists;
         if (!point)
             outcome =
@@ -333,8 +318,9 @@ int MergeCommand(Host& host) {
         return kExitUsage;
     }
     const std::string& saved = host.options.arguments[0];
-    std::optional<std::string> temporary = TemporaryFileOf(saved);
     PathState savedBefore = StateOf(saved);
+    Plan plan = PlanOf(saved);
+    const std::optional<std::string>& temporary = plan.temporary;
     PathState temporaryBefore = temporary ? StateOf(*temporary) : PathState{};
     for (const auto& [path, state] : {std::make_pair(saved, savedBefore),
                                       std::make_pair(temporary.value_or(""), temporaryBefore)}) {
@@ -343,27 +329,40 @@ int MergeCommand(Host& host) {
             return kExitSetup;
         }
     }
+    // The library follows no link at these names, whatever the link points at.
+    using Found = MergePlan::Found;
+    for (const auto& [path, found] :
+         {std::make_pair(temporary.value_or(""), plan.library.temporary),
+          std::make_pair(plan.journal, plan.library.journal)}) {
+        if (found == Found::NotAFile) {
+            host.diagnostics.Error(path +
+                                   " is no plain file (a link, folder, FIFO or device): the "
+                                   "library merges nothing while it stands there");
+            return kExitSetup;
+        }
+    }
     if (host.options.dryRun)
-        return DryRun(host, saved, temporary, savedBefore, temporaryBefore);
+        return DryRun(host, saved, plan, savedBefore, temporaryBefore);
 
-    long long tailStart = TailStart(savedBefore.size);
-    std::string tailBefore = savedBefore.exists ? ReadTail(saved, tailStart) : "";
+    long long tailStart = plan.library.tailStart;
+    std::string tailBefore = tailStart >= 0 ? ReadTail(saved, tailStart) : "";
 
-    if (temporary && StateOf(JournalOf(saved)).exists)
-        host.diagnostics.Warn("the journal " + JournalOf(saved) +
+    if (temporary && StateOf(plan.journal).exists)
+        host.diagnostics.Warn("the journal " + plan.journal +
                               " of an interrupted merge is there: the library finishes or undoes "
-                              "that merge first");
+                              "that merge first, or sets the journal aside (renamed with ~1 to "
+                              "~9) when it does not describe this saved file");
     int result = host.library.wpSavMergeFiles(WindowsPath(saved).c_str());
 
     PathState savedAfter = StateOf(saved);
     bool temporaryGone = temporaryBefore.exists && !StateOf(*temporary).exists;
     std::optional<long long> changedFrom;
-    if (savedBefore.exists && savedAfter.exists)
+    if (tailStart >= 0 && savedAfter.exists)
         changedFrom = FirstChange(saved, tailStart, tailBefore, savedBefore.size, savedAfter.size);
     // The library answers 1 also when it found no "M17": the temporary file is then gone and its
     // content was never merged.
     bool lostWithoutMerge = result == 1 && temporaryGone && temporaryBefore.size > 0 &&
-                            !changedFrom && !MergePoint(tailBefore, tailStart);
+                            !changedFrom && plan.library.mergePoint < 0;
     if (lostWithoutMerge) {
         host.diagnostics.Warn("no \"M17\" in the last 512 bytes of " + saved +
                               ": nothing was merged, and the library deleted the temporary file " +

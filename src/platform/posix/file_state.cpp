@@ -1,11 +1,14 @@
-// Native side of the file operations that make a merge durable and tell files apart: sync of a
-// file and of its folder, the kind and identity of a file, rename, and closing without flushing.
+// Native side of the file operations that make a merge durable, exclusive and safe from links:
+// sync of a file and of its folder, the kind and identity of a file, opens that refuse a link or
+// hold a lock, rename, and closing without flushing.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "common/text.h"
@@ -80,16 +83,97 @@ bool QueryOpenFile(std::FILE* file, FileInfo* info) {
     return true;
 }
 
-bool QueryPath(const char* path, FileInfo* info) {
+bool QueryPath(const char* path, FileInfo* info, bool followLink) {
     *info = FileInfo{};
     char native[kNativePathCapacity];
     if (!NativeForm(path, native))
         return false;
     struct stat status;
-    if (stat(native, &status) != 0)
+    if ((followLink ? stat(native, &status) : lstat(native, &status)) != 0)
         return errno == ENOENT || errno == ENOTDIR;
     Describe(status, info);
     return true;
+}
+
+// O_NONBLOCK only so that a FIFO at the name cannot block the open; it is cleared again.
+std::FILE* OpenFileUnlinked(const char* path) {
+    char native[kNativePathCapacity];
+    if (!NativeForm(path, native))
+        return nullptr;
+    int fd = open(native, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status;
+    std::FILE* file = nullptr;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        file = fdopen(fd, "rb");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
+namespace {
+
+ExclusiveOpen OpenError(int error, bool create) {
+    switch (error) {
+        case EEXIST:
+            return create ? ExclusiveOpen::Exists : ExclusiveOpen::Failed;
+        case ENOENT:
+        case ENOTDIR:
+            return ExclusiveOpen::Missing;
+        case ELOOP:
+        case EISDIR:
+        case ENXIO:
+            return ExclusiveOpen::NotAFile;
+        default:
+            return ExclusiveOpen::Failed;
+    }
+}
+
+// The lock belongs to the open file, so a name that was removed, or given to another file,
+// between the open and the lock holds nothing any more: the caller tries again.
+ExclusiveOpen LockOpenFile(int fd, const char* native) {
+    struct stat opened;
+    if (fstat(fd, &opened) != 0)
+        return ExclusiveOpen::Failed;
+    if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1)
+        return ExclusiveOpen::NotAFile;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? ExclusiveOpen::Busy : ExclusiveOpen::Failed;
+    struct stat named;
+    if (lstat(native, &named) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino)
+        return ExclusiveOpen::Missing;
+    return fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ExclusiveOpen::Opened
+                                                                     : ExclusiveOpen::Failed;
+}
+
+}  // namespace
+
+ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file) {
+    *file = nullptr;
+    char native[kNativePathCapacity];
+    if (!NativeForm(path, native))
+        return ExclusiveOpen::Failed;
+    int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+    int fd = open(native, flags, 0666);
+    if (fd < 0)
+        return OpenError(errno, create);
+    ExclusiveOpen outcome = LockOpenFile(fd, native);
+    if (outcome == ExclusiveOpen::Opened)
+        *file = fdopen(fd, "r+b");
+    if (*file == nullptr) {
+        close(fd);
+        return outcome == ExclusiveOpen::Opened ? ExclusiveOpen::Failed : outcome;
+    }
+    return outcome;
+}
+
+void SleepMilliseconds(unsigned milliseconds) {
+    timespec pause = {time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
 }
 
 void AbandonFile(std::FILE* file) {

@@ -1,6 +1,7 @@
-// Win32 side of the file operations that make a merge durable and tell files apart: sync of a
-// file, the kind and identity of a file (volume serial number and file index), rename, and
-// closing without flushing.
+// Win32 side of the file operations that make a merge durable, exclusive and safe from links: sync
+// of a file, the kind and identity of a file (volume serial number and file index), opens that
+// refuse a reparse point or share nothing, rename, and closing without flushing.
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <windows.h>
@@ -26,6 +27,9 @@ bool Describe(HANDLE handle, FileInfo* info) {
     }
     info->kind = (details.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
                                                                             : FileKind::Regular;
+    // Only a handle opened without following the link sees the reparse point itself.
+    if ((details.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        info->kind = FileKind::Other;
     info->volume = details.dwVolumeSerialNumber;
     info->index = (uint64_t(details.nFileIndexHigh) << 32) | details.nFileIndexLow;
     info->size = int64_t((uint64_t(details.nFileSizeHigh) << 32) | details.nFileSizeLow);
@@ -56,10 +60,11 @@ bool QueryOpenFile(std::FILE* file, FileInfo* info) {
 
 // Opened for no access at all and sharing everything: this neither disturbs another holder of the
 // file nor reads from it, and a folder opens too.
-bool QueryPath(const char* path, FileInfo* info) {
+bool QueryPath(const char* path, FileInfo* info, bool followLink) {
     *info = FileInfo{};
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -67,6 +72,92 @@ bool QueryPath(const char* path, FileInfo* info) {
     bool described = Describe(handle, info);
     CloseHandle(handle);
     return described;
+}
+
+namespace {
+
+// A file of bytes with this one name: no folder, no link (reparse point), no device.
+bool IsPlainFile(HANDLE handle, bool singleName) {
+    BY_HANDLE_FILE_INFORMATION details;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &details))
+        return false;
+    DWORD refused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return (details.dwFileAttributes & refused) == 0 &&
+           (!singleName || details.nNumberOfLinks == 1);
+}
+
+std::FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, mode);
+    if (file == nullptr)
+        _close(descriptor);
+    return file;
+}
+
+// Access denied is also what a folder, and a file whose delete is pending, give.
+ExclusiveOpen OpenError(const char* path, bool create) {
+    switch (GetLastError()) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return create ? ExclusiveOpen::Exists : ExclusiveOpen::Failed;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ExclusiveOpen::Missing;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return ExclusiveOpen::Busy;
+        case ERROR_ACCESS_DENIED: {
+            DWORD attributes = GetFileAttributesA(path);
+            if (attributes == INVALID_FILE_ATTRIBUTES)
+                return ExclusiveOpen::Missing;
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ExclusiveOpen::NotAFile
+                                                                : ExclusiveOpen::Busy;
+        }
+        default:
+            return ExclusiveOpen::Failed;
+    }
+}
+
+}  // namespace
+
+// Sharing reads only: whoever writes the file already keeps it from opening, and nobody can open
+// it for writing while it is open.
+std::FILE* OpenFileUnlinked(const char* path) {
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (!IsPlainFile(handle, false)) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    return StreamOf(handle, _O_RDONLY, "rb");
+}
+
+// Shared with nobody but a deleter, so that the holder can delete or rename the file it holds
+// (the name then goes when the handle is closed). The system closes the handle of a process that
+// dies, so what a crash leaves behind can be opened again.
+ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file) {
+    *file = nullptr;
+    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                nullptr, create ? CREATE_NEW : OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return OpenError(path, create);
+    if (!IsPlainFile(handle, true)) {
+        CloseHandle(handle);
+        return ExclusiveOpen::NotAFile;
+    }
+    *file = StreamOf(handle, _O_RDWR, "r+b");
+    return *file != nullptr ? ExclusiveOpen::Opened : ExclusiveOpen::Failed;
+}
+
+void SleepMilliseconds(unsigned milliseconds) {
+    Sleep(milliseconds);
 }
 
 // The descriptor goes first, so that what the CRT still buffers has nowhere to go.

@@ -1,0 +1,2 @@
+" Job lists of the CNC panel: the joblist filetype.
+autocmd BufNewFile,BufRead *.job,*.JOB setfiletype joblist

@@ -1,0 +1,439 @@
+// The merge trusts nothing it finds beside the saved file: journals it did not write, a program
+// saved again since a crash, a second merge of the same file at the same time, links in place of
+// the journal or the temporary file, and a temporary file that changes while it is copied.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../common/merge_journal.h"
+#include "merge/subprogram_merge.h"
+#include "platform/faults.h"
+#include "test_support.h"
+
+namespace {
+
+using merge_journal::Merged;
+using merge_journal::Program;
+
+using platform::FaultOperation;
+namespace faults = platform::faults;
+
+const std::string kSaved = Program(900, 'X') + "M17\n" + Program(300, 'Y');
+const std::string kTemporary = "N1 X1\nM17\nM30 ; new\n";
+
+// A workpiece folder inside a scratch folder, so that a file "outside" it can be watched too.
+class MergeJournalTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        faults::Reset();
+        std::filesystem::create_directory(Folder());
+        testing_support::WriteFile(Outside("victim.txt"), "victim\n");
+    }
+    void TearDown() override { faults::Reset(); }
+
+    std::string Folder() const { return scratch_.File("WKS"); }
+    std::string Native(const std::string& name) const { return Folder() + "/" + name; }
+    std::string Outside(const std::string& name) const { return scratch_.File(name); }
+    std::string Windows(const std::string& name) const { return Folder() + "\\" + name; }
+
+    void Write(const std::string& name, const std::string& content) const {
+        testing_support::WriteFile(Native(name), content);
+    }
+    std::optional<std::string> Read(const std::string& name) const {
+        std::string content;
+        if (!testing_support::ReadFile(Native(name), &content))
+            return std::nullopt;
+        return content;
+    }
+    int Merge(const std::string& name = "PART1.SPF") const {
+        return MergeSubprogram(Windows(name).c_str());
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void Clear() const {
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            std::filesystem::remove_all(entry.path());
+    }
+
+    merge_journal::Identity IdentityOf(const std::string& name) const {
+        struct stat status = {};
+        stat(Native(name).c_str(), &status);
+        return {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+    }
+    // The journal a merge of TMP.SPF into PART1.SPF writes before it touches the saved file.
+    merge_journal::Fields RealJournal(const std::string& saved,
+                                      const std::string& temporary) const {
+        merge_journal::Fields fields = merge_journal::ForMerge("PART1.SPF", saved, temporary);
+        fields.saved = IdentityOf("PART1.SPF");
+        fields.temporary = IdentityOf("TMP.SPF");
+        struct stat status = {};
+        stat(Native("TMP.SPF").c_str(), &status);
+        fields.temporaryModified =
+            uint64_t(status.st_mtim.tv_sec) * 1000000000 + uint64_t(status.st_mtim.tv_nsec);
+        return fields;
+    }
+
+    testing_support::TemporaryFolder scratch_;
+};
+
+// Journals with a valid checksum that no merge of this saved file wrote, beside a saved file that
+// has not been touched: none writes a byte outside the saved file; each is set aside as
+// TMP~SPF~1 and the merge then runs as usual. The first row, the journal a real crash leaves
+// right after it is written, shows that the others are set aside for what was changed.
+TEST_F(MergeJournalTest, CraftedJournalsWriteNothingButTheSavedFile) {
+    using Fields = merge_journal::Fields;
+    struct Case {
+        const char* name;
+        std::function<void(Fields&)> craft;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"the journal a real crash leaves (control)", [](Fields&) {}, false},
+        {"a name with ..\\", [](Fields& f) { f.name = "..\\victim.txt"; }, true},
+        {"a name with ../", [](Fields& f) { f.name = "../victim.txt"; }, true},
+        {"a name with a leading backslash", [](Fields& f) { f.name = "\\victim.txt"; }, true},
+        {"a name with a drive", [](Fields& f) { f.name = "C:victim.txt"; }, true},
+        {"the name ..", [](Fields& f) { f.name = ".."; }, true},
+        {"a sibling's name", [](Fields& f) { f.name = "OTHER.MPF"; }, true},
+        {"another file's identity", [](Fields& f) { f.saved.index += 1; }, true},
+        {"a fingerprint of other bytes", [](Fields& f) { f.fingerprint ^= 1; }, true},
+        {"a position of 8 GiB",
+         [](Fields& f) {
+             f.position = uint64_t(8) << 30;
+             f.oldLength = f.position + f.oldTail.size();
+         },
+         true},
+        {"a position near 2^63",
+         [](Fields& f) {
+             f.position = (uint64_t(1) << 63) - 10;
+             f.oldLength = f.position + f.oldTail.size();
+         },
+         true},
+        {"lengths that do not add up", [](Fields& f) { f.oldLength += 5; }, true},
+        {"a temporary size near 2^64", [](Fields& f) { f.temporarySize = ~uint64_t(0) - 3; }, true},
+        {"an old tail that is not the file's, over the old tail",
+         [](Fields& f) { f.oldTail = "M17 ; chosen bytes\n" + std::string(280, '#'); }, true},
+        {"an old tail not at an M17", [](Fields& f) { f.oldTail[0] = 'X'; }, true},
+        {"an earlier version", [](Fields& f) { f.version = 1; }, true},
+        {"committed, but the saved file does not hold the temporary file",
+         [](Fields& f) { f.committed = true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        Write("PART1.SPF", kSaved);
+        Write("TMP.SPF", kTemporary);
+        Write("OTHER.MPF", kSaved);
+        Fields fields = RealJournal(kSaved, kTemporary);
+        c.craft(fields);
+        if (std::string(c.name) == "a sibling's name")
+            fields.saved = IdentityOf("OTHER.MPF");
+        const std::string journal = merge_journal::Encode(fields);
+        Write("TMP~SPF", journal);
+
+        EXPECT_EQ(Merge(), 1);
+        EXPECT_EQ(Read("PART1.SPF"), Merged(kSaved, kTemporary));
+        EXPECT_EQ(Read("OTHER.MPF"), kSaved);
+        EXPECT_EQ(testing_support::FileContent(Outside("victim.txt")), "victim\n");
+        std::vector<std::string> names = {"OTHER.MPF", "PART1.SPF"};
+        if (c.setAside) {
+            names.push_back("TMP~SPF~1");
+            EXPECT_EQ(Read("TMP~SPF~1"), journal);
+        }
+        EXPECT_EQ(Names(), names);
+    }
+}
+
+// Set-aside names are taken in turn; with all nine taken the journal is dropped, and the merge
+// still runs: a journal can never block the merges that share its temporary file.
+TEST_F(MergeJournalTest, SetAsideNamesRunOutAndTheJournalIsDropped) {
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("journal " + std::to_string(n));
+        Write("PART1.SPF", kSaved);
+        Write("TMP.SPF", kTemporary);
+        merge_journal::Fields fields = RealJournal(kSaved, kTemporary);
+        fields.name = "OTHER" + std::to_string(n) + ".SPF";
+        Write("TMP~SPF", merge_journal::Encode(fields));
+
+        EXPECT_EQ(Merge(), 1);
+        EXPECT_EQ(Read("PART1.SPF"), Merged(kSaved, kTemporary));
+        EXPECT_FALSE(Read("TMP~SPF"));
+        EXPECT_EQ(Read("TMP~SPF~" + std::to_string(std::min(n, 9))).has_value(), true);
+    }
+    EXPECT_EQ(Names().size(), 10u) << "PART1.SPF and nine set aside";
+}
+
+// A merge killed between the copy and the cut (the copy flushed, the old tail's end still
+// there, the journal not committed), then the program saved again by the operator, in place (same
+// inode) or by delete and create: the old journal is not applied to the new program. It is set
+// aside and the pending temporary file is merged into the program as saved. Without the second
+// save the same state is rolled back and merged once: the fixture is a state a crash leaves.
+TEST_F(MergeJournalTest, ProgramSavedAgainAfterAKilledMergeIsNotRolledBack) {
+    const std::string saved = Program(700, 'X') + "M17\n" + Program(300, 'Y');
+    const std::string temporary = "N20 SECOND\nM17\n";
+    const std::string resaved = "N10 G0\nN11 LINE A\nN12 LINE B\nN13 LINE C\nN14 LINE D\nN20 M17\n";
+    enum class Save { None, InPlace, DeleteAndCreate };
+    for (Save save : {Save::None, Save::InPlace, Save::DeleteAndCreate}) {
+        SCOPED_TRACE(save == Save::None      ? "not saved again"
+                     : save == Save::InPlace ? "saved again in place"
+                                             : "saved again by delete and create");
+        Clear();
+        Write("PART1.SPF", saved);
+        Write("TMP.SPF", temporary);
+        merge_journal::Fields fields = RealJournal(saved, temporary);
+        Write("TMP~SPF", merge_journal::Encode(fields));
+        std::string killed = saved;
+        killed.replace(fields.position, temporary.size(), temporary);
+        Write("PART1.SPF", killed);
+        if (save == Save::InPlace) {
+            int fd = open(Native("PART1.SPF").c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, resaved.data(), resaved.size()), ssize_t(resaved.size()));
+            close(fd);
+        } else if (save == Save::DeleteAndCreate) {
+            std::filesystem::remove(Native("PART1.SPF"));
+            Write("PART1.SPF", resaved);
+        }
+
+        EXPECT_EQ(Merge(), 1);
+        if (save == Save::None) {
+            EXPECT_EQ(Read("PART1.SPF"), Merged(saved, temporary));
+            EXPECT_EQ(Names(), std::vector<std::string>{"PART1.SPF"});
+            continue;
+        }
+        EXPECT_EQ(Read("PART1.SPF"), Merged(resaved, temporary));
+        EXPECT_NE(Read("PART1.SPF")->find("N12 LINE B\nN13 LINE C\nN14 LINE D\n"),
+                  std::string::npos);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"PART1.SPF", "TMP~SPF~1"}));
+    }
+}
+
+// Starts the children together and returns their merge results.
+std::vector<int> MergeTogether(const std::vector<std::string>& paths) {
+    int gate[2];
+    if (pipe(gate) != 0)
+        return {};
+    std::vector<pid_t> children;
+    for (const std::string& path : paths) {
+        pid_t child = fork();
+        if (child == 0) {
+            close(gate[1]);
+            char go;
+            if (read(gate[0], &go, 1) != 1)
+                _exit(3);
+            _exit(MergeSubprogram(path.c_str()));
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    std::string go(paths.size(), 'g');
+    if (write(gate[1], go.data(), go.size()) != ssize_t(go.size()))
+        return {};
+    close(gate[1]);
+    std::vector<int> results;
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        results.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return results;
+}
+
+// Several processes merging at once, one saved file or two that share the temporary file: the
+// temporary content is merged exactly once and only one call answers 1; the others wait for the
+// first and then find no temporary file (0). Nothing is lost, torn or left behind.
+TEST_F(MergeJournalTest, MergesOfOneTemporaryFileAtOnceMergeItOnce) {
+    const std::string temporary = Program(4 << 20, 'Z') + "M17\nM30\n";
+    for (bool twoFiles : {false, true}) {
+        for (int trial = 0; trial < 10; ++trial) {
+            SCOPED_TRACE(std::string(twoFiles ? "two saved files" : "one saved file") + ", trial " +
+                         std::to_string(trial));
+            Clear();
+            Write("PART1.SPF", kSaved);
+            Write("PART2.SPF", kSaved);
+            Write("TMP.SPF", temporary);
+            std::vector<std::string> paths;
+            for (int i = 0; i < 6; ++i)
+                paths.push_back(Windows(twoFiles && i % 2 == 1 ? "PART2.SPF" : "PART1.SPF"));
+
+            std::vector<int> results = MergeTogether(paths);
+            ASSERT_EQ(results.size(), paths.size());
+            EXPECT_EQ(std::count(results.begin(), results.end(), 1), 1);
+            EXPECT_EQ(std::count(results.begin(), results.end(), 0), 5);
+            std::optional<std::string> first = Read("PART1.SPF");
+            std::optional<std::string> second = Read("PART2.SPF");
+            const std::string merged = Merged(kSaved, temporary);
+            EXPECT_TRUE((first == merged && second == kSaved) ||
+                        (twoFiles && first == kSaved && second == merged));
+            EXPECT_EQ(Names(), (std::vector<std::string>{"PART1.SPF", "PART2.SPF"}));
+        }
+    }
+}
+
+// A merge that holds the journal keeps a second call waiting; a holder that outlives the wait
+// gets the second call a 0 with nothing touched, and once it has gone the call merges.
+TEST_F(MergeJournalTest, AHeldJournalMakesTheCallWaitThenGiveUp) {
+    for (int holdMilliseconds : {300, 4000}) {
+        SCOPED_TRACE("held for " + std::to_string(holdMilliseconds) + " ms");
+        Clear();
+        Write("PART1.SPF", kSaved);
+        Write("TMP.SPF", kTemporary);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t holder = fork();
+        if (holder == 0) {
+            int fd = open(Native("TMP~SPF").c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+            bool locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+            if (write(ready[1], locked ? "y" : "n", 1) != 1)
+                _exit(1);
+            usleep(useconds_t(holdMilliseconds) * 1000);
+            unlink(Native("TMP~SPF").c_str());
+            _exit(0);
+        }
+        char answer = 0;
+        ASSERT_EQ(read(ready[0], &answer, 1), 1);
+        ASSERT_EQ(answer, 'y');
+        close(ready[0]);
+        close(ready[1]);
+
+        int result = Merge();
+        if (holdMilliseconds < 1000) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(Read("PART1.SPF"), Merged(kSaved, kTemporary));
+            EXPECT_FALSE(Read("TMP.SPF"));
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(Read("PART1.SPF"), kSaved);
+            EXPECT_EQ(Read("TMP.SPF"), kTemporary);
+        }
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        // The holder died holding an empty journal, as a crash right after its creation leaves
+        // one: the next call drops it and merges.
+        if (holdMilliseconds >= 1000) {
+            EXPECT_EQ(Merge(), 1);
+            EXPECT_EQ(Read("PART1.SPF"), Merged(kSaved, kTemporary));
+        }
+        EXPECT_EQ(Names(), std::vector<std::string>{"PART1.SPF"});
+    }
+}
+
+// Links where the journal or the temporary file is expected are never followed: 0, nothing
+// created, written or removed, wherever the link points.
+TEST_F(MergeJournalTest, LinksAreNeverFollowed) {
+    enum class Make { DanglingJournal, JournalToAFile, JournalHardLink, TemporaryToAFile };
+    struct Case {
+        const char* name;
+        Make make;
+    };
+    const Case cases[] = {
+        {"the journal a dangling symbolic link", Make::DanglingJournal},
+        {"the journal a symbolic link to a file outside", Make::JournalToAFile},
+        {"the journal a hard link to a file outside", Make::JournalHardLink},
+        {"the temporary file a symbolic link to a readable file", Make::TemporaryToAFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        std::filesystem::remove(Outside("created.txt"));
+        Write("PART1.SPF", kSaved);
+        if (c.make != Make::TemporaryToAFile)
+            Write("TMP.SPF", kTemporary);
+        switch (c.make) {
+            case Make::DanglingJournal:
+                ASSERT_EQ(symlink("../created.txt", Native("TMP~SPF").c_str()), 0);
+                break;
+            case Make::JournalToAFile:
+                ASSERT_EQ(symlink(Outside("victim.txt").c_str(), Native("TMP~SPF").c_str()), 0);
+                break;
+            case Make::JournalHardLink:
+                ASSERT_EQ(link(Outside("victim.txt").c_str(), Native("TMP~SPF").c_str()), 0);
+                break;
+            case Make::TemporaryToAFile:
+                ASSERT_EQ(symlink(Outside("victim.txt").c_str(), Native("TMP.SPF").c_str()), 0);
+                break;
+        }
+
+        EXPECT_EQ(Merge(), 0);
+        EXPECT_EQ(Read("PART1.SPF"), kSaved);
+        EXPECT_FALSE(std::filesystem::exists(Outside("created.txt")));
+        EXPECT_EQ(testing_support::FileContent(Outside("victim.txt")), "victim\n");
+        if (c.make != Make::TemporaryToAFile) {
+            EXPECT_EQ(Read("TMP.SPF"), kTemporary);
+        }
+        std::vector<std::string> names = {"PART1.SPF", "TMP.SPF"};
+        if (c.make != Make::TemporaryToAFile)
+            names.push_back("TMP~SPF");
+        EXPECT_EQ(Names(), names);
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_symlink(
+                        Native(c.make == Make::TemporaryToAFile ? "TMP.SPF" : "TMP~SPF"), error) ||
+                    c.make == Make::JournalHardLink)
+            << "the link is kept";
+        EXPECT_EQ(std::filesystem::hard_link_count(Outside("victim.txt")),
+                  c.make == Make::JournalHardLink ? 2u : 1u);
+    }
+}
+
+struct Rewrite {
+    std::string path;
+    std::string content;
+    bool sameSize;
+};
+
+// Another program writing the temporary file: appending to it, or rewriting it in place with as
+// many bytes (its time of last write then tells).
+void RewriteTemporaryFile(void* context) {
+    const Rewrite& rewrite = *static_cast<const Rewrite*>(context);
+    testing_support::WriteFile(rewrite.path, rewrite.content);
+    if (rewrite.sameSize) {
+        struct stat status = {};
+        stat(rewrite.path.c_str(), &status);
+        timespec times[2] = {status.st_atim, status.st_mtim};
+        times[1].tv_sec += 1;
+        utimensat(AT_FDCWD, rewrite.path.c_str(), times, 0);
+    }
+}
+
+// The temporary file changes after its first two blocks were copied: the merge is undone (0, the
+// saved file as before, the temporary file kept as the writer left it), and the next call merges
+// the new content whole.
+TEST_F(MergeJournalTest, TemporaryFileChangedWhileCopiedIsNotMerged) {
+    const std::string temporary = Program(1300, 'Z') + "M17\n";
+    for (bool sameSize : {false, true}) {
+        SCOPED_TRACE(sameSize ? "rewritten with as many bytes" : "appended to");
+        Clear();
+        Write("PART1.SPF", kSaved);
+        Write("TMP.SPF", temporary);
+        std::string changed = sameSize ? Program(1300, 'W') + "M17\n" : temporary + "N99 M30\n";
+        Rewrite rewrite = {Native("TMP.SPF"), changed, sameSize};
+        // Read 1 is the saved file's tail, 2 and 3 the first two blocks of the copy.
+        faults::RunBefore(FaultOperation::Read, 4, RewriteTemporaryFile, &rewrite);
+
+        EXPECT_EQ(Merge(), 0);
+        faults::Reset();
+        EXPECT_EQ(Read("PART1.SPF"), kSaved);
+        EXPECT_EQ(Read("TMP.SPF"), changed);
+        EXPECT_EQ(Merge(), 1);
+        EXPECT_EQ(Read("PART1.SPF"), Merged(kSaved, changed));
+        EXPECT_EQ(Names(), std::vector<std::string>{"PART1.SPF"});
+    }
+}
+
+}  // namespace
