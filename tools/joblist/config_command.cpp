@@ -4,6 +4,7 @@
 
 #include "ascii.h"
 #include "commands.h"
+#include "config_page.h"
 #include "json.h"
 
 namespace joblist_tool {
@@ -125,6 +126,17 @@ int ConfigCommand(Host& host) {
     std::vector<std::string> messages = MessageTexts(network);
     std::string state = TableState(network);
     int status = messages.empty() ? kExitSuccess : kExitFault;
+    if (host.options.format == OutputFormat::kHtml) {
+        std::vector<LanguageSets> languages = {{host.settings.languageCode, network.sets}};
+        for (const std::string& code : LanguageCodes(host.options.panel)) {
+            if (!EqualsIgnoreCase(code, host.settings.languageCode))
+                languages.push_back(
+                    {code, ReadChannelSetsIn(host.options.panel, "chan_" + code + ".txt")});
+        }
+        std::fputs(ConfigPage(host.options.panel, host.settings, network, state, languages).c_str(),
+                   stdout);
+        return status;
+    }
     if (host.options.json) {
         JsonObject report = JsonReport("config");
         report.Add("panel", host.options.panel);

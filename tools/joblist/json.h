@@ -9,6 +9,8 @@ namespace joblist_tool {
 
 // The Unicode character of a Windows-1252 byte, the code page of the panel's texts.
 char32_t Windows1252CodePoint(unsigned char byte);
+// Appends the character (below U+10000) in UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
 
 // A JSON string of an 8-bit text taken as Windows-1252, written in UTF-8; control characters
 // are escaped.

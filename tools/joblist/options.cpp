@@ -108,12 +108,16 @@ options:
   --dry-run               show what the merge would change; change nothing
 )";
 
-const char kConfigHelp[] = R"(usage: joblist [common options] config
+const char kConfigHelp[] = R"(usage: joblist [common options] config [--format FORMAT]
 
 Shows what start-up read from the panel directory: the settings of tav.ini,
 the connected NCs, the channel sets and channels of NetNames.ini with their
 display texts, and the message that the library gave on a faulty channel
 configuration (exit status 1 then).
+
+  --format FORMAT         text, json (as --json) or html: one self-contained page
+                          of the channel menu, sets by channels, in every language
+                          file of the panel directory
 )";
 
 // The commands an option belongs to.
@@ -166,6 +170,8 @@ bool ParseFormat(const std::string& text, OutputFormat& format) {
         format = OutputFormat::kJson;
     else if (text == "sarif")
         format = OutputFormat::kSarif;
+    else if (text == "html")
+        format = OutputFormat::kHtml;
     else
         return false;
     return true;
@@ -204,7 +210,7 @@ class CommandLine {
         json_ = Flag(app_.add_flag("--json"), kEveryCommand);
         help_ = Flag(app_.add_flag("-h,--help"), kEveryCommand);
         version_ = Flag(app_.add_flag("--version"), kEveryCommand);
-        format_ = Value(app_.add_option("--format"), kJobCommands);
+        format_ = Value(app_.add_option("--format"), kJobCommands | kConfig);
         callType_ = Value(app_.add_option("--call-type"), kRun);
         Value(app_.add_option("--name", options.name), kRun | kScan);
         Value(app_.add_option("--default-directory", options.defaultDirectory), kRun | kCheck);
@@ -302,7 +308,7 @@ class CommandLine {
             if (option == json_) {
                 options_.format = OutputFormat::kJson;
             } else if (option == format_ && !ParseFormat(*value, options_.format)) {
-                error = "--format needs text, json or sarif, not '" + *value + "'";
+                error = "--format needs text, json, sarif or html, not '" + *value + "'";
             } else if (option == callType_ && !ParseInt(*value, options_.callType)) {
                 error = "--call-type needs a number from -32768 to 32767, not '" + *value + "'";
             } else if (option == mode_ && !ParseMode(*value, options_.mode)) {
@@ -352,6 +358,18 @@ class CommandLine {
                     return false;
                 }
             }
+        }
+        return CheckFormatOfCommand(bit, error);
+    }
+
+    // config writes text, JSON or a page; run, scan and check text, JSON or SARIF.
+    bool CheckFormatOfCommand(unsigned bit, std::string& error) const {
+        bool page = options_.format == OutputFormat::kHtml;
+        bool sarif = options_.format == OutputFormat::kSarif;
+        if ((bit == kConfig && sarif) || ((bit & kJobCommands) != 0 && page)) {
+            error = std::string("--format ") + (page ? "html" : "sarif") + " is not a format of " +
+                    options_.command + "; see joblist " + options_.command + " --help";
+            return false;
         }
         return true;
     }

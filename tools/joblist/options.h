@@ -17,7 +17,7 @@ constexpr int kExitSetup = 3;    // the library, the drive, the NC variables or 
 // The version of --json output; raised when a field changes meaning or goes away.
 constexpr int kJsonSchemaVersion = 1;
 
-enum class OutputFormat { kText, kJson, kSarif };
+enum class OutputFormat { kText, kJson, kSarif, kHtml };
 
 // The host's usual values for the open and step calls.
 constexpr int kDefaultCallType = 0;

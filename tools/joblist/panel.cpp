@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include "ascii.h"
@@ -161,6 +162,35 @@ PanelSettings ReadPanelSettings(const std::string& panelDirectory) {
 
 NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::string&) {
     return Startup(panelDirectory).network;
+}
+
+std::vector<std::string> LanguageCodes(const std::string& panelDirectory) {
+    std::vector<std::string> codes;
+    DIR* directory = opendir(panelDirectory.c_str());
+    if (directory == nullptr)
+        return codes;
+    while (dirent* entry = readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name.size() > 9 && EqualsIgnoreCase(name.substr(0, 5), "chan_") &&
+            EqualsIgnoreCase(name.substr(name.size() - 4), ".txt"))
+            codes.push_back(name.substr(5, name.size() - 9));
+    }
+    closedir(directory);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+std::vector<ChannelSetInfo> ReadChannelSetsIn(const std::string& panelDirectory,
+                                              const std::string& languageFile) {
+    std::vector<StartupMessage> messages;
+    BeginStartupReads(panelDirectory, CaptureMessage, &messages);
+    ModuleStartup();
+    LoadChannelTable(kNetworkNamesFile, languageFile.c_str(), &gModuleSettings.ChannelTablePointer);
+    NetworkNames network;
+    CopyTables(network);
+    ModuleShutdown();
+    EndStartupReads();
+    return network.sets;
 }
 
 std::string MessageLocation(const StartupMessage& message) {

@@ -64,6 +64,13 @@ struct NetworkNames {
 PanelSettings ReadPanelSettings(const std::string& panelDirectory);
 NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::string& languageFile);
 
+// The language files of the panel directory ("chan_<code>.txt", any case), by their codes.
+std::vector<std::string> LanguageCodes(const std::string& panelDirectory);
+// The channel sets as the library's loader reads them with the texts of another language file of
+// the panel directory: the channel table of a panel switched to that language.
+std::vector<ChannelSetInfo> ReadChannelSetsIn(const std::string& panelDirectory,
+                                              const std::string& languageFile);
+
 // "FILE:LINE" (or "FILE") of a start-up message, for the front of a diagnostic.
 std::string MessageLocation(const StartupMessage& message);
 
