@@ -37,7 +37,7 @@ bool HoldsProgramTypeMarker(const char* component, size_t length) {
     for (size_t i = 0; i + kMarkerLength <= length; ++i) {
         for (const char* marker : kProgramTypeMarkers) {
             if (component[i] == marker[0] && memcmp(component + i, marker, kMarkerLength) == 0)
-                return JOB_DONE;
+                return true;
         }
     }
     return false;
