@@ -37,9 +37,9 @@
  * "@RXVar.Var2", or "@RXVar.Var2:" + machine name for a named NC; the ProgID RXVar.Var2 must be
  * registered on the panel). So the calling thread must have initialised COM (CoInitialize, or
  * CoInitializeEx in either apartment model: the library calls the service only on that thread)
- * before its first step call or scan, and keep it initialised until the library is unloaded,
- * since unloading releases that binding. Without a bound service every channel check fails: with
- * the tests on, no SELECT command is written and channels count as not assigned.
+ * before its first step call (a scan calls no service), and keep it initialised until the library
+ * is unloaded, since unloading releases that binding. Without a bound service every channel check
+ * fails: with the tests on, no SELECT command is written and channels count as not assigned.
  *
  * Strings. Paths and names are ANSI text of the process's code page (char). The library passes
  * BSTRs to the services and frees them after each call, and clears the VARIANTs that the NC
