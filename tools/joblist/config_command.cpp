@@ -1,5 +1,6 @@
 // config: the settings and the channel configuration as the library's start-up code read them,
 // and its verdict on the channel configuration with the place in NetNames.ini it concerns.
+#include <cstdarg>
 #include <cstdio>
 
 #include "ascii.h"
@@ -27,52 +28,70 @@ std::string TableState(const NetworkNames& network) {
     return "loaded";
 }
 
+// One line of the text report: the panel's names and texts may hold control characters, which
+// are shown escaped, so that none moves the cursor of a terminal.
+void Report(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line(length > 0 ? size_t(length) + 1 : 1, '\0');
+    std::vsnprintf(&line[0], line.size(), format, arguments);
+    va_end(arguments);
+    line.resize(line.size() - 1);
+    bool ends = !line.empty() && line.back() == '\n';
+    if (ends)
+        line.pop_back();
+    std::fputs((ControlsEscaped(line) + (ends ? "\n" : "")).c_str(), stdout);
+}
+
 void PrintSettings(const Host& host) {
     const PanelSettings& s = host.settings;
-    std::printf("panel %s, tav.ini %s\n", host.options.panel.c_str(),
-                s.settingsFileFound ? "read" : "missing (defaults)");
-    std::printf("  IgnoreMissingProgramAndChan %ld: existence and channel tests %s\n",
-                s.ignoreMissingProgramAndChan, s.testsOn ? "on" : "off");
-    std::printf("  DornMachineName \"%s\": machine-switch mode %s\n", s.machineName.c_str(),
-                s.machineSwitchMode ? "on" : "off");
+    Report("panel %s, tav.ini %s\n", host.options.panel.c_str(),
+           s.settingsFileFound ? "read" : "missing (defaults)");
+    Report("  IgnoreMissingProgramAndChan %ld: existence and channel tests %s\n",
+           s.ignoreMissingProgramAndChan, s.testsOn ? "on" : "off");
+    Report("  DornMachineName \"%s\": machine-switch mode %s\n", s.machineName.c_str(),
+           s.machineSwitchMode ? "on" : "off");
     // The form of the path, from the path the core forms for an empty name: the TempDir is too
     // long for every name where even that one is refused.
     std::string commandFile = CommandFilePath(s, "");
     if (!commandFile.empty())
         commandFile.insert(commandFile.rfind('.'), "<name>");
-    std::printf("  TempDir %s: CommandFile %s, ListingFile %s\n", s.tempDirectory.c_str(),
-                commandFile.empty() ? "none (TempDir too long for any name)" : commandFile.c_str(),
-                s.listingFilePath.empty() ? "none (TempDir too long for \\job_tmp.in)"
-                                          : s.listingFilePath.c_str());
+    Report("  TempDir %s: CommandFile %s, ListingFile %s\n", s.tempDirectory.c_str(),
+           commandFile.empty() ? "none (TempDir too long for any name)" : commandFile.c_str(),
+           s.listingFilePath.empty() ? "none (TempDir too long for \\job_tmp.in)"
+                                     : s.listingFilePath.c_str());
     if (NativePath(s.tempDirectory).empty())
-        std::printf("  natively refused: %s\n", NativePathProblem(s.tempDirectory).c_str());
-    std::printf("  Language %s: %s\n", s.languageCode.c_str(), s.languageFileName.c_str());
+        Report("  natively refused: %s\n", NativePathProblem(s.tempDirectory).c_str());
+    Report("  Language %s: %s\n", s.languageCode.c_str(), s.languageFileName.c_str());
 }
 
 void PrintChannels(const NetworkNames& network) {
     for (const ChannelSetInfo& set : network.sets) {
-        std::printf("  set %s \"%s\"\n", set.name.c_str(), set.text.c_str());
+        Report("  set %s \"%s\"\n", set.name.c_str(), set.text.c_str());
         for (const ChannelInfo& channel : set.channels) {
-            std::printf("    %-15s \"%s\" on %s \"%s\", channel %s%s\n", channel.name.c_str(),
-                        channel.text.c_str(), channel.ncName.c_str(), channel.ncText.c_str(),
-                        std::to_string(channel.channelNumber).c_str(),
-                        channel.isAGap ? ", gap" : "");
+            Report("    %-15s \"%s\" on %s \"%s\", channel %s%s\n", channel.name.c_str(),
+                   channel.text.c_str(), channel.ncName.c_str(), channel.ncText.c_str(),
+                   std::to_string(channel.channelNumber).c_str(), channel.isAGap ? ", gap" : "");
         }
     }
 }
 
 void PrintNetwork(const NetworkNames& network, const std::string& state) {
-    std::printf("NetNames.ini %s, owner \"%s\"\n", network.fileFound ? "read" : "missing",
-                network.owner.c_str());
+    Report("NetNames.ini %s, owner \"%s\"\n", network.fileFound ? "read" : "missing",
+           network.owner.c_str());
     std::string ncs;
     for (const std::string& nc : network.connectedNcs)
         ncs += (ncs.empty() ? "" : ", ") + nc;
-    std::printf("  connected NCs: %s\n", ncs.empty() ? "none" : ncs.c_str());
-    std::printf("  channel table: %s\n", state.c_str());
+    Report("  connected NCs: %s\n", ncs.empty() ? "none" : ncs.c_str());
+    Report("  channel table: %s\n", state.c_str());
     if (network.sets.empty())
         return;
-    std::printf("  default set \"%s\", default channel \"%s\"\n", network.defaultSet.c_str(),
-                network.defaultChannel.c_str());
+    Report("  default set \"%s\", default channel \"%s\"\n", network.defaultSet.c_str(),
+           network.defaultChannel.c_str());
     PrintChannels(network);
 }
 
