@@ -48,13 +48,32 @@ struct Options {
     bool panelTempDir = false;  // --panel-tempdir: the panel's TempDir instead of a private one
 };
 
-// Fills the options from the environment, then from the arguments (parsed by CLI11), and checks
-// each option against the commands it belongs to. False with a message when the command line is
-// wrong.
+struct Host;
+
+// One subcommand: its name and synopsis as the command list of --help shows them, its help text,
+// and what runs it ("help" runs nothing).
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* summary;
+    const char* help;
+    int (*run)(Host& host);
+};
+
+// The commands in the order of the help, "help" last: the one list that the parser, the help,
+// the man page and the completion's test take them from.
+const std::vector<Command>& Commands();
+// The command of that name, or null.
+const Command* FindCommand(const std::string& name);
+
+// Fills the options from the environment, then from the arguments, parsed by CLI11: one
+// subcommand for each command, owning its options; the common options reach it by fallthrough.
+// False with a message in the command's own words when the command line is wrong; the command is
+// then left empty.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The help text of the whole command, or of one subcommand.
-const char* HelpText(const std::string& command);
+std::string HelpText(const std::string& command);
 
 // True for run, scan, check, merge and config.
 bool IsCommand(const std::string& name);
