@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
         return Usage(options, asked, joblist_tool::UnknownCommandMessage(options.command));
     if (options.callType > JOB_CALL_OPEN_MAX)
         return Usage(options, asked, "--call-type of an open call is at most 9");
+    // A wrong number of arguments is a wrong command line, told before the library's start-up
+    // speaks.
+    std::string count = joblist_tool::ArgumentCountMessage(*subcommand, options.arguments.size());
+    if (!count.empty())
+        return Usage(options, asked, count);
     // A job list that is missing, a directory, a FIFO or a device is a wrong argument, told
     // before the library's start-up speaks.
     // check reports such a file in its turn, after the findings of the readable ones before it.

@@ -435,16 +435,19 @@ class CommandLine {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"run", "run JOBLIST", "interpret a job list; print the CommandFile", kRunHelp, RunCommand},
+        {"run", "run JOBLIST", "interpret a job list; print the CommandFile", kRunHelp, 1, 1,
+         "takes one job list", RunCommand},
         {"scan", "scan JOBLIST --workpiece DIR",
-         "write the SELECT commands of one workpiece directory", kScanHelp, ScanCommand},
-        {"check", "check JOBLIST...", "report every faulty line of every job list", kCheckHelp,
-         CheckCommand},
+         "write the SELECT commands of one workpiece directory", kScanHelp, 1, 1,
+         "takes one job list", ScanCommand},
+        {"check", "check JOBLIST...", "report every faulty line of every job list", kCheckHelp, 1,
+         kAnyNumber, "needs at least one job list", CheckCommand},
         {"merge", "merge PATH", "merge TMP.<ext> into a saved part program at its M17", kMergeHelp,
-         MergeCommand},
-        {"config", "config", "show what start-up read from the panel directory", kConfigHelp,
-         ConfigCommand},
-        {"help", "help [COMMAND]", "this text, or the help of one command", nullptr, nullptr},
+         1, 1, "takes one saved part program", MergeCommand},
+        {"config", "config", "show what start-up read from the panel directory", kConfigHelp, 0, 0,
+         "takes no arguments", ConfigCommand},
+        {"help", "help [COMMAND]", "this text, or the help of one command", nullptr, 0, 1,
+         "takes one command", nullptr},
     };
     return commands;
 }
@@ -460,6 +463,13 @@ const Command* FindCommand(const std::string& name) {
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     CommandLine commandLine(options);
     return commandLine.Parse(argc, argv, error);
+}
+
+std::string ArgumentCountMessage(const Command& command, size_t count) {
+    if (count >= command.minArguments && count <= command.maxArguments)
+        return "";
+    return std::string(command.name) + " " + command.arity + "; see joblist " + command.name +
+           " --help";
 }
 
 bool IsCommand(const std::string& name) {
