@@ -163,15 +163,22 @@ const FormatNames kAllFormats = {{"text", OutputFormat::kText},
                                  {"sarif", OutputFormat::kSarif},
                                  {"html", OutputFormat::kHtml}};
 
-// The --format of one command: the names it writes, in the order of its help.
-CLI::Validator FormatOf(const std::string& command, const std::vector<std::string>& names) {
+// The --format of one command: the names it writes, in the order of its help. A format of
+// another command is refused but still asked for: `asked` takes it, so that the usage error is
+// told in it (a SARIF log for a tool that reads one; a page has no error form, so the format asked
+// before it stays).
+CLI::Validator FormatOf(const std::string& command, const std::vector<std::string>& names,
+                        OutputFormat* asked) {
     FormatNames own;
     for (const std::string& name : names)
         own[name] = kAllFormats.at(name);
     return Worded(
         CLI::CheckedTransformer(own),
-        [command, names](const std::string& value) {
-            if (kAllFormats.count(value) != 0)
+        [command, names, asked](const std::string& value) {
+            auto known = kAllFormats.find(value);
+            if (known != kAllFormats.end() && known->second != OutputFormat::kHtml)
+                *asked = known->second;
+            if (known != kAllFormats.end())
                 return "--format " + value + " is not a format of " + command + "; see joblist " +
                        command + " --help";
             return "--format needs " + Join(names) + ", not '" + value + "'";
@@ -336,7 +343,7 @@ class CommandLine {
 
     void Format(CLI::App* command, const std::vector<std::string>& names) {
         Value(command->add_option("--format", options_.format))
-            ->transform(FormatOf(command->get_name(), names))
+            ->transform(FormatOf(command->get_name(), names, &options_.format))
             ->trigger_on_parse();
     }
 
