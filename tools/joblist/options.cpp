@@ -164,11 +164,11 @@ const FormatNames kAllFormats = {{"text", OutputFormat::kText},
                                  {"html", OutputFormat::kHtml}};
 
 // The --format of one command: the names it writes, in the order of its help. A format of
-// another command is refused but still asked for: `asked` takes it, so that the usage error is
-// told in it (a SARIF log for a tool that reads one; a page has no error form, so the format asked
-// before it stays).
+// another command is refused as a fault of this command, but still asked for: `asked` takes both,
+// so that the usage error is told in that format (a SARIF log for a tool that reads one; a page
+// has no error form, so the format asked before it stays).
 CLI::Validator FormatOf(const std::string& command, const std::vector<std::string>& names,
-                        OutputFormat* asked) {
+                        Options* asked) {
     FormatNames own;
     for (const std::string& name : names)
         own[name] = kAllFormats.at(name);
@@ -176,11 +176,13 @@ CLI::Validator FormatOf(const std::string& command, const std::vector<std::strin
         CLI::CheckedTransformer(own),
         [command, names, asked](const std::string& value) {
             auto known = kAllFormats.find(value);
-            if (known != kAllFormats.end() && known->second != OutputFormat::kHtml)
-                *asked = known->second;
-            if (known != kAllFormats.end())
+            if (known != kAllFormats.end()) {
+                if (known->second != OutputFormat::kHtml)
+                    asked->format = known->second;
+                asked->command = command;
                 return "--format " + value + " is not a format of " + command + "; see joblist " +
                        command + " --help";
+            }
             return "--format needs " + Join(names) + ", not '" + value + "'";
         },
         // Only the names: CheckedTransformer also takes the numbers they stand for.
@@ -269,9 +271,14 @@ class CommandLine {
         try {
             app_.parse(args);
         } catch (const CLI::ArgumentMismatch& fault) {
-            // The values ran out: "NAME: 1 required TYPE missing".
+            // The values ran out: "NAME: 1 required TYPE missing". Named as given when the
+            // option is the last word ("-o needs a value").
             std::string what = fault.what();
-            error = what.substr(0, what.find(':')) + " needs a value";
+            std::string name = what.substr(0, what.find(':'));
+            std::string last = std::string(argv[argc - 1]).substr(0, name.find('='));
+            if (AnyOption(last) != nullptr && AnyOption(last) == AnyOption(name))
+                name = last;
+            error = name + " needs a value";
             return false;
         } catch (const CLI::ValidationError& fault) {
             // Our validators' wording, after CLI11's "NAME: ".
@@ -283,11 +290,14 @@ class CommandLine {
             error = fault.what();
             return false;
         }
+        // From here on, but for an unknown option, the faults are those of the command named:
+        // the error tells it.
         bool version = version_->count() > 0;
         if (!CheckExtras(command, error))
             return false;
         if (command == nullptr && worded && !version) {
-            error = UnknownCommandMessage(argv[1 + word]);
+            options_.command = argv[1 + word];
+            error = UnknownCommandMessage(options_.command);
             return false;
         }
         std::string name = command == nullptr ? "" : command->get_name();
@@ -297,11 +307,12 @@ class CommandLine {
         // "joblist help [COMMAND]" is "joblist [COMMAND] --help".
         if (name == "help") {
             options_.help = true;
+            name = words.empty() ? "" : words[0];
+            options_.command = name;
             if (words.size() > 1) {
                 error = "help takes one command";
                 return false;
             }
-            name = words.empty() ? "" : words[0];
             words.clear();
             if (!name.empty() && !IsCommand(name) && !version) {
                 error = UnknownCommandMessage(name);
@@ -343,7 +354,7 @@ class CommandLine {
 
     void Format(CLI::App* command, const std::vector<std::string>& names) {
         Value(command->add_option("--format", options_.format))
-            ->transform(FormatOf(command->get_name(), names, &options_.format))
+            ->transform(FormatOf(command->get_name(), names, &options_))
             ->trigger_on_parse();
     }
 
@@ -392,7 +403,7 @@ class CommandLine {
     // What CLI11 did not take: unknown options, options of another command, and the "--" that
     // ended the options. An option of some command, given with none, waits for the unknown
     // command word.
-    bool CheckExtras(const CLI::App* command, std::string& error) const {
+    bool CheckExtras(const CLI::App* command, std::string& error) {
         for (const std::string& extra : app_.remaining(true)) {
             if (extra == "--" || extra.size() < 2 || extra[0] != '-')
                 continue;
@@ -402,6 +413,7 @@ class CommandLine {
                 return false;
             }
             if (command != nullptr) {
+                options_.command = command->get_name();
                 error = name + " is not an option of " + command->get_name() + "; see joblist " +
                         command->get_name() + " --help";
                 return false;
