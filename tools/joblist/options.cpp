@@ -229,7 +229,10 @@ class CommandLine {
         help_ = Flag(app_, "-h,--help");
         version_ = Flag(app_, "--version");
 
-        CLI::App* run = Subcommand("run");
+        // A subcommand for each command of the table, then the options each one owns.
+        for (const Command& entry : Commands())
+            Subcommand(entry.name);
+        CLI::App* run = app_.get_subcommand("run");
         Format(run, {"text", "json", "sarif"});
         Value(run->add_option("--call-type", options.callType))->check(CallTypeValidator());
         Value(run->add_option("--name", options.name));
@@ -238,26 +241,24 @@ class CommandLine {
         Value(run->add_option("-o,--output", options.output));
         Flag(*run, "--panel-tempdir");
 
-        CLI::App* scan = Subcommand("scan");
+        CLI::App* scan = app_.get_subcommand("scan");
         Format(scan, {"text", "json", "sarif"});
         Value(scan->add_option("--workpiece", options.workpiece));
         Value(scan->add_option("--name", options.name));
         Value(scan->add_option("-o,--output", options.output));
         Flag(*scan, "--panel-tempdir");
 
-        CLI::App* check = Subcommand("check");
+        CLI::App* check = app_.get_subcommand("check");
         Format(check, {"text", "json", "sarif"});
         Value(check->add_option("--default-directory", options.defaultDirectory));
         Value(check->add_option("--mode", options.mode))->transform(ModeValidator());
         Flag(*check, "--panel-tempdir");
 
-        CLI::App* merge = Subcommand("merge");
+        CLI::App* merge = app_.get_subcommand("merge");
         Flag(*merge, "--dry-run");
 
-        CLI::App* config = Subcommand("config");
+        CLI::App* config = app_.get_subcommand("config");
         Format(config, {"text", "json", "html"});
-
-        Subcommand("help");
     }
 
     bool Parse(int argc, char** argv, std::string& error) {
@@ -333,14 +334,13 @@ class CommandLine {
     }
 
   private:
-    CLI::App* Subcommand(const std::string& name) {
+    void Subcommand(const std::string& name) {
         CLI::App* command = app_.add_subcommand(name);
         command->set_help_flag();
         command->allow_extras();
         command->allow_windows_style_options(false);
         command->fallthrough();
         command->add_option("arguments", words_[name]);
-        return command;
     }
 
     static CLI::Option* Value(CLI::Option* option) {
