@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The bash completion of joblist against the command itself: every option it offers for a
 command is accepted by that command, every other option of the command line is refused, and the
-command names complete. Catches a completion file that drifted from the option tables."""
+command names complete. The commands are taken from the command list of "joblist --help", which
+the command makes from its one table of commands. Catches a completion file that drifted from the
+command's tables."""
 
 import argparse
 import re
@@ -25,7 +27,18 @@ def main():
     parser.add_argument("--completion", required=True)
     options = parser.parse_args()
     failures = []
-    commands = ["run", "scan", "check", "merge", "config"]
+    main_help = subprocess.run([options.tool, "--help"], capture_output=True, text=True).stdout
+    listed = re.search(r"^commands:\n(.*?)\n\n", main_help, re.M | re.S)
+    names = re.findall(r"^  ([a-z]+)", listed.group(1) if listed else "", re.M)
+    commands = [name for name in names if name != "help"]
+    if not commands or "help" not in names:
+        failures.append(f"no command list with help in 'joblist --help': {names}")
+    for words, expected in [(["joblist", "''"], set(names)), (["joblist", "help", "''"],
+                                                             set(commands))]:
+        offered = complete(options.completion, words)
+        if offered != expected:
+            failures.append(f"'{' '.join(words)}' completes to {sorted(offered)}, "
+                            f"the help lists {sorted(expected)}")
     if complete(options.completion, ["joblist", "ch"]) != {"check"}:
         failures.append("'joblist ch' does not complete to check")
     offered = {c: complete(options.completion, ["joblist", c, "--"]) for c in commands}

@@ -8,7 +8,6 @@
 #include <io.h>
 #endif
 
-#include "commands.h"
 #include "host.h"
 #include "job_pieces.h"
 #include "json.h"
@@ -19,44 +18,6 @@ namespace {
 
 using joblist_tool::Host;
 using joblist_tool::Options;
-
-struct Subcommand {
-    const char* name;
-    int (*run)(Host&);
-};
-
-constexpr Subcommand kSubcommands[] = {
-    {"run", joblist_tool::RunCommand},       {"scan", joblist_tool::ScanCommand},
-    {"check", joblist_tool::CheckCommand},   {"merge", joblist_tool::MergeCommand},
-    {"config", joblist_tool::ConfigCommand},
-};
-
-const Subcommand* FindSubcommand(const std::string& name) {
-    for (const Subcommand& subcommand : kSubcommands) {
-        if (name == subcommand.name)
-            return &subcommand;
-    }
-    return nullptr;
-}
-
-// The output format asked for, for a command line that cannot be parsed; the last one given wins.
-joblist_tool::OutputFormat AskedFormat(int argc, char** argv) {
-    using joblist_tool::OutputFormat;
-    OutputFormat format = OutputFormat::kText;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        std::string value = argument.compare(0, 9, "--format=") == 0 ? argument.substr(9) : "";
-        if (argument == "--format" && i + 1 < argc)
-            value = argv[i + 1];
-        if (argument == "--json" || value == "json")
-            format = OutputFormat::kJson;
-        else if (value == "sarif")
-            format = OutputFormat::kSarif;
-        else if (value == "text")
-            format = OutputFormat::kText;
-    }
-    return format;
-}
 
 // The error object of --json: tools that read stdout learn why there is no report.
 void PrintJsonError(const std::string& command, int status, const std::string& message) {
@@ -100,26 +61,31 @@ int main(int argc, char** argv) {
 #endif
     Options options;
     std::string error;
-    joblist_tool::OutputFormat asked = AskedFormat(argc, argv);
+    // On a wrong command line, the format given before the fault is the one the error is told in.
     if (!joblist_tool::ParseOptions(argc, argv, options, error))
-        return Usage(options, asked, error);
-    asked = options.format;
+        return Usage(options, options.format, error);
+    joblist_tool::OutputFormat asked = options.format;
     if (options.version) {
         std::string library = joblist_tool::FindLibraryPath(options.library, argv[0]);
         std::fputs(joblist_tool::VersionText(library).c_str(), stdout);
         return joblist_tool::kExitSuccess;
     }
     if (options.help) {
-        std::fputs(joblist_tool::HelpText(options.command), stdout);
+        std::fputs(joblist_tool::HelpText(options.command).c_str(), stdout);
         return joblist_tool::kExitSuccess;
     }
     if (options.command.empty())
         return Usage(options, asked, "no command given");
-    const Subcommand* subcommand = FindSubcommand(options.command);
-    if (subcommand == nullptr)
+    const joblist_tool::Command* subcommand = joblist_tool::FindCommand(options.command);
+    if (subcommand == nullptr || subcommand->run == nullptr)
         return Usage(options, asked, joblist_tool::UnknownCommandMessage(options.command));
     if (options.callType > JOB_CALL_OPEN_MAX)
         return Usage(options, asked, "--call-type of an open call is at most 9");
+    // A wrong number of arguments is a wrong command line, told before the library's start-up
+    // speaks.
+    std::string count = joblist_tool::ArgumentCountMessage(*subcommand, options.arguments.size());
+    if (!count.empty())
+        return Usage(options, asked, count);
     // A job list that is missing, a directory, a FIFO or a device is a wrong argument, told
     // before the library's start-up speaks.
     // check reports such a file in its turn, after the findings of the readable ones before it.

@@ -1,32 +1,32 @@
-// Option parsing: CLI11 reads "--option value" and "--option=value", anywhere on the line; each
-// option is then checked against the commands it belongs to, with our own messages.
+// Option parsing with CLI11: one subcommand for each command, owning its options; the common
+// options belong to the main app and reach every subcommand by fallthrough. Values are checked by
+// CLI11's validators, worded in our own voice; what CLI11 refuses is caught once and reworded.
 #include "options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 
+#include "commands.h"
 #include "library.h"
 #include "suggest.h"
 
 namespace joblist_tool {
 namespace {
 
-const char kMainHelp[] = R"(usage: joblist [common options] COMMAND [options] ARGUMENTS
+const char kMainHelpHead[] = R"(usage: joblist [common options] COMMAND [options] ARGUMENTS
 
 An offline host for job lists: loads the joblist library (libjoblist.so, on
 Windows joblist.dll) with the settings of a panel directory and plays the
 panel's program manager.
 
 commands:
-  run JOBLIST             interpret a job list; print the CommandFile
-  scan JOBLIST --workpiece DIR
-                          write the SELECT commands of one workpiece directory
-  check JOBLIST...        report every faulty line of every job list
-  merge PATH              merge TMP.<ext> into a saved part program at its M17
-  config                  show what start-up read from the panel directory
-  help [COMMAND]          this text, or the help of one command
+)";
 
+const char kMainHelpTail[] = R"(
 common options (each also set by an environment variable):
   --panel DIR             tav.ini, NetNames.ini, chan_<lang>.txt    JOBLIST_PANEL (.)
   --drive DIR             program drive for the file service        JOBLIST_DRIVE
@@ -120,296 +120,386 @@ configuration (exit status 1 then).
                           file of the panel directory
 )";
 
-// The commands an option belongs to.
-enum CommandBits : unsigned {
-    kRun = 1,
-    kScan = 2,
-    kCheck = 4,
-    kMerge = 8,
-    kConfig = 16,
-    kJobCommands = kRun | kScan | kCheck,
-    kEveryCommand = kJobCommands | kMerge | kConfig,
-};
+constexpr int kInt16Min = -32768;
+constexpr int kInt16Max = 32767;
 
-struct CommandName {
-    const char* name;
-    unsigned bit;
-};
-
-constexpr CommandName kCommands[] = {
-    {"run", kRun}, {"scan", kScan}, {"check", kCheck}, {"merge", kMerge}, {"config", kConfig},
-};
-
-bool ParseInt(const std::string& text, int& value) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    long parsed = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || parsed < -32768 || parsed > 32767)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
+// A validator that runs CLI11's `check` and, when it refuses a value, says why in `wording`'s
+// words instead of CLI11's. `accepts`, when given, must also hold for the value as it was given.
+CLI::Validator Worded(const CLI::Validator& check,
+                      std::function<std::string(const std::string&)> wording,
+                      std::function<bool(const std::string&)> accepts = nullptr) {
+    return CLI::Validator(
+        [check, wording, accepts](std::string& value) {
+            std::string given = value;
+            if ((accepts && !accepts(given)) || !check(value).empty()) {
+                value = given;
+                return wording(given);
+            }
+            return std::string();
+        },
+        check.get_description());
 }
 
-bool ParseMode(const std::string& text, int& mode) {
-    if (text == "select")
-        mode = 2;
-    else if (text == "unload")
-        mode = 3;
-    else if (text == "load")
-        mode = 0;
-    else
-        return ParseInt(text, mode);
-    return true;
+// A flag takes no value: "--trace=1" is refused, as "--trace" alone gives "true".
+CLI::Validator NoValue(const std::string& name) {
+    return CLI::Validator(
+        [name](std::string& value) {
+            return value == "true" ? std::string() : name + " takes no value";
+        },
+        "");
 }
 
-bool ParseFormat(const std::string& text, OutputFormat& format) {
-    if (text == "text")
-        format = OutputFormat::kText;
-    else if (text == "json")
-        format = OutputFormat::kJson;
-    else if (text == "sarif")
-        format = OutputFormat::kSarif;
-    else if (text == "html")
-        format = OutputFormat::kHtml;
-    else
-        return false;
-    return true;
+std::string Join(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
 }
 
-unsigned CommandBit(const std::string& command) {
-    for (const CommandName& entry : kCommands) {
-        if (command == entry.name)
-            return entry.bit;
-    }
-    return 0;
+using FormatNames = std::map<std::string, OutputFormat>;
+
+const FormatNames kAllFormats = {{"text", OutputFormat::kText},
+                                 {"json", OutputFormat::kJson},
+                                 {"sarif", OutputFormat::kSarif},
+                                 {"html", OutputFormat::kHtml}};
+
+// The --format of one command: the names it writes, in the order of its help. A format of
+// another command is refused as a fault of this command, but still asked for: `asked` takes both,
+// so that the usage error is told in that format (a SARIF log for a tool that reads one; a page
+// has no error form, so the format asked before it stays).
+CLI::Validator FormatOf(const std::string& command, const std::vector<std::string>& names,
+                        Options* asked) {
+    FormatNames own;
+    for (const std::string& name : names)
+        own[name] = kAllFormats.at(name);
+    return Worded(
+        CLI::CheckedTransformer(own),
+        [command, names, asked](const std::string& value) {
+            auto known = kAllFormats.find(value);
+            if (known != kAllFormats.end()) {
+                if (known->second != OutputFormat::kHtml)
+                    asked->format = known->second;
+                asked->command = command;
+                return "--format " + value + " is not a format of " + command + "; see joblist " +
+                       command + " --help";
+            }
+            return "--format needs " + Join(names) + ", not '" + value + "'";
+        },
+        // Only the names: CheckedTransformer also takes the numbers they stand for.
+        [own](const std::string& value) { return own.count(value) != 0; });
 }
 
-std::string OptionName(const CLI::Option& option) {
-    return option.get_lnames().empty() ? "-" + option.get_snames().front()
-                                       : "--" + option.get_lnames().front();
+// --mode: a name, or any 16-bit number.
+CLI::Validator ModeValidator() {
+    const std::map<std::string, int> names = {{"select", 2}, {"unload", 3}, {"load", 0}};
+    return Worded(CLI::CheckedTransformer(names) | CLI::Range(kInt16Min, kInt16Max),
+                  [](const std::string& value) {
+                      return "--mode needs select, unload, load or a number, not '" + value + "'";
+                  });
 }
 
-// The command line as CLI11 sees it: one app that knows every option of every command, since
-// options may stand before the command word; which command an option belongs to is checked once
-// the command is known. The help texts above are ours: CLI11's own help flag is removed.
+CLI::Validator CallTypeValidator() {
+    return Worded(CLI::Range(kInt16Min, kInt16Max), [](const std::string& value) {
+        return "--call-type needs a number from -32768 to 32767, not '" + value + "'";
+    });
+}
+
+// The command line as CLI11 sees it. Options may stand before the command word, as they always
+// could: the command word is moved to the front, so that every option is read by the command's
+// subcommand and the common ones pass through to the main app. The help texts above are ours:
+// CLI11's own help flag is removed.
 class CommandLine {
   public:
     explicit CommandLine(Options& options) : options_(options) {
         app_.set_help_flag();
         app_.allow_extras();  // unknown options are reported below, with a suggestion
         app_.allow_windows_style_options(false);  // "/WKS.DIR/..." is a value, not an option
-        Value(app_.add_option("--panel", options.panel)->envname("JOBLIST_PANEL"), kEveryCommand);
-        Value(app_.add_option("--drive", options.drive)->envname("JOBLIST_DRIVE"), kEveryCommand);
-        Value(
-            app_.add_option("--nc-variables", options.ncVariables)->envname("JOBLIST_NC_VARIABLES"),
-            kEveryCommand);
-        Value(app_.add_option("--library", options.library)->envname("JOBLIST_LIBRARY"),
-              kEveryCommand);
-        trace_ = Flag(app_.add_flag("--trace"), kEveryCommand);
-        json_ = Flag(app_.add_flag("--json"), kEveryCommand);
-        help_ = Flag(app_.add_flag("-h,--help"), kEveryCommand);
-        version_ = Flag(app_.add_flag("--version"), kEveryCommand);
-        format_ = Value(app_.add_option("--format"), kJobCommands | kConfig);
-        callType_ = Value(app_.add_option("--call-type"), kRun);
-        Value(app_.add_option("--name", options.name), kRun | kScan);
-        Value(app_.add_option("--default-directory", options.defaultDirectory), kRun | kCheck);
-        mode_ = Value(app_.add_option("--mode"), kRun | kCheck);
-        Value(app_.add_option("--workpiece", options.workpiece), kScan);
-        dryRun_ = Flag(app_.add_flag("--dry-run"), kMerge);
-        Value(app_.add_option("-o,--output", options.output), kRun | kScan);
-        panelTempDir_ = Flag(app_.add_flag("--panel-tempdir"), kJobCommands);
-        app_.add_option("words", words_);
+        app_.require_subcommand(0, 1);
+        Value(app_.add_option("--panel", options.panel)->envname("JOBLIST_PANEL"));
+        Value(app_.add_option("--drive", options.drive)->envname("JOBLIST_DRIVE"));
+        Value(app_.add_option("--nc-variables", options.ncVariables)
+                  ->envname("JOBLIST_NC_VARIABLES"));
+        Value(app_.add_option("--library", options.library)->envname("JOBLIST_LIBRARY"));
+        trace_ = Flag(app_, "--trace");
+        // --json and --format set the same thing, so the later one wins: both take effect as
+        // they are read.
+        Flag(app_, "--json")->trigger_on_parse()->each([&options](const std::string&) {
+            options.format = OutputFormat::kJson;
+        });
+        help_ = Flag(app_, "-h,--help");
+        version_ = Flag(app_, "--version");
+
+        // A subcommand for each command of the table, then the options each one owns.
+        for (const Command& entry : Commands())
+            Subcommand(entry.name);
+        CLI::App* run = app_.get_subcommand("run");
+        Format(run, {"text", "json", "sarif"});
+        Value(run->add_option("--call-type", options.callType))->check(CallTypeValidator());
+        Value(run->add_option("--name", options.name));
+        Value(run->add_option("--default-directory", options.defaultDirectory));
+        Value(run->add_option("--mode", options.mode))->transform(ModeValidator());
+        Value(run->add_option("-o,--output", options.output));
+        Flag(*run, "--panel-tempdir");
+
+        CLI::App* scan = app_.get_subcommand("scan");
+        Format(scan, {"text", "json", "sarif"});
+        Value(scan->add_option("--workpiece", options.workpiece));
+        Value(scan->add_option("--name", options.name));
+        Value(scan->add_option("-o,--output", options.output));
+        Flag(*scan, "--panel-tempdir");
+
+        CLI::App* check = app_.get_subcommand("check");
+        Format(check, {"text", "json", "sarif"});
+        Value(check->add_option("--default-directory", options.defaultDirectory));
+        Value(check->add_option("--mode", options.mode))->transform(ModeValidator());
+        Flag(*check, "--panel-tempdir");
+
+        CLI::App* merge = app_.get_subcommand("merge");
+        Flag(*merge, "--dry-run");
+
+        CLI::App* config = app_.get_subcommand("config");
+        Format(config, {"text", "json", "html"});
     }
 
     bool Parse(int argc, char** argv, std::string& error) {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        size_t word = CommandWord(args);
+        bool worded = word < args.size();  // CLI11 takes the arguments away as it reads them
+        CLI::App* command = worded ? Known(args[word]) : nullptr;
+        if (command != nullptr)
+            std::rotate(args.begin(), args.begin() + long(word), args.begin() + long(word) + 1);
+        std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
         try {
-            app_.parse(argc, argv);
-        } catch (const CLI::ArgumentMismatch&) {
-            // The values ran out: the last word is an option that needs one.
-            std::string last = argv[argc - 1];
-            error = last.substr(0, last.find('=')) + " needs a value";
+            app_.parse(args);
+        } catch (const CLI::ArgumentMismatch& fault) {
+            // The values ran out: "NAME: 1 required TYPE missing". Named as given when the
+            // option is the last word ("-o needs a value").
+            std::string what = fault.what();
+            std::string name = what.substr(0, what.find(':'));
+            std::string last = std::string(argv[argc - 1]).substr(0, name.find('='));
+            if (AnyOption(last) != nullptr && AnyOption(last) == AnyOption(name))
+                name = last;
+            error = name + " needs a value";
+            return false;
+        } catch (const CLI::ValidationError& fault) {
+            // Our validators' wording, after CLI11's "NAME: ".
+            std::string what = fault.what();
+            size_t colon = what.find(": ");
+            error = colon == std::string::npos ? what : what.substr(colon + 2);
             return false;
         } catch (const CLI::ParseError& fault) {
             error = fault.what();
             return false;
         }
-        // What CLI11 did not take: unknown options, and the "--" that ended the options.
-        for (const std::string& extra : app_.remaining()) {
-            if (extra != "--") {
-                error = UnknownOptionMessage(extra.substr(0, extra.find('=')));
+        // From here on, but for an unknown option, the faults are those of the command named:
+        // the error tells it.
+        bool version = version_->count() > 0;
+        if (!CheckExtras(command, error))
+            return false;
+        if (command == nullptr && worded && !version) {
+            options_.command = argv[1 + word];
+            error = UnknownCommandMessage(options_.command);
+            return false;
+        }
+        std::string name = command == nullptr ? "" : command->get_name();
+        std::vector<std::string> words =
+            command == nullptr ? std::vector<std::string>() : words_[command->get_name()];
+        options_.help = help_->count() > 0;
+        // "joblist help [COMMAND]" is "joblist [COMMAND] --help".
+        if (name == "help") {
+            options_.help = true;
+            name = words.empty() ? "" : words[0];
+            options_.command = name;
+            if (words.size() > 1) {
+                error = "help takes one command";
+                return false;
+            }
+            words.clear();
+            if (!name.empty() && !IsCommand(name) && !version) {
+                error = UnknownCommandMessage(name);
                 return false;
             }
         }
-        return ApplyFlags(error) && ApplyValues(error) && ApplyWords(error) &&
-               CheckOptionsOfCommand(error);
+        options_.command = name;
+        options_.arguments = words;
+        options_.version = version;
+        const char* trace = std::getenv("JOBLIST_TRACE");
+        options_.trace = trace_->count() > 0 || (trace != nullptr && std::strcmp(trace, "1") == 0);
+        options_.dryRun = Count(command, "--dry-run");
+        options_.panelTempDir = Count(command, "--panel-tempdir");
+        options_.json = options_.format == OutputFormat::kJson;
+        if (options_.panel.empty())
+            options_.panel = DefaultPanelDirectory();
+        return true;
     }
 
   private:
-    CLI::Option* Value(CLI::Option* option, unsigned commands) {
-        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-        declared_.push_back({option, commands});
+    void Subcommand(const std::string& name) {
+        CLI::App* command = app_.add_subcommand(name);
+        command->set_help_flag();
+        command->allow_extras();
+        command->allow_windows_style_options(false);
+        command->fallthrough();
+        command->add_option("arguments", words_[name]);
+    }
+
+    static CLI::Option* Value(CLI::Option* option) {
+        return option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
+
+    static CLI::Option* Flag(CLI::App& app, const std::string& names) {
+        CLI::Option* flag = app.add_flag(names);
+        return flag->check(NoValue(flag->get_name()));
+    }
+
+    void Format(CLI::App* command, const std::vector<std::string>& names) {
+        Value(command->add_option("--format", options_.format))
+            ->transform(FormatOf(command->get_name(), names, &options_))
+            ->trigger_on_parse();
+    }
+
+    static bool Count(const CLI::App* command, const std::string& flag) {
+        const CLI::Option* option =
+            command == nullptr ? nullptr : command->get_option_no_throw(flag);
+        return option != nullptr && option->count() > 0;
+    }
+
+    // A command's subcommand, or null.
+    CLI::App* Known(const std::string& word) {
+        for (CLI::App* command : app_.get_subcommands({})) {
+            if (command->get_name() == word)
+                return command;
+        }
+        return nullptr;
+    }
+
+    // The option of that name of the main app or of any command, or null.
+    const CLI::Option* AnyOption(const std::string& name) const {
+        const CLI::Option* option = app_.get_option_no_throw(name);
+        for (const CLI::App* command : app_.get_subcommands({})) {
+            if (option == nullptr)
+                option = command->get_option_no_throw(name);
+        }
         return option;
     }
 
-    CLI::Option* Flag(CLI::Option* option, unsigned commands) {
-        declared_.push_back({option, commands});
-        return option;
+    // The index of the command word: the first word that is neither an option nor an option's
+    // value, or the word after "--"; args.size() when there is none.
+    size_t CommandWord(const std::vector<std::string>& args) const {
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            if (arg == "--")
+                return i + 1;
+            if (arg.size() < 2 || arg[0] != '-')
+                return i;
+            const CLI::Option* option =
+                arg.find('=') == std::string::npos ? AnyOption(arg) : nullptr;
+            if (option != nullptr && option->get_expected_min() > 0)
+                ++i;
+        }
+        return args.size();
+    }
+
+    // What CLI11 did not take: unknown options, options of another command, and the "--" that
+    // ended the options. An option of some command, given with none, waits for the unknown
+    // command word.
+    bool CheckExtras(const CLI::App* command, std::string& error) {
+        for (const std::string& extra : app_.remaining(true)) {
+            if (extra == "--" || extra.size() < 2 || extra[0] != '-')
+                continue;
+            std::string name = extra.substr(0, extra.find('='));
+            if (AnyOption(name) == nullptr) {
+                error = UnknownOptionMessage(name);
+                return false;
+            }
+            if (command != nullptr) {
+                options_.command = command->get_name();
+                error = name + " is not an option of " + command->get_name() + "; see joblist " +
+                        command->get_name() + " --help";
+                return false;
+            }
+        }
+        return true;
     }
 
     std::string UnknownOptionMessage(const std::string& option) const {
         std::vector<std::string> names;
-        for (const CLI::Option* known : app_.get_options()) {
-            for (const std::string& name : known->get_lnames())
-                names.push_back("--" + name);
-            for (const std::string& name : known->get_snames())
-                names.push_back("-" + name);
+        std::vector<const CLI::App*> apps = {&app_};
+        for (const CLI::App* command : app_.get_subcommands({}))
+            apps.push_back(command);
+        for (const CLI::App* app : apps) {
+            for (const CLI::Option* known : app->get_options()) {
+                for (const std::string& name : known->get_lnames())
+                    names.push_back("--" + name);
+                for (const std::string& name : known->get_snames())
+                    names.push_back("-" + name);
+            }
         }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
         std::string message = "unknown option " + option;
         std::string nearest = SuggestionText(Suggestions(option, names));
         return nearest.empty() ? message : message + "; did you mean " + nearest + "?";
     }
 
-    // CLI11 keeps "--trace=VALUE" as the flag's result; a flag takes none.
-    bool ApplyFlags(std::string& error) {
-        for (const Declared& entry : declared_) {
-            if (entry.option->get_expected_max() != 0)
-                continue;
-            for (const std::string& result : entry.option->results()) {
-                if (result != "true") {
-                    error = OptionName(*entry.option) + " takes no value";
-                    return false;
-                }
-            }
-        }
-        const char* trace = std::getenv("JOBLIST_TRACE");
-        options_.trace = trace_->count() > 0 || (trace != nullptr && std::strcmp(trace, "1") == 0);
-        options_.help = help_->count() > 0;
-        options_.version = version_->count() > 0;
-        options_.dryRun = dryRun_->count() > 0;
-        options_.panelTempDir = panelTempDir_->count() > 0;
-        return true;
-    }
-
-    // The values that CLI11 keeps as text, each checked in the order given; --json and --format
-    // set the same thing, so the later one wins.
-    bool ApplyValues(std::string& error) {
-        std::vector<std::pair<const CLI::Option*, size_t>> seen;
-        for (const CLI::Option* option : app_.parse_order()) {
-            size_t index = 0;
-            for (auto& entry : seen) {
-                if (entry.first == option)
-                    index = ++entry.second;
-            }
-            if (index == 0)
-                seen.push_back({option, 0});
-            const std::string* value =
-                index < option->results().size() ? &option->results()[index] : nullptr;
-            if (option == json_) {
-                options_.format = OutputFormat::kJson;
-            } else if (option == format_ && !ParseFormat(*value, options_.format)) {
-                error = "--format needs text, json, sarif or html, not '" + *value + "'";
-            } else if (option == callType_ && !ParseInt(*value, options_.callType)) {
-                error = "--call-type needs a number from -32768 to 32767, not '" + *value + "'";
-            } else if (option == mode_ && !ParseMode(*value, options_.mode)) {
-                error = "--mode needs select, unload, load or a number, not '" + *value + "'";
-            }
-            options_.json = options_.format == OutputFormat::kJson;
-            if (!error.empty())
-                return false;
-        }
-        return true;
-    }
-
-    // "joblist help [COMMAND]" is "joblist [COMMAND] --help".
-    bool ApplyWords(std::string& error) {
-        size_t first = 0;
-        if (!words_.empty() && words_[0] == "help") {
-            options_.help = true;
-            first = 1;
-        }
-        if (first < words_.size()) {
-            options_.command = words_[first];
-            options_.arguments.assign(words_.begin() + long(first) + 1, words_.end());
-        }
-        if (options_.panel.empty())
-            options_.panel = DefaultPanelDirectory();
-        if (options_.help && first == 1 && options_.arguments.size() > 0) {
-            error = "help takes one command";
-            return false;
-        }
-        if (!options_.command.empty() && !IsCommand(options_.command) && !options_.version) {
-            error = UnknownCommandMessage(options_.command);
-            return false;
-        }
-        return true;
-    }
-
-    // Every option given must belong to the command; the first one given that does not is named.
-    bool CheckOptionsOfCommand(std::string& error) const {
-        unsigned bit = CommandBit(options_.command);
-        if (bit == 0)
-            return true;
-        for (const CLI::Option* option : app_.parse_order()) {
-            for (const Declared& entry : declared_) {
-                if (entry.option == option && (entry.commands & bit) == 0) {
-                    error = OptionName(*option) + " is not an option of " + options_.command +
-                            "; see joblist " + options_.command + " --help";
-                    return false;
-                }
-            }
-        }
-        return CheckFormatOfCommand(bit, error);
-    }
-
-    // config writes text, JSON or a page; run, scan and check text, JSON or SARIF.
-    bool CheckFormatOfCommand(unsigned bit, std::string& error) const {
-        bool page = options_.format == OutputFormat::kHtml;
-        bool sarif = options_.format == OutputFormat::kSarif;
-        if ((bit == kConfig && sarif) || ((bit & kJobCommands) != 0 && page)) {
-            error = std::string("--format ") + (page ? "html" : "sarif") + " is not a format of " +
-                    options_.command + "; see joblist " + options_.command + " --help";
-            return false;
-        }
-        return true;
-    }
-
-    struct Declared {
-        const CLI::Option* option;
-        unsigned commands;
-    };
-
     Options& options_;
     CLI::App app_;
-    std::vector<Declared> declared_;
-    std::vector<std::string> words_;
+    std::map<std::string, std::vector<std::string>> words_;
     const CLI::Option* trace_ = nullptr;
-    const CLI::Option* json_ = nullptr;
     const CLI::Option* help_ = nullptr;
     const CLI::Option* version_ = nullptr;
-    const CLI::Option* dryRun_ = nullptr;
-    const CLI::Option* panelTempDir_ = nullptr;
-    const CLI::Option* format_ = nullptr;
-    const CLI::Option* callType_ = nullptr;
-    const CLI::Option* mode_ = nullptr;
 };
 
 }  // namespace
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"run", "run JOBLIST", "interpret a job list; print the CommandFile", kRunHelp, 1, 1,
+         "takes one job list", RunCommand},
+        {"scan", "scan JOBLIST --workpiece DIR",
+         "write the SELECT commands of one workpiece directory", kScanHelp, 1, 1,
+         "takes one job list", ScanCommand},
+        {"check", "check JOBLIST...", "report every faulty line of every job list", kCheckHelp, 1,
+         kAnyNumber, "needs at least one job list", CheckCommand},
+        {"merge", "merge PATH", "merge TMP.<ext> into a saved part program at its M17", kMergeHelp,
+         1, 1, "takes one saved part program", MergeCommand},
+        {"config", "config", "show what start-up read from the panel directory", kConfigHelp, 0, 0,
+         "takes no arguments", ConfigCommand},
+        {"help", "help [COMMAND]", "this text, or the help of one command", nullptr, 0, 1,
+         "takes one command", nullptr},
+    };
+    return commands;
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : Commands()) {
+        if (name == command.name)
+            return &command;
+    }
+    return nullptr;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     CommandLine commandLine(options);
     return commandLine.Parse(argc, argv, error);
 }
 
+std::string ArgumentCountMessage(const Command& command, size_t count) {
+    if (count >= command.minArguments && count <= command.maxArguments)
+        return "";
+    return std::string(command.name) + " " + command.arity + "; see joblist " + command.name +
+           " --help";
+}
+
 bool IsCommand(const std::string& name) {
-    return CommandBit(name) != 0;
+    const Command* command = FindCommand(name);
+    return command != nullptr && command->run != nullptr;
 }
 
 std::string UnknownCommandMessage(const std::string& name) {
     std::vector<std::string> names;
-    for (const CommandName& entry : kCommands)
-        names.push_back(entry.name);
-    names.push_back("help");
+    for (const Command& command : Commands())
+        names.push_back(command.name);
     std::string message = "unknown command " + name;
     std::string nearest = SuggestionText(Suggestions(name, names));
     return nearest.empty() ? message : message + "; did you mean " + nearest + "?";
@@ -422,18 +512,21 @@ std::string VersionText(const std::string& libraryPath) {
            "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
-const char* HelpText(const std::string& command) {
-    if (command == "run")
-        return kRunHelp;
-    if (command == "scan")
-        return kScanHelp;
-    if (command == "check")
-        return kCheckHelp;
-    if (command == "merge")
-        return kMergeHelp;
-    if (command == "config")
-        return kConfigHelp;
-    return kMainHelp;
+std::string HelpText(const std::string& name) {
+    const Command* command = FindCommand(name);
+    if (command != nullptr && command->help != nullptr)
+        return command->help;
+    // The command list: synopses in a column of 24, a long one on a line of its own.
+    constexpr size_t kColumn = 24;
+    std::string text = kMainHelpHead;
+    for (const Command& entry : Commands()) {
+        std::string synopsis = entry.synopsis;
+        text += "  " + synopsis;
+        text += synopsis.size() + 2 <= kColumn ? std::string(kColumn - synopsis.size(), ' ')
+                                               : "\n" + std::string(kColumn + 2, ' ');
+        text += std::string(entry.summary) + "\n";
+    }
+    return text + kMainHelpTail;
 }
 
 }  // namespace joblist_tool

@@ -48,13 +48,42 @@ struct Options {
     bool panelTempDir = false;  // --panel-tempdir: the panel's TempDir instead of a private one
 };
 
-// Fills the options from the environment, then from the arguments (parsed by CLI11), and checks
-// each option against the commands it belongs to. False with a message when the command line is
-// wrong.
+struct Host;
+
+// One subcommand: its name and synopsis as the command list of --help shows them, its help text,
+// how many arguments it takes (said as "NAME ARITY" when wrong), and what runs it ("help" runs
+// nothing).
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* summary;
+    const char* help;
+    size_t minArguments;
+    size_t maxArguments;
+    const char* arity;
+    int (*run)(Host& host);
+};
+
+constexpr size_t kAnyNumber = static_cast<size_t>(-1);
+
+// The commands in the order of the help, "help" last: the one list that the parser, the help,
+// the man page and the completion's test take them from.
+const std::vector<Command>& Commands();
+// The command of that name, or null.
+const Command* FindCommand(const std::string& name);
+
+// Fills the options from the environment, then from the arguments, parsed by CLI11: one
+// subcommand for each command, owning its options; the common options reach it by fallthrough.
+// False with a message in the command's own words when the command line is wrong; the command is
+// then left empty.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The help text of the whole command, or of one subcommand.
-const char* HelpText(const std::string& command);
+std::string HelpText(const std::string& command);
+
+// "run takes one job list; see joblist run --help" when the command is given too few or too many
+// arguments, else empty: told before the library loads.
+std::string ArgumentCountMessage(const Command& command, size_t count);
 
 // True for run, scan, check, merge and config.
 bool IsCommand(const std::string& name);
