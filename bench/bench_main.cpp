@@ -121,6 +121,23 @@ int64_t FileSize(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : -1;
 }
 
+std::string WriteExplicitJobList(const std::string& name, int lines, int digits) {
+    std::string text;
+    char line[128];
+    for (int i = 0; i < lines; ++i) {
+        if (i % 2 == 0)
+            snprintf(line, sizeof line, "LOAD /MPF/PART%0*d.MPF #part %d of the shift\r\n", digits,
+                     i, i);
+        else
+            snprintf(line, sizeof line, "copy /WKS/SHAFT/SH%0*d.MPF NC=NC1 ; old target\r\n",
+                     digits, i);
+        text += line;
+    }
+    std::string file = PathIn(name);
+    WriteFile(file, text);
+    return file;
+}
+
 void UseSettings(bool skipExistenceCheck, bool machineSwitch) {
     gModuleSettings = ModuleSettings{};
     gModuleSettings.SkipExistenceCheck = skipExistenceCheck ? 1 : 0;

@@ -14,6 +14,10 @@ std::string PathIn(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
 int64_t FileSize(const std::string& path);
 
+// A job list of explicit lines in the run's folder, written once: LOAD lines with a comment and
+// COPY lines with a channel argument and a remark, in turn; program numbers of `digits` digits.
+std::string WriteExplicitJobList(const std::string& name, int lines, int digits);
+
 // TempDirectory and ListingFilePath in the run's folder; the other settings as given.
 void UseSettings(bool skipExistenceCheck, bool machineSwitch);
 

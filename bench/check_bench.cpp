@@ -19,22 +19,7 @@ constexpr int kCheckLines = 1000000;
 bench::ListedFileService gCheckService;
 
 const std::string& CheckJobList() {
-    static const std::string path = [] {
-        std::string text;
-        char line[128];
-        for (int i = 0; i < kCheckLines; ++i) {
-            if (i % 2 == 0)
-                snprintf(line, sizeof line, "LOAD /MPF/PART%06d.MPF #part %d of the shift\r\n", i,
-                         i);
-            else
-                snprintf(line, sizeof line, "copy /WKS/SHAFT/SH%06d.MPF NC=NC1 ; old target\r\n",
-                         i);
-            text += line;
-        }
-        std::string file = bench::PathIn("check.job");
-        bench::WriteFile(file, text);
-        return file;
-    }();
+    static const std::string path = bench::WriteExplicitJobList("check.job", kCheckLines, 6);
     return path;
 }
 

@@ -71,22 +71,7 @@ bool ReadLinesWriteCommands(const std::string& from, const std::vector<std::stri
 }
 
 const std::string& ExplicitJobList() {
-    static const std::string path = [] {
-        std::string text;
-        char line[128];
-        for (int i = 0; i < kJobListLines; ++i) {
-            if (i % 2 == 0)
-                snprintf(line, sizeof line, "LOAD /MPF/PART%05d.MPF #part %d of the shift\r\n", i,
-                         i);
-            else
-                snprintf(line, sizeof line, "copy /WKS/SHAFT/SH%05d.MPF NC=NC1 ; old target\r\n",
-                         i);
-            text += line;
-        }
-        std::string file = bench::PathIn("explicit.job");
-        bench::WriteFile(file, text);
-        return file;
-    }();
+    static const std::string path = bench::WriteExplicitJobList("explicit.job", kJobListLines, 5);
     return path;
 }
 
