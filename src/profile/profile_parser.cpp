@@ -293,19 +293,18 @@ bool ParsedProfile::MakeAnsiForms(size_t units) {
                                                     ansi_, units + 1) == static_cast<int>(units);
     if (!ansiExact_)
         memset(ansi_, 0, units + 1);
-    for (uint32_t i = 0; i < sectionCount_; ++i) {
-        Section& section = sections_[i];
-        section.nameAnsi = ansi_ + (section.name - text_);
-        section.nameLength = UnitLength(section.name);
-        section.nameHash = text::HashFoldedUnits(section.nameAnsi, section.nameLength);
-        section.nameAsked = Askable(section.name, section.nameAnsi, section.nameLength);
-    }
+    // A section's and a key's name are described alike.
+    auto describeName = [this](auto& entry) {
+        entry.nameAnsi = ansi_ + (entry.name - text_);
+        entry.nameLength = UnitLength(entry.name);
+        entry.nameHash = text::HashFoldedUnits(entry.nameAnsi, entry.nameLength);
+        entry.nameAsked = Askable(entry.name, entry.nameAnsi, entry.nameLength);
+    };
+    for (uint32_t i = 0; i < sectionCount_; ++i)
+        describeName(sections_[i]);
     for (uint32_t i = 0; i < keyCount_; ++i) {
         Key& key = keys_[i];
-        key.nameAnsi = ansi_ + (key.name - text_);
-        key.nameLength = UnitLength(key.name);
-        key.nameHash = text::HashFoldedUnits(key.nameAnsi, key.nameLength);
-        key.nameAsked = Askable(key.name, key.nameAnsi, key.nameLength);
+        describeName(key);
         if (key.value == nullptr)
             continue;
         key.valueAnsi = ansi_ + (key.value - text_);
