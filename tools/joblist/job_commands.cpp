@@ -18,6 +18,7 @@
 #include "channels/channel_resolution.h"
 #include "commands.h"
 #include "file_kind.h"
+#include "job_check.h"
 #include "job_pieces.h"
 #include "json.h"
 #include "reading_warnings.h"
@@ -834,19 +835,9 @@ bool NeedsOneJobList(const Host& host, const char* command) {
     return false;
 }
 
-struct CheckedFile {
-    int finalResult = JOB_END;
-    size_t faults = 0;
-    size_t warnings = 0;  // every warning found, kept or only counted
-    size_t warningsLeftOut = 0;
-    std::string stoppedAt;  // why the check ended before the end of the file
-    std::vector<JobDiagnostic> diagnostics;
-    std::vector<JsonObject> faultJson;
-};
-
 // Runs the job list through the library; after each faulty line k, again with lines 1..k made
 // empty, so the library itself judges every line and counts them as before.
-CheckedFile CheckJobList(Host& host, const JobListFile& jobList, const KnownNames& known) {
+CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
     long long pieces =
         ReadingWarnings(jobList.name, jobList.path, checked.diagnostics, checked.warningsLeftOut);
@@ -914,6 +905,10 @@ std::string CheckSummary(const CheckedFile& checked) {
 }
 
 }  // namespace
+
+CheckedFile CheckJobList(Host& host, const std::string& name, const std::string& path) {
+    return CheckJobListIn(host, JobListFile{name, path, nullptr, ""}, ReadKnownNames(host));
+}
 
 int RunCommand(Host& host) {
     if (!NeedsOneJobList(host, "run"))
@@ -990,7 +985,7 @@ int CheckCommand(Host& host) {
                 host.diagnostics.Error(failures.back());
             continue;
         }
-        CheckedFile checked = CheckJobList(host, jobList, known);
+        CheckedFile checked = CheckJobListIn(host, jobList, known);
         if (!checked.stoppedAt.empty())
             host.diagnostics.Warn(jobList.name + ": " + checked.stoppedAt);
         int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);

@@ -1,0 +1,29 @@
+// The check of one job list, as `check` reports it: the library judges every line (after a
+// faulty line it runs again on the rest), and its findings are located in the file's own lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "host.h"
+#include "joblist.h"
+#include "json.h"
+
+namespace joblist_tool {
+
+struct CheckedFile {
+    int finalResult = JOB_END;  // the library's result for its last run
+    size_t faults = 0;
+    size_t warnings = 0;  // every warning found, kept or only counted
+    size_t warningsLeftOut = 0;
+    std::string stoppedAt;                   // why the check ended before the end of the file
+    std::vector<JobDiagnostic> diagnostics;  // in the order of their places
+    std::vector<JsonObject> faultJson;
+};
+
+// Checks the job list at `path` (an existing, readable regular file); `name` is how messages and
+// diagnostics name it.
+CheckedFile CheckJobList(Host& host, const std::string& name, const std::string& path);
+
+}  // namespace joblist_tool
