@@ -533,17 +533,23 @@ bool ShowsLines(const Host& host) {
     return host.options.json || host.options.explain;
 }
 
-// Hands on the records after line `after`: check's later runs read its blanked lines again.
-class LinesAfter : public LineSink {
+// check's own look at each line past the blanked ones (its later runs read them again): the
+// reading warnings of its piece, and the line kept for a view.
+class CheckedLines : public LineSink {
   public:
-    LinesAfter(LineSink& next, long long after) : next_(next), after_(after) {}
+    CheckedLines(ReadingChecks& reading, KeptLines* kept, long long after)
+        : reading_(reading), kept_(kept), after_(after) {}
     void Line(const LineRecord& record) override {
-        if (record.line > after_)
-            next_.Line(record);
+        if (record.line <= after_)
+            return;
+        reading_.Piece(record.piece, record.line);
+        if (kept_ != nullptr)
+            kept_->Line(record);
     }
 
   private:
-    LineSink& next_;
+    ReadingChecks& reading_;
+    KeptLines* kept_;
     long long after_;
 };
 
@@ -872,8 +878,8 @@ bool NeedsOneJobList(const Host& host, const char* command) {
 CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
     size_t unboundSelects = 0;
-    long long pieces =
-        ReadingWarnings(jobList.name, jobList.path, checked.diagnostics, checked.warningsLeftOut);
+    // The pieces are read along with the runs, so the file is read once for both.
+    ReadingChecks reading(jobList.name, checked.diagnostics, checked.warningsLeftOut);
     long long size = 0;
     KindOf(jobList.path, &size);
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
@@ -899,9 +905,8 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         request.directory = host.options.defaultDirectory;
         request.commandTexts = ShowsLines(host);
         RecordedRun run;
-        LinesAfter after(checked.lines, blanked);
-        RecordRun(host, jobList, request, KeptWarnings(checked.diagnostics), run,
-                  ShowsLines(host) ? &after : nullptr, false);
+        CheckedLines lines(reading, ShowsLines(host) ? &checked.lines : nullptr, blanked);
+        RecordRun(host, jobList, request, KeptWarnings(checked.diagnostics), run, &lines, false);
         if (!run.made) {
             checked.finalResult = JOB_COMMANDFILE_UNOPENABLE;
             break;
@@ -921,7 +926,7 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         checked.faultJson.push_back(FaultJson(outcome, piece, fault));
         ++checked.faults;
         // A fault at or before the blanked lines would repeat for ever; the file changed under us.
-        if (!piece || outcome.lines <= blanked || outcome.lines >= pieces)
+        if (!piece || outcome.lines <= blanked || !PieceAt(jobList.path, outcome.lines + 1))
             break;
         copied += size;
         if (checked.faults == kMaxFaults || copied > budget) {
