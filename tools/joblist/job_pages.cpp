@@ -143,7 +143,7 @@ std::string Row(const LineRecord& record, const std::vector<const JobDiagnostic*
         html += "<br><span class=\"target\">program " + Code(record.path) + "</span>";
     html += "</td><td class=\"commands\">";
     for (const std::string& command : record.commands)
-        html += "<div>" + Code(command) + "</div>";
+        html += "<div class=\"command\">" + Code(command) + "</div>";
     for (LineNote note : record.notes) {
         html += std::string("<div class=\"note\">") +
                 (record.commands.empty() ? "wrote nothing: " : "note: ") +
@@ -155,8 +155,9 @@ std::string Row(const LineRecord& record, const std::vector<const JobDiagnostic*
         html += DiagnosticMarkup(*diagnostic, false);
     html += "</td><td class=\"questions\">";
     for (const ServiceQuestion& question : record.questions) {
-        html += "<div><span class=\"severity\">" + HtmlText(question.service) + "</span> " +
-                Code(question.question) + " &rarr; " + Code(question.answer) + "</div>";
+        html += "<div class=\"question\"><span class=\"severity\">" + HtmlText(question.service) +
+                "</span> " + Code(question.question) + " &rarr; " + Code(question.answer) +
+                "</div>";
     }
     return html + "</td></tr>\n";
 }
