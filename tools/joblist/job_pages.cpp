@@ -24,9 +24,9 @@ constexpr const char* kStyles =
     "#show-diagnostics:checked~section tr.line:not(.diagnosed),"
     "#show-silent:checked~section tr.line:not(.silent){display:none}"
     "table.lines{width:100%;table-layout:fixed}table.lines td{font-size:.9em}"
-    "th.where{width:4.5em}th.text,th.commands{width:26%}"
-    "td.text code,td.commands code,td.questions code{white-space:pre-wrap;"
-    "overflow-wrap:break-word}"
+    "th.where{width:3.5em}th.text{width:21%}th.commands{width:23%}th.diagnostics{width:25%}"
+    "table.lines td code{white-space:pre-wrap;overflow-wrap:break-word}"
+    "table.lines td{overflow-wrap:break-word}"
     "td.commands div,td.questions div,td.diagnostics div{margin:.1em 0}"
     ".error{border-left:4px solid #c01c28;padding-left:.4em}"
     ".warning{border-left:4px solid #c64600;padding-left:.4em}"
@@ -177,7 +177,8 @@ std::string LinesTable(const KeptLines& kept, const std::vector<JobDiagnostic>& 
                        " wrote nothing.</p>\n";
     html +=
         "<table class=\"lines\">\n<thead><tr><th class=\"where\">line</th><th class=\"text\">job "
-        "line</th><th class=\"commands\">command lines</th><th>diagnostics</th><th>services "
+        "line</th><th class=\"commands\">command lines</th><th "
+        "class=\"diagnostics\">diagnostics</th><th>services "
         "asked</th></tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < lines.size(); ++i)
         html += Row(lines[i], placed[i]);
