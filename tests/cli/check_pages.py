@@ -195,14 +195,14 @@ def job_page(tool, source, scratch, arguments, name, status):
     if done.returncode != status:
         raise SystemExit(f"{name}: exit status {done.returncode}, not {status}: "
                          f"{done.stderr.decode(errors='replace')}")
-    text, dom = load(page, scratch / f"{name}.png" if SCREENSHOTS else None)
+    dom = load(page, scratch / f"{name}.png" if SCREENSHOTS else None)[1]
     return done.stdout.decode("utf-8"), dom, done.stderr.decode("utf-8")
 
 
 def line_rows(rows):
     """The rows of job lines, each as its classes and its cells by their class."""
-    return [(classes, {cell[0]: cell for cell in cells}) for classes, cells in
-            ((c, r) for c, r in rows) if "line" in classes]
+    return [(classes, {cell[0]: cell for cell in cells}) for classes, cells in rows
+            if "line" in classes]
 
 
 def file_lines(path):
