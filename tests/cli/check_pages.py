@@ -174,7 +174,8 @@ def check_escaping(tool, source, scratch, failures):
 
 
 DIAGNOSTIC = re.compile(r"^(?P<file>.+?):(?P<line>\d+):(?P<column>\d+): "
-                        r"(?P<severity>error|warning|note): (?P<message>.*?)(?: \[(?P<code>[^]]+)\])?$")
+                        r"(?P<severity>error|warning|note): (?P<message>.*?)"
+                        r"(?: \[(?P<code>[^]]+)\])?$")
 
 
 def example_options(source):
@@ -247,7 +248,8 @@ def check_diagnostics(name, sections, text_output, failures):
                   f"[{found['code']}]" if found["code"] else ""]
         matching = [text for text in shown if all(part in text for part in wanted)]
         if not matching:
-            failures.append(f"{name}: {found['severity']} {wanted} not at the row of {where}: {shown}")
+            failures.append(f"{name}: {found['severity']} {wanted} not at the row of {where}: "
+                            f"{shown}")
         last = matching[0] if matching else None
 
 
@@ -269,14 +271,19 @@ def check_run(tool, source, scratch, failures):
     shown = [command for row in rows for command in commands_of(row)]
     if shown != plain.stdout.decode().splitlines():
         expect(f"run: the rows' command lines {shown} are not the CommandFile")
-    if len(rows) > 6 and (len(commands_of(rows[3])) != 3 or "FINISH.SPF" not in commands_of(rows[3])[0]):
-        expect(f"run: line 4 does not show its three command lines: {commands_of(rows[3])}")
-    if len(rows) > 6 and ("silent" not in rows[6][0] or "wrote nothing" not in rows[6][1]["commands"][1]
-                          or "(missing-program)" not in rows[6][1]["commands"][1]):
-        expect(f"run: line 7 is not shown writing nothing, with the reason: {rows[6]}")
-    if len(rows) > 7 and "ReadVariables NC1 /NCK/Configuration/chanAssignment[1] \u2192 1" \
-            not in rows[7][1]["questions"][1]:
-        expect(f"run: line 8 lacks the NC variable service's answer: {rows[7][1]['questions']}")
+    answer = "ReadVariables NC1 /NCK/Configuration/chanAssignment[1] \u2192 1"
+    for line, shows, holds in (
+            (4, "its three command lines",
+             lambda row: [c.split("\\")[-1] for c in commands_of(row)] ==
+             ["FINISH.SPF -NC=NC1", "ROUGH.SPF -NC=NC1", "SHAFT.MPF -NC=NC1"]),
+            (7, "that it wrote nothing, and why",
+             lambda row: "silent" in row[0] and "wrote nothing" in row[1]["commands"][1] and
+             "(missing-program)" in row[1]["commands"][1]),
+            (8, "the NC variable service's answer",
+             lambda row: answer in row[1]["questions"][1])):
+        row = rows[line - 1] if line <= len(rows) else None
+        if row is None or not holds(row):
+            expect(f"run: line {line} does not show {shows}: {row}")
     check_diagnostics("run", {"examples/jobs/shaft.job": list(zip(dom.row_classes, dom.rows))},
                       plain.stderr.decode(), failures)
     summary = [t for c, t in dom.classed if "summary" in c.split()]
@@ -301,8 +308,8 @@ def check_check(tool, source, scratch, failures):
     if "error: the command word of a line is not LOAD, COPY or SELECT: 'MOVE'" not in output:
         failures.append(f"check: the text output lacks the fault the page is held to: {output}")
     check_diagnostics("check", sections, output, failures)
-    faulty = [cells["where"][1].split()[0] for classes, cells in line_rows(sections.get(jobs[0], []))
-              if "faulty" in classes]
+    faulty = [cells["where"][1].split()[0]
+              for classes, cells in line_rows(sections.get(jobs[0], [])) if "faulty" in classes]
     if faulty != ["3", "4", "5", "6", "8", "9"]:
         failures.append(f"check: rows {faulty} marked faulty, not 3, 4, 5, 6, 8 and 9")
 
@@ -329,7 +336,8 @@ def check_job_escaping(tool, source, scratch, failures):
     rows = line_rows(zip(dom.row_classes, dom.rows))
     if "b" in dom.tags:
         failures.append("job-escaping: a job line became a <b> element")
-    if not rows or rows[0][1]["text"][1].split("\n")[0] != "LOAD /MPF/<b>X</b>.MPF CH=&\"\u2401\u20ac":
+    shown = rows[0][1]["text"][1].split("\n")[0] if rows else None
+    if shown != "LOAD /MPF/<b>X</b>.MPF CH=&\"\u2401\u20ac":
         failures.append(f"job-escaping: the line is not shown as written: {rows[:1]}")
 
 
