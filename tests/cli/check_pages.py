@@ -29,6 +29,7 @@ class Dom(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()
         self.rows, self.row_classes, self.classed, self.tags = [], [], [], set()
+        self.row_attributes = []
         self.sections, self.references, self.ids = [], [], {}
         self._cell = None
         self._stack = []
@@ -51,6 +52,7 @@ class Dom(html.parser.HTMLParser):
         if tag == "tr":
             self.rows.append([])
             self.row_classes.append(classes.split())
+            self.row_attributes.append(values)
             if self.sections:
                 self.sections[-1][1].append((classes.split(), self.rows[-1]))
         if tag in ("td", "th"):
@@ -314,6 +316,55 @@ def check_check(tool, source, scratch, failures):
         failures.append(f"check: rows {faulty} marked faulty, not 3, 4, 5, 6, 8 and 9")
 
 
+# Run after the page's own script: notes on each row whether the style sheet shows it, after the
+# text filter was given `wanted`.
+PROBE = """<script>(function(){var field=document.getElementById('text');
+field.value=%s;field.dispatchEvent(new Event('input'));
+document.querySelectorAll('tr.line').forEach(function(row){
+row.setAttribute('data-shown',getComputedStyle(row).display!=='none'?'yes':'no');});})();
+</script>"""
+
+
+def check_filters(tool, source, scratch, failures):
+    """The check page's filters as Chromium applies them: each button's rows, the text filter, and
+    without scripts every row shown and no text filter offered."""
+    arguments = [*example_options(source), "check", "examples/jobs/faulty.job"]
+    text = job_page(tool, source, scratch, arguments, "filters", 1)[0]
+    everything = None
+    for name, button, wanted, shown in (
+            ("every line", "show-all", "", lambda classes, row: True),
+            ("with diagnostics", "show-diagnostics", "", lambda c, row: "diagnosed" in c),
+            ("wrote nothing", "show-silent", "", lambda c, row: "silent" in c),
+            ("text", "show-all", "move", lambda c, row: "MOVE" in row[1][1]),
+            ("text and button", "show-silent", "part", lambda c, row: "silent" in c and
+             "PART" in row[1][1].upper())):
+        variant = text.replace(' id="show-all" checked>', ' id="show-all">')
+        variant = variant.replace(f' id="{button}">', f' id="{button}" checked>')
+        variant = variant.replace("</body>", PROBE % repr(wanted) + "</body>")
+        page = scratch / "filtered.html"
+        page.write_text(variant, encoding="utf-8")
+        dom = load(page)[1]
+        rows = list(zip(dom.row_classes, dom.rows, dom.row_attributes))
+        got = [row[0][1].split()[0] for c, row, a in rows
+               if "line" in c and a.get("data-shown") == "yes"]
+        expected = [row[0][1].split()[0] for c, row, a in rows if "line" in c and shown(c, row)]
+        if name == "every line":
+            everything = expected
+        elif not expected or expected == everything:
+            failures.append(f"filters: {name}: the fixture does not tell it apart: {expected}")
+        if got != expected:
+            failures.append(f"filters: {name}: rows {got} shown, not {expected}")
+    # --dump-dom reads the DOM with a script of its own, so scripts stay on: the page goes without
+    # its script instead.
+    page = scratch / "filtered.html"
+    page.write_text(re.sub(r"(?s)<script>.*?</script>", "", text), encoding="utf-8")
+    dom = load(page)[1]
+    hidden = [a for c, a in zip(dom.row_classes, dom.row_attributes) if "hidden" in a]
+    if "hidden" not in dom.ids.get("text-filter", {}) or hidden:
+        failures.append(f"filters: without scripts, the text filter is offered or rows are hidden: "
+                        f"{hidden}")
+
+
 def check_scan(tool, source, scratch, failures):
     arguments = [*example_options(source), "scan", "examples/jobs/shaft.job",
                  "--workpiece", "\\WKS.DIR\\SHAFT.WPD"]
@@ -378,7 +429,7 @@ def main():
     options.scratch.mkdir(parents=True, exist_ok=True)
     failures = []
     checks = (check_example, check_faulty, check_escaping, check_run, check_check, check_scan,
-              check_job_escaping, check_left_out)
+              check_job_escaping, check_left_out, check_filters)
     for check in checks:
         check(options.tool, options.source.resolve(), options.scratch.resolve(), failures)
     for failure in failures:
