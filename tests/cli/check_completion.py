@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The bash completion of joblist against the command itself: every option it offers for a
+"""The bash completion of joblist (written by "joblist completion") against the command itself: every option it offers for a
 command is accepted by that command, every other option of the command line is refused, the
 formats completed after --format are those the command takes, and the command names complete.
 The commands are taken from the command list of "joblist --help", which the command makes from
-its one table of commands. Catches a completion file that drifted from the command's tables."""
+its one table of commands. Catches a completion that drifted from the command's tables."""
 
 import argparse
 import re

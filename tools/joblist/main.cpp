@@ -76,6 +76,15 @@ int main(int argc, char** argv) {
     }
     if (options.command.empty())
         return Usage(options, asked, "no command given");
+    // Like the help, made from the command's tables alone.
+    if (options.command == "completion") {
+        std::string count = joblist_tool::ArgumentCountMessage(
+            *joblist_tool::FindCommand("completion"), options.arguments.size());
+        if (!count.empty())
+            return Usage(options, asked, count);
+        std::fputs(joblist_tool::BashCompletion().c_str(), stdout);
+        return joblist_tool::kExitSuccess;
+    }
     const joblist_tool::Command* subcommand = joblist_tool::FindCommand(options.command);
     if (subcommand == nullptr || subcommand->run == nullptr)
         return Usage(options, asked, joblist_tool::UnknownCommandMessage(options.command));

@@ -116,6 +116,58 @@ options:
   --dry-run               show what the merge would change; change nothing
 )";
 
+// The bash completion, its lists filled in from the command's own tables.
+const char kCompletionScript[] =
+    R"(# bash completion of joblist, written by "joblist completion" from the command's own table of
+# commands and options.
+_joblist() {
+    local cur prev words cword
+    _init_completion 2>/dev/null || {
+        cur=${COMP_WORDS[COMP_CWORD]}
+        prev=${COMP_WORDS[COMP_CWORD-1]}
+        words=("${COMP_WORDS[@]}")
+        cword=$COMP_CWORD
+    }
+    local common="@COMMON@"
+    local commands="@COMMANDS@"
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            @VALUED@) ((i++)) ;;
+            -*) ;;
+            *) command=${words[i]}; break ;;
+        esac
+    done
+    case $prev in
+        @FOLDERS@) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+        @FILES@) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    esac
+    case $command:$prev in
+@VALUES@    esac
+    case $prev in
+        @VALUED@) return ;;
+    esac
+    local options=$common
+    case $command in
+@PER_COMMAND@    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    else
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
+}
+complete -F _joblist joblist
+)";
+
+const char kCompletionHelp[] = R"(usage: joblist completion
+
+Prints the bash completion of joblist, made from the command's own table of
+commands and options; installed as share/bash-completion/completions/joblist.
+To use it in a shell of one's own: source <(joblist completion)
+)";
+
 const char kConfigHelp[] = R"(usage: joblist [common options] config [--format FORMAT]
 
 Shows what start-up read from the panel directory: the settings of tav.ini,
@@ -198,6 +250,12 @@ CLI::Validator FormatOf(const std::string& command, const std::vector<std::strin
 }
 
 // --mode: a name, or any 16-bit number.
+// What the completion offers after an option: folders, files, or the names of a list.
+constexpr const char* kFolder = "DIR";
+constexpr const char* kFile = "FILE";
+const std::vector<std::string> kModeNames = {"select", "unload", "load"};
+const std::vector<std::string> kColorNames = {"auto", "always", "never"};
+
 CLI::Validator ModeValidator() {
     const std::map<std::string, int> names = {{"select", 2}, {"unload", 3}, {"load", 0}};
     return Worded(CLI::CheckedTransformer(names) | CLI::Range(kInt16Min, kInt16Max),
@@ -234,11 +292,15 @@ class CommandLine {
         app_.allow_extras();  // unknown options are reported below, with a suggestion
         app_.allow_windows_style_options(false);  // "/WKS.DIR/..." is a value, not an option
         app_.require_subcommand(0, 1);
-        Value(app_.add_option("--panel", options.panel)->envname("JOBLIST_PANEL"));
-        Value(app_.add_option("--drive", options.drive)->envname("JOBLIST_DRIVE"));
-        Value(app_.add_option("--nc-variables", options.ncVariables)
-                  ->envname("JOBLIST_NC_VARIABLES"));
-        Value(app_.add_option("--library", options.library)->envname("JOBLIST_LIBRARY"));
+        Value(app_.add_option("--panel", options.panel)->envname("JOBLIST_PANEL"))
+            ->type_name(kFolder);
+        Value(app_.add_option("--drive", options.drive)->envname("JOBLIST_DRIVE"))
+            ->type_name(kFolder);
+        Value(
+            app_.add_option("--nc-variables", options.ncVariables)->envname("JOBLIST_NC_VARIABLES"))
+            ->type_name(kFile);
+        Value(app_.add_option("--library", options.library)->envname("JOBLIST_LIBRARY"))
+            ->type_name(kFile);
         trace_ = Flag(app_, "--trace");
         // --json and --format set the same thing, so the later one wins: both take effect as
         // they are read.
@@ -257,22 +319,25 @@ class CommandLine {
         Value(run->add_option("--name", options.name));
         Value(run->add_option("--default-directory", options.defaultDirectory));
         Value(run->add_option("--mode", options.mode))->transform(ModeValidator());
-        Value(run->add_option("-o,--output", options.output));
+        Completes(run, "--mode", kModeNames);
+        Value(run->add_option("-o,--output", options.output))->type_name(kFile);
         Flag(*run, "--panel-tempdir");
         Flag(*run, "--explain");
         Value(run->add_option("--color", options.color))->transform(ColorValidator());
+        Completes(run, "--color", kColorNames);
 
         CLI::App* scan = app_.get_subcommand("scan");
         Format(scan, {"text", "json", "sarif", "html"});
-        Value(scan->add_option("--workpiece", options.workpiece));
+        Value(scan->add_option("--workpiece", options.workpiece))->type_name(kFolder);
         Value(scan->add_option("--name", options.name));
-        Value(scan->add_option("-o,--output", options.output));
+        Value(scan->add_option("-o,--output", options.output))->type_name(kFile);
         Flag(*scan, "--panel-tempdir");
 
         CLI::App* check = app_.get_subcommand("check");
         Format(check, {"text", "json", "sarif", "html"});
         Value(check->add_option("--default-directory", options.defaultDirectory));
         Value(check->add_option("--mode", options.mode))->transform(ModeValidator());
+        Completes(check, "--mode", kModeNames);
         Flag(*check, "--panel-tempdir");
 
         CLI::App* merge = app_.get_subcommand("merge");
@@ -336,7 +401,8 @@ class CommandLine {
                 return false;
             }
             words.clear();
-            if (!name.empty() && !IsCommand(name) && !version) {
+            const Command* helped = FindCommand(name);
+            if (!name.empty() && (helped == nullptr || helped->help == nullptr) && !version) {
                 error = UnknownCommandMessage(name);
                 return false;
             }
@@ -355,7 +421,91 @@ class CommandLine {
         return true;
     }
 
+    // The bash completion of every command and option as registered above.
+    std::string Completion() const {
+        std::string common, valued, folders, files, values, perCommand;
+        OptionNames(app_, common, valued, folders, files);
+        for (const CLI::App* command : app_.get_subcommands({})) {
+            std::string name = command->get_name(), offered;
+            OptionNames(*command, offered, valued, folders, files);
+            for (const auto& [option, names] : values_) {
+                if (option.first == name)
+                    values += "        " + name + ":" + option.second +
+                              ") COMPREPLY=($(compgen -W \"" + Joined(names, " ") +
+                              "\" -- \"$cur\")); return ;;\n";
+            }
+            if (name == "help")
+                perCommand += "        help) COMPREPLY=($(compgen -W \"" + CommandNames(false) +
+                              "\" -- \"$cur\")); return ;;\n";
+            else if (!offered.empty())
+                perCommand += "        " + name + ") options+=\"" + offered + "\" ;;\n";
+        }
+        std::string script = kCompletionScript;
+        for (const auto& [field, text] :
+             std::vector<std::pair<std::string, std::string>>{{"@COMMON@", common.substr(1)},
+                                                              {"@COMMANDS@", CommandNames(true)},
+                                                              {"@VALUED@", valued.substr(1)},
+                                                              {"@FOLDERS@", folders.substr(1)},
+                                                              {"@FILES@", files.substr(1)},
+                                                              {"@VALUES@", values},
+                                                              {"@PER_COMMAND@", perCommand}}) {
+            for (size_t at; (at = script.find(field)) != std::string::npos;)
+                script.replace(at, field.size(), text);
+        }
+        return script;
+    }
+
   private:
+    // The long names of an app's own options (" --a --b"), and every name of those that take a
+    // value ("|--a|-o"), as the completion's patterns take them.
+    static void OptionNames(const CLI::App& app, std::string& offered, std::string& valued,
+                            std::string& folders, std::string& files) {
+        for (const CLI::Option* option : app.get_options()) {
+            std::vector<std::string> names;
+            for (const std::string& name : option->get_snames())
+                names.push_back("-" + name);
+            for (const std::string& name : option->get_lnames())
+                names.push_back("--" + name);
+            if (names.empty())
+                continue;  // the command's arguments
+            for (const std::string& name : option->get_lnames())
+                offered += " --" + name;
+            if (option->get_expected_min() == 0)
+                continue;
+            std::string pattern = Joined(names, "|");
+            if (valued.find("|" + pattern + "|") == std::string::npos &&
+                (valued + "|").find("|" + pattern + "|") == std::string::npos)
+                valued += "|" + pattern;
+            std::string type = option->get_type_name();
+            std::string& kind = type == kFolder ? folders : files;
+            if ((type == kFolder || type == kFile) &&
+                (kind + "|").find("|" + pattern + "|") == std::string::npos)
+                kind += "|" + pattern;
+        }
+    }
+
+    static std::string CommandNames(bool withHelp) {
+        std::vector<std::string> names;
+        for (const Command& command : Commands()) {
+            if (withHelp || std::string(command.name) != "help")
+                names.push_back(command.name);
+        }
+        return Joined(names, " ");
+    }
+
+    static std::string Joined(const std::vector<std::string>& names, const char* separator) {
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : separator) + name;
+        return text;
+    }
+
+    // The completion offers these names after the option of that command.
+    void Completes(const CLI::App* command, const std::string& option,
+                   const std::vector<std::string>& names) {
+        values_[{command->get_name(), option}] = names;
+    }
+
     void Subcommand(const std::string& name) {
         CLI::App* command = app_.add_subcommand(name);
         command->set_help_flag();
@@ -375,6 +525,7 @@ class CommandLine {
     }
 
     void Format(CLI::App* command, const std::vector<std::string>& names) {
+        Completes(command, "--format", names);
         Value(command->add_option("--format", options_.format))
             ->transform(FormatOf(command->get_name(), names, &options_))
             ->trigger_on_parse();
@@ -470,6 +621,7 @@ class CommandLine {
     const CLI::Option* trace_ = nullptr;
     const CLI::Option* help_ = nullptr;
     const CLI::Option* version_ = nullptr;
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> values_;
 };
 
 }  // namespace
@@ -487,6 +639,8 @@ const std::vector<Command>& Commands() {
          1, 1, "takes one saved part program", MergeCommand},
         {"config", "config", "show what start-up read from the panel directory", kConfigHelp, 0, 0,
          "takes no arguments", ConfigCommand},
+        {"completion", "completion", "print the bash completion of joblist", kCompletionHelp, 0, 0,
+         "takes no arguments", nullptr},
         {"help", "help [COMMAND]", "this text, or the help of one command", nullptr, 0, 1,
          "takes one command", nullptr},
     };
@@ -499,6 +653,11 @@ const Command* FindCommand(const std::string& name) {
             return &command;
     }
     return nullptr;
+}
+
+std::string BashCompletion() {
+    Options options;
+    return CommandLine(options).Completion();
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {

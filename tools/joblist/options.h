@@ -83,6 +83,9 @@ const Command* FindCommand(const std::string& name);
 // then left empty.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
+// The bash completion script (joblist completion).
+std::string BashCompletion();
+
 // The help text of the whole command, or of one subcommand.
 std::string HelpText(const std::string& command);
 
