@@ -217,9 +217,13 @@ int16_t LocateJobLineTokens(const char* line, JobLineTokens* out) {
         while (at < length && IsBlank(line[at]))
             ++at;
         out->trailing = at;
-        while (at < length && !EndsText(line[at]))
+        size_t end = at;
+        while (at < length && !EndsText(line[at])) {
             ++at;
-        out->trailingLength = at - out->trailing;
+            if (!IsBlank(line[at - 1]))
+                end = at;
+        }
+        out->trailingLength = end - out->trailing;
     }
     return out->count;
 }

@@ -39,7 +39,8 @@ struct JobLineTokens {
     int16_t count;
     size_t offsets[4];
     size_t trailing;        // where text after the fourth token starts, which the split drops
-    size_t trailingLength;  // its length up to the end of the text; 0: there is none
+    size_t trailingLength;  // its length up to the end of the text, blanks after it not counted;
+                            // 0: there is none
     char split[kJobLineBufferSize];
 };
 

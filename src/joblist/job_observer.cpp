@@ -19,10 +19,11 @@ constexpr NoteWords kNoteWords[] = {
     {"no-file-service", "a wildcard is listed by the file service, and there is none"},
     {"listing-not-requested",
      "the listing could not be asked for (no ListingFile path); the wildcard lists nothing"},
+    {"nothing-listed", "the listing of the wildcard holds no program; nothing is written"},
     {"channel-not-read",
      "machine-switch mode is off: LOAD and COPY lines do not read their channel argument"},
-    {"extra-argument-ignored",
-     "the library ignores this argument (a SELECT line reads only DISK here)"},
+    {"extra-argument-ignored", "LOAD and COPY lines do not read a fourth token"},
+    {"extra-argument-not-disk", "a SELECT line reads DISK as its fourth token, nothing else"},
     {"other-workpiece", "the SELECT line is of another workpiece directory"},
     {"not-scanned", "the scan writes SELECT lines only"},
 };

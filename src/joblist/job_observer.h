@@ -18,8 +18,10 @@ enum class LineNote : uint8_t {
     kNoNcVariableService,      // no NC variable service could be bound for the NC: left out
     kNoFileService,            // a wildcard, and the host gave no file service to list it
     kListingNotRequested,      // a wildcard, but the listing could not be asked for
+    kNothingListed,            // a wildcard whose listing gave no program to write
     kChannelArgumentNotRead,   // machine-switch mode is off: LOAD/COPY ignore their channel
-    kExtraArgumentIgnored,     // a LOAD/COPY line's fourth token; a SELECT's other than DISK
+    kExtraArgumentIgnored,     // a LOAD/COPY line's fourth token, which they never read
+    kExtraArgumentNotDisk,     // a SELECT line's fourth token other than DISK: ignored
     kOtherWorkpiece,           // the scan: a SELECT line of another directory
     kNotScanned,               // the scan: it writes SELECT lines only
 };

@@ -49,8 +49,13 @@ class Recorder final : public JobObserver, public ServiceEvents {
         record_.path.append(path.filePart, path.fileLength);
     }
     void Note(LineNote note) override { record_.notes.push_back(note); }
+    // As lines of the CommandFile: a line feed from the host's directory or a comment that
+    // kept the job line's own ends one.
     void CommandLineWritten(const char* text, size_t length) override {
-        record_.commands.emplace_back(text, length);
+        std::string line(text, length);
+        for (size_t end; (end = line.find('\n')) != std::string::npos; line.erase(0, end + 1))
+            record_.commands.push_back(line.substr(0, end));
+        record_.commands.push_back(line);
     }
     void LineDone(int16_t result) override {
         record_.result = result;

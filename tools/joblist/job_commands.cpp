@@ -18,6 +18,7 @@
 #include "ascii.h"
 #include "channels/channel_resolution.h"
 #include "commands.h"
+#include "explain_view.h"
 #include "file_kind.h"
 #include "job_check.h"
 #include "job_pieces.h"
@@ -528,7 +529,7 @@ std::string LeftOutMessage(const std::string& name, size_t leftOut) {
 
 // Whether a view shows the lines of the analysis.
 bool ShowsLines(const Host& host) {
-    return host.options.json;
+    return host.options.json || host.options.explain;
 }
 
 // Hands on the records after line `after`: check's later runs read its blanked lines again.
@@ -790,6 +791,8 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         host.diagnostics.ReportPrinted();
         if (!failure.empty())
             return status;
+    } else if (host.options.explain && recorded != nullptr) {
+        PrintExplanation(recorded->lines, UsesColor(host.options.color, stdout), stdout);
     } else if (WroteCommandFile(outcome.result)) {
         CopyCommandFile(NativePath(commandFile), stdout);
     }

@@ -86,21 +86,21 @@ void LineWarnings::Line(const LineRecord& record) {
         Add(record, at(kProgramToken), Severity::kWarning, "nothing-listed",
             LineNoteText(LineNote::kListingNotRequested));
     }
-    bool listed = HoldsWildcard(record.path.c_str()) && !record.Has(LineNote::kNoFileService) &&
-                  !record.Has(LineNote::kListingNotRequested);
-    if (listed && record.commands.empty() && !record.Has(LineNote::kSelectOutsideSelectMode)) {
+    if (record.Has(LineNote::kNothingListed) && record.commands.empty()) {
         Add(record, at(kProgramToken), Severity::kWarning, "nothing-listed",
             "no program on the drive matches " + record.path + "; the line writes nothing");
     }
-    if (record.Has(LineNote::kExtraArgumentIgnored)) {
-        Add(record, at(kExtraToken), Severity::kWarning, "ignored-argument",
-            "'" + std::string(tokens.split + tokens.offsets[kExtraToken]) +
-                "': " + LineNoteText(LineNote::kExtraArgumentIgnored));
+    for (LineNote note : {LineNote::kExtraArgumentIgnored, LineNote::kExtraArgumentNotDisk}) {
+        if (record.Has(note)) {
+            Add(record, at(kExtraToken), Severity::kWarning, "ignored-argument",
+                "'" + std::string(tokens.split + tokens.offsets[kExtraToken]) +
+                    "' is left out: " + LineNoteText(note));
+        }
     }
     if (tokens.trailingLength != 0) {
         std::string rest = record.piece.text.substr(tokens.trailing, tokens.trailingLength);
         Add(record, tokens.trailing, Severity::kWarning, "ignored-argument",
-            "'" + rest + "': the library reads no more than four tokens and leaves this out");
+            "'" + rest + "' is left out: the library reads no more than four tokens");
     }
     if (record.Has(LineNote::kChannelArgumentNotRead)) {
         Add(record, at(kChannelToken), Severity::kNote, "channel-not-read",

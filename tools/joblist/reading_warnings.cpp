@@ -1,5 +1,6 @@
 // The reading warnings: one pass of the piece reader over the job list, the first piece looked at
-// for a byte-order mark, every piece for a NUL byte and for being the rest of a long line.
+// for a byte-order mark, every piece for a lone CR, a NUL byte and for being the rest of a long
+// line.
 #include "reading_warnings.h"
 
 #include "job_pieces.h"
@@ -24,6 +25,7 @@ long long ReadingWarnings(const std::string& name, const std::string& path,
     size_t longLine = kNone;                 // the warning of the line being read in pieces
     long long longLineFirst = 0;
     size_t previousLine = 0;
+    bool crSeen = false;
     while (reader.Next(piece)) {
         ++number;
         if (number == 1 && piece.text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -35,6 +37,22 @@ long long ReadingWarnings(const std::string& name, const std::string& path,
                 "a UTF-8 byte-order mark before the first command word; the library reads it as "
                 "part of the word",
                 "byte-order-mark",
+                {}});
+        }
+        // The piece reader reads CR LF as LF, so a CR left in a piece stands alone. Told once: a
+        // file written with CR line ends has one on every line.
+        size_t cr = piece.text.find('\r');
+        if (cr != std::string::npos && !crSeen) {
+            crSeen = true;
+            keep(JobDiagnostic{
+                name,
+                piece.fileLine,
+                piece.firstColumn + cr,
+                Severity::kWarning,
+                "a CR without a line feed: the library ends lines at line feeds "
+                "only, so the text on both sides of it is one line (the library's line " +
+                    std::to_string(number) + ")",
+                "cr-line-ends",
                 {}});
         }
         size_t nul = piece.text.find('\0');
