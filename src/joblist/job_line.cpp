@@ -150,6 +150,7 @@ int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* comma
             break;
         ++c;
     }
+    out->textAfterTokens = tokens == kMaxTokens && !EndsText(first);
     char* end = FinishCuts(c, first, out);
     // A token the line does not reach is empty: it points at the text's end.
     for (int16_t i = tokens; i < kMaxTokens; ++i)

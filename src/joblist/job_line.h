@@ -16,7 +16,8 @@ struct JobLine {
     char* programArgument;
     char* channelArgument;
     char* extraArgument;
-    const char* comment;  // text after the first "#", inside the line's buffer; null when absent
+    const char* comment;   // text after the first "#", inside the line's buffer; null when absent
+    bool textAfterTokens;  // the text goes on after the fourth token: the split leaves it out
 };
 
 enum CommandKind : int16_t {

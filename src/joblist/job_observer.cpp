@@ -24,6 +24,7 @@ constexpr NoteWords kNoteWords[] = {
      "machine-switch mode is off: LOAD and COPY lines do not read their channel argument"},
     {"extra-argument-ignored", "LOAD and COPY lines do not read a fourth token"},
     {"extra-argument-not-disk", "a SELECT line reads DISK as its fourth token, nothing else"},
+    {"text-after-tokens", "the library reads no more than four tokens"},
     {"other-workpiece", "the SELECT line is of another workpiece directory"},
     {"not-scanned", "the scan writes SELECT lines only"},
 };

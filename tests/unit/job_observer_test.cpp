@@ -38,8 +38,11 @@ class Recording : public JobObserver {
                             std::string(path.filePart, path.fileLength);
     }
     void Note(LineNote note) override { lines.back().notes.push_back(note); }
-    void CommandLineWritten(const char* text, size_t length) override {
-        lines.back().commands.emplace_back(text, length);
+    void CommandLineWritten(const platform::TextPiece* pieces, size_t count) override {
+        std::string line;
+        for (size_t i = 0; i < count; ++i)
+            line.append(pieces[i].text, pieces[i].length);
+        lines.back().commands.push_back(line);
     }
     void LineDone(int16_t result) override { lines.back().result = result; }
 

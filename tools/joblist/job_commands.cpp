@@ -29,6 +29,7 @@
 #include "sarif.h"
 #include "settings/settings.h"
 #include "suggest.h"
+#include "warning_table.h"
 
 namespace joblist_tool {
 namespace {
@@ -532,17 +533,23 @@ bool ShowsLines(const Host& host) {
     return host.options.json || host.options.explain;
 }
 
-// Hands on the records after line `after`: check's later runs read its blanked lines again.
-class LinesAfter : public LineSink {
+// check's own look at each line past the blanked ones (its later runs read them again): the
+// reading warnings of its piece, and the line kept for a view.
+class CheckedLines : public LineSink {
   public:
-    LinesAfter(LineSink& next, long long after) : next_(next), after_(after) {}
+    CheckedLines(ReadingChecks& reading, KeptLines* kept, long long after)
+        : reading_(reading), kept_(kept), after_(after) {}
     void Line(const LineRecord& record) override {
-        if (record.line > after_)
-            next_.Line(record);
+        if (record.line <= after_)
+            return;
+        reading_.Piece(record.piece, record.line);
+        if (kept_ != nullptr)
+            kept_->Line(record);
     }
 
   private:
-    LineSink& next_;
+    ReadingChecks& reading_;
+    KeptLines* kept_;
     long long after_;
 };
 
@@ -568,7 +575,7 @@ class RunTally : public LineSink {
     void Line(const LineRecord& record) override {
         if (record.Has(LineNote::kNoNcVariableService))
             ++run_.unboundSelects;
-        run_.commandLines += record.commands.size();
+        run_.commandLines += record.commandLines;
         if (record.Has(LineNote::kOtherWorkpiece)) {
             if (run_.otherWorkpiece++ == 0)
                 run_.firstOther = record;
@@ -827,16 +834,12 @@ void WarnNoWorkpieceMatch(const JobListFile& jobList, const std::string& workpie
     const LineRecord& first = *run.firstOther;
     JobLineTokens tokens;
     LocateJobLineTokens(first.piece.text.c_str(), &tokens);
-    run.warnings.push_back(JobDiagnostic{
-        jobList.name,
+    JobDiagnostic warning = WarningAt(
+        Warning::kNoWorkpieceMatch, jobList.name,
         first.piece.fileLine != 0 ? first.piece.fileLine : size_t(first.line),
-        first.piece.firstColumn + (tokens.count > 1 ? tokens.offsets[1] : 0),
-        Severity::kWarning,
-        "no SELECT line is of the workpiece directory " + workpiece + "; the scan writes nothing",
-        "no-workpiece-match",
-        {"the SELECT lines name " + named +
-         "; --workpiece takes one of them as it stands, with "
-         "its leading backslash"}});
+        first.piece.firstColumn + (tokens.count > 1 ? tokens.offsets[1] : 0), {workpiece});
+    warning.notes.push_back(WarningMessage(Warning::kWorkpieceNamed, {named}));
+    run.warnings.push_back(std::move(warning));
 }
 
 // Reports the library's run with the analysis of the core's run of the same job list, when the
@@ -875,8 +878,8 @@ bool NeedsOneJobList(const Host& host, const char* command) {
 CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
     size_t unboundSelects = 0;
-    long long pieces =
-        ReadingWarnings(jobList.name, jobList.path, checked.diagnostics, checked.warningsLeftOut);
+    // The pieces are read along with the runs, so the file is read once for both.
+    ReadingChecks reading(jobList.name, checked.diagnostics, checked.warningsLeftOut);
     long long size = 0;
     KindOf(jobList.path, &size);
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
@@ -900,10 +903,10 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         request.callType = kDefaultCallType;
         request.mode = host.options.mode;
         request.directory = host.options.defaultDirectory;
+        request.commandTexts = ShowsLines(host);
         RecordedRun run;
-        LinesAfter after(checked.lines, blanked);
-        RecordRun(host, jobList, request, KeptWarnings(checked.diagnostics), run,
-                  ShowsLines(host) ? &after : nullptr, false);
+        CheckedLines lines(reading, ShowsLines(host) ? &checked.lines : nullptr, blanked);
+        RecordRun(host, jobList, request, KeptWarnings(checked.diagnostics), run, &lines, false);
         if (!run.made) {
             checked.finalResult = JOB_COMMANDFILE_UNOPENABLE;
             break;
@@ -923,7 +926,7 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         checked.faultJson.push_back(FaultJson(outcome, piece, fault));
         ++checked.faults;
         // A fault at or before the blanked lines would repeat for ever; the file changed under us.
-        if (!piece || outcome.lines <= blanked || outcome.lines >= pieces)
+        if (!piece || outcome.lines <= blanked || !PieceAt(jobList.path, outcome.lines + 1))
             break;
         copied += size;
         if (checked.faults == kMaxFaults || copied > budget) {
