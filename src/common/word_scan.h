@@ -53,6 +53,24 @@ inline char* CopyWithCrLf(char* to, const char* from, size_t length) {
         Store(to, word);
         to += kWordSize;
     }
+    // What is left lies in the text's last word and nothing was added to it yet: the word, which
+    // overlaps the ones copied, in one store when it holds no line feed, or when its only one is
+    // the text's last byte (a comment that runs to the job line's own line feed).
+    if (length - i <= kWordSize && length > kWordSize) {
+        char* start = to - i;
+        Word last = Load(from + length - kWordSize);
+        if (!Holds(last, '\n')) {
+            Store(start + length - kWordSize, last);
+            return start + length;
+        }
+        Word beforeLast = Load(from + length - 1 - kWordSize);
+        if (from[length - 1] == '\n' && !Holds(beforeLast, '\n')) {
+            Store(start + length - 1 - kWordSize, beforeLast);
+            start[length - 1] = '\r';
+            start[length] = '\n';
+            return start + length + 1;
+        }
+    }
     for (; i < length; ++i) {
         if (from[i] == '\n')
             *to++ = '\r';

@@ -139,7 +139,8 @@ int Stream::NextTextChar() {
 
 // Copies whole runs up to the next line feed, dropping a carriage return right before it; a
 // carriage return that ends the run may pair with a line feed beyond it (in the next block, or past
-// the room left), so it is taken character by character. Any other carriage return is text.
+// the room left), so it is taken character by character. Any other carriage return is text. A line
+// feed found in the run is taken at once, with no character read again.
 bool Stream::ReadLine(char* buffer, size_t capacity) {
     if (capacity == 0)
         return false;
@@ -162,7 +163,13 @@ bool Stream::ReadLine(char* buffer, size_t capacity) {
         memcpy(buffer + length, run, copied);
         length += copied;
         readPosition_ += copied;
-        if (lineFeed == nullptr && !returnLast)
+        if (lineFeed != nullptr) {
+            // The line feed is in the run: it ends the line, with the carriage return before it.
+            readPosition_ = static_cast<size_t>(lineFeed + 1 - readBuffer_);
+            buffer[length++] = '\n';
+            break;
+        }
+        if (!returnLast)
             continue;
         int c = NextTextChar();
         buffer[length++] = static_cast<char>(c);
