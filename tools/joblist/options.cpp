@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "library.h"
+#include "project_file.h"
 #include "suggest.h"
 
 namespace joblist_tool {
@@ -328,6 +329,9 @@ class CommandLine {
         options_.dryRun = Count(command, "--dry-run");
         options_.panelTempDir = Count(command, "--panel-tempdir");
         options_.json = options_.format == OutputFormat::kJson;
+        // What no option gave comes from the project file above the job list (project_file.h).
+        ApplyProjectFile(options_);
+        options_.panelNamed = !options_.panel.empty();
         if (options_.panel.empty())
             options_.panel = DefaultPanelDirectory();
         return true;

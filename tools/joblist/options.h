@@ -31,6 +31,7 @@ struct Options {
     bool version = false;  // --version
 
     std::string panel;        // --panel, JOBLIST_PANEL; default "."
+    bool panelNamed = false;  // by an option or a project file, not the default
     std::string drive;        // --drive, JOBLIST_DRIVE; default none
     std::string ncVariables;  // --nc-variables, JOBLIST_NC_VARIABLES; default none
     std::string library;      // --library, JOBLIST_LIBRARY; default beside the command
