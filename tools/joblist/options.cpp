@@ -121,6 +121,16 @@ configuration (exit status 1 then).
                           file of the panel directory
 )";
 
+const char kLspHelp[] = R"(usage: joblist [common options] lsp
+
+A language server for editors (LSP 3.17, JSON-RPC on stdin and stdout): the
+diagnostics of check as a job list is typed, completion of command words,
+channel sets, channels, NCs and programs, go to definition, quick fixes and
+semantic tokens. The common options, a joblist.ini above the job list, and the
+editor's settings (initializationOptions, workspace/didChangeConfiguration:
+panel, drive, ncVariables) say where the panel is; the editor's win.
+)";
+
 constexpr int kInt16Min = -32768;
 constexpr int kInt16Max = 32767;
 
@@ -469,6 +479,8 @@ const std::vector<Command>& Commands() {
          1, 1, "takes one saved part program", MergeCommand},
         {"config", "config", "show what start-up read from the panel directory", kConfigHelp, 0, 0,
          "takes no arguments", ConfigCommand},
+        {"lsp", "lsp", "serve job lists to an editor (LSP on stdio)", kLspHelp, 0, 0,
+         "takes no arguments", LspCommand},
         {"help", "help [COMMAND]", "this text, or the help of one command", nullptr, 0, 1,
          "takes one command", nullptr},
     };

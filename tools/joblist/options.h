@@ -86,7 +86,7 @@ std::string HelpText(const std::string& command);
 // arguments, else empty: told before the library loads.
 std::string ArgumentCountMessage(const Command& command, size_t count);
 
-// True for run, scan, check, merge and config.
+// True for run, scan, check, merge, config and lsp.
 bool IsCommand(const std::string& name);
 // "unknown command NAME", with a suggestion when one is near.
 std::string UnknownCommandMessage(const std::string& name);
