@@ -85,11 +85,16 @@ Json Item(const std::string& label, int kind, const std::string& detail, size_t 
     return item;
 }
 
+// Adds the item unless one of its label is there; a program on several NCs names them all.
 void AddUnique(Json& items, std::vector<std::string>& seen, Json item) {
     std::string label = item["label"].get<std::string>();
-    for (const std::string& known : seen) {
-        if (known == label)
-            return;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] != label)
+            continue;
+        if (item.contains("detail") && items[i].contains("detail"))
+            items[i]["detail"] =
+                items[i]["detail"].get<std::string>() + ", " + item["detail"].get<std::string>();
+        return;
     }
     seen.push_back(label);
     items.push_back(std::move(item));
@@ -362,18 +367,21 @@ std::vector<int> SemanticTokens(const std::vector<std::string>& lines,
     std::vector<int> data;
     size_t previousLine = 0, previousStart = 0;
     for (size_t number = 0; number < lines.size(); ++number) {
-        for (const PlacedToken& token : PlaceLineTokens(lines[number])) {
+        std::vector<PlacedToken> tokens = PlaceLineTokens(lines[number]);
+        // The arguments of a word that is no command mean nothing to the library.
+        bool command = !tokens.empty() && tokens[0].kind == LineTokenKind::kCommandWord &&
+                       ClassifyCommand(tokens[0].text.c_str()) != kNotACommand;
+        for (const PlacedToken& token : tokens) {
             int type = -1;
             switch (token.kind) {
                 case LineTokenKind::kCommandWord:
-                    if (ClassifyCommand(token.text.c_str()) != kNotACommand)
-                        type = 0;
+                    type = command ? 0 : -1;
                     break;
                 case LineTokenKind::kProgram:
-                    type = 1;
+                    type = command ? 1 : -1;
                     break;
                 case LineTokenKind::kChannel:
-                    type = 2;
+                    type = command ? 2 : -1;
                     break;
                 case LineTokenKind::kComment:
                     type = 3;
