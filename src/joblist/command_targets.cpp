@@ -5,6 +5,7 @@
 
 #include "joblist.h"
 #include "joblist/host_file_service.h"
+#include "joblist/job_observer.h"
 #include "settings/settings.h"
 
 int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTargets* out) {
@@ -14,6 +15,8 @@ int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTa
     out->ncSuffix = false;
     if (!out->machineSwitch) {
         out->count = 1;
+        if (channelArgument[0] != '\0')
+            ObserveNote(LineNote::kChannelArgumentNotRead);
         return JOB_DONE;
     }
     int16_t count = 0;
@@ -42,8 +45,12 @@ int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const 
                                  ProgramPath* path) {
     if (ResolveCommandTargets(channelArgument, kind, targets) != JOB_DONE)
         return JOB_BAD_CHANNEL;
+    if (gJobObserver != nullptr)
+        gJobObserver->NcTargets(targets->list, targets->count, targets->machineSwitch);
     if (ResolveProgramPath(program, defaultDirectory, path) != JOB_DONE)
         return JOB_BAD_ARGUMENT;
+    if (gJobObserver != nullptr)
+        gJobObserver->ProgramResolved(*path);
     return JOB_DONE;
 }
 
@@ -80,13 +87,17 @@ int16_t StartProgramCommands(platform::Stream& commandFile, HostFileService* ser
         ResolveTargetsAndProgram(channelArgument, kind, program, defaultDirectory, targets, path);
     if (resolved != JOB_DONE)
         return resolved;
-    if (strchr(program, '*') != nullptr) {
+    if (HoldsWildcard(program)) {
         *listingWanted = service != nullptr;
+        if (service == nullptr)
+            ObserveNote(LineNote::kNoFileService);
         return JOB_DONE;
     }
     if (gModuleSettings.SkipExistenceCheck != 0 ||
         ProgramExists(service, path->directoryPart, path->filePart)) {
         WriteExplicitCommands(commandFile, form, *path, *targets, comment);
+    } else {
+        ObserveNote(LineNote::kProgramNotFound);
     }
     return JOB_DONE;
 }

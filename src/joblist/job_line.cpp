@@ -208,6 +208,19 @@ int16_t LocateJobLineTokens(const char* line, JobLineTokens* out) {
                             split.extraArgument};
     for (int16_t i = 0; i < 4; ++i)
         out->offsets[i] = static_cast<size_t>(tokens[i] - out->split);
+    // The fourth token ends at a blank, a cut or the end of the text (its part past 499
+    // characters is dropped too); whatever else follows it is left out.
+    out->trailing = 0;
+    out->trailingLength = 0;
+    if (out->count == 4) {
+        size_t at = out->offsets[3] + strlen(out->split + out->offsets[3]);
+        while (at < length && IsBlank(line[at]))
+            ++at;
+        out->trailing = at;
+        while (at < length && !EndsText(line[at]))
+            ++at;
+        out->trailingLength = at - out->trailing;
+    }
     return out->count;
 }
 

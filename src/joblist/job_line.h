@@ -38,6 +38,8 @@ int16_t SplitJobLine(char* line, JobLine* out);
 struct JobLineTokens {
     int16_t count;
     size_t offsets[4];
+    size_t trailing;        // where text after the fourth token starts, which the split drops
+    size_t trailingLength;  // its length up to the end of the text; 0: there is none
     char split[kJobLineBufferSize];
 };
 

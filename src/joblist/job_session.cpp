@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "joblist/command_generators.h"
 #include "joblist/job_line.h"
+#include "joblist/job_observer.h"
 
 JobSession gJobSession;
 
@@ -46,9 +47,13 @@ int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirecto
         if (!gJobSession.jobList.ReadLine(line, sizeof line))
             return FinishCommandFile(gJobSession.jobList, gJobSession.commandFile);
         ++gJobSession.lineCounter;
+        if (gJobObserver != nullptr)
+            gJobObserver->LineRead(gJobSession.lineCounter, line);
         result = DispatchJobLine(line, service, mode, defaultDirectory);
         if (result >= 0 && gJobSession.commandFile.HasError())
             result = JOB_COMMANDFILE_UNOPENABLE;
+        if (gJobObserver != nullptr)
+            gJobObserver->LineDone(result);
         if (result < 0) {
             CloseSessionFiles();
             return result;
@@ -88,14 +93,18 @@ int16_t DispatchJobLine(char* line, HostFileService* service, int16_t mode,
     int16_t parsed = ParseJobLine(line, &jobLine, &kind);
     if (parsed != JOB_DONE || kind == kNoCommand)
         return parsed;
-    if (kind == kSelectCommand && mode != JOB_MODE_SELECT)
+    if (kind == kSelectCommand && mode != JOB_MODE_SELECT) {
+        ObserveNote(LineNote::kSelectOutsideSelectMode);
         return JOB_DONE;
+    }
 
     platform::Stream& out = gJobSession.commandFile;
     if (kind == kSelectCommand) {
         return WriteSelectCommand(out, service, jobLine.programArgument, jobLine.channelArgument,
                                   defaultDirectory, jobLine.extraArgument, jobLine.comment);
     }
+    if (jobLine.extraArgument[0] != '\0')
+        ObserveNote(LineNote::kExtraArgumentIgnored);
     if (mode == JOB_MODE_UNLOAD) {
         return WriteUnloadCommands(out, service, kind, jobLine.programArgument,
                                    jobLine.channelArgument, defaultDirectory, jobLine.comment);

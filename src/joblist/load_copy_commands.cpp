@@ -3,6 +3,7 @@
 #include "joblist/command_generators.h"
 #include "joblist/command_targets.h"
 #include "joblist/host_file_service.h"
+#include "joblist/job_observer.h"
 #include "joblist/listing.h"
 
 int16_t WriteLoadCopyCommands(platform::Stream& commandFile, HostFileService* service,
@@ -22,6 +23,8 @@ int16_t WriteLoadCopyCommands(platform::Stream& commandFile, HostFileService* se
                               JOB_LIST_FLAGS_LOAD)) {
         WriteListedCommands(commandFile, form, ListedLineForm::kServiceTailCut, targets, 0,
                             targets.count);
+    } else {
+        ObserveNote(LineNote::kListingNotRequested);
     }
     return JOB_DONE;
 }

@@ -49,9 +49,12 @@ int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, 
 // it gives JOB_DONE), by the same rules; reads both and changes neither.
 ProgramPathVerdict ExplainProgramPath(const char* programArgument, const char* defaultDirectory);
 
+// The one wildcard of a program argument; every other character stands for itself.
+constexpr char kWildcardCharacter = '*';
+
 // SELECT names one program: its argument takes no wildcard.
 inline bool HoldsWildcard(const char* programArgument) {
-    return strchr(programArgument, '*') != nullptr;
+    return strchr(programArgument, kWildcardCharacter) != nullptr;
 }
 
 // The pieces of a command line: the directory part may come from the host's default directory and

@@ -6,6 +6,7 @@
 #include "joblist/command_generators.h"
 #include "joblist/command_line.h"
 #include "joblist/host_file_service.h"
+#include "joblist/job_observer.h"
 #include "joblist/job_session.h"
 #include "joblist/program_path.h"
 #include "ncvar/nc_variable_client.h"
@@ -24,9 +25,17 @@ bool PassesTests(HostFileService* service, const char* ncName, int32_t channelNu
     if (!machine && ncName[0] != '\0')
         return false;
     int16_t channel = static_cast<int16_t>(channelNumber);
-    if (gModuleSettings.VariableClient->IsChannelAssigned(channel, machine.get()) == 0)
+    NcVariableClient& client = *gModuleSettings.VariableClient;
+    if (client.IsChannelAssigned(channel, machine.get()) == 0) {
+        ObserveNote(client.Service ? LineNote::kChannelNotAssigned
+                                   : LineNote::kNoNcVariableService);
         return false;
-    return ProgramExists(service, program.directoryPart, program.filePart);
+    }
+    if (!ProgramExists(service, program.directoryPart, program.filePart)) {
+        ObserveNote(LineNote::kProgramNotFound);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -38,18 +47,25 @@ int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* servi
     int32_t channelNumber = 0;
     if (ResolveSelectChannel(channelArgument, ncName, &channelNumber) != JOB_DONE)
         return JOB_BAD_CHANNEL;
+    if (gJobObserver != nullptr)
+        gJobObserver->SelectChannel(ncName, channelNumber);
     if (HoldsWildcard(program))
         return JOB_BAD_ARGUMENT;
     ProgramPath path;
     if (ResolveProgramPath(program, defaultDirectory, &path) != JOB_DONE)
         return JOB_BAD_ARGUMENT;
+    if (gJobObserver != nullptr)
+        gJobObserver->ProgramResolved(path);
+    bool disk = text::EqualsIgnoreCase(extraArgument, "DISK");
+    if (!disk && extraArgument[0] != '\0')
+        ObserveNote(LineNote::kExtraArgumentIgnored);
     if (TestsRequested() && !PassesTests(service, ncName, channelNumber, path))
         return JOB_DONE;
 
     bool machineSwitch = MachineSwitchOn();
     CommandSuffixes suffixes;
     suffixes.ncName = machineSwitch && ncName[0] != '\0' ? ncName : nullptr;
-    suffixes.disk = text::EqualsIgnoreCase(extraArgument, "DISK");
+    suffixes.disk = disk;
     suffixes.comment = machineSwitch ? nullptr : comment;
     // A failed write shows in the stream's error state, which the session turns into its result.
     WriteSelectCommandLine(commandFile, channelNumber, DirectoryPieceOf(path), FilePieceOf(path),

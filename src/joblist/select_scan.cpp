@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "joblist/command_line.h"
 #include "joblist/job_line.h"
+#include "joblist/job_observer.h"
 #include "joblist/job_session.h"
 #include "joblist/program_path.h"
 #include "joblist/select_scan.h"
@@ -30,7 +31,11 @@ int16_t ScanAllLines(char* workpieceDirectory) {
     char line[kJobLineBufferSize];
     while (running == JOB_DONE && gSelectScan.jobList.ReadLine(line, sizeof line)) {
         ++gSelectScan.lineCounter;
+        if (gJobObserver != nullptr)
+            gJobObserver->LineRead(gSelectScan.lineCounter, line);
         running = ScanJobLine(line, workpieceDirectory);
+        if (gJobObserver != nullptr)
+            gJobObserver->LineDone(running);
     }
     return running;
 }
@@ -52,6 +57,8 @@ int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
     int32_t channelNumber = 0;
     if (ResolveSelectChannel(jobLine.channelArgument, ncName, &channelNumber) != JOB_DONE)
         return JOB_BAD_CHANNEL;
+    if (gJobObserver != nullptr)
+        gJobObserver->SelectChannel(ncName, channelNumber);
     if (HoldsWildcard(jobLine.programArgument))
         return JOB_BAD_ARGUMENT;
     // A directory that no directory part can equal would let every line through unmatched.
@@ -60,8 +67,12 @@ int16_t ScanSelectLine(JobLine& jobLine, char* workpieceDirectory) {
     ProgramPath path;
     if (ResolveProgramPath(jobLine.programArgument, workpieceDirectory, &path) != JOB_DONE)
         return JOB_BAD_ARGUMENT;
-    if (!text::EqualsIgnoreCase(path.directoryPart, workpieceDirectory))
+    if (gJobObserver != nullptr)
+        gJobObserver->ProgramResolved(path);
+    if (!text::EqualsIgnoreCase(path.directoryPart, workpieceDirectory)) {
+        ObserveNote(LineNote::kOtherWorkpiece);
         return JOB_DONE;
+    }
     WriteScanCommand(channelNumber, ncName, path, jobLine.comment);
     return JOB_DONE;
 }
@@ -74,8 +85,10 @@ int16_t ScanJobLine(char* line, char* workpieceDirectory) {
     int16_t parsed = ParseJobLine(line, &jobLine, &kind);
     if (parsed != JOB_DONE || kind == kNoCommand)
         return parsed;
-    if (kind != kSelectCommand)
+    if (kind != kSelectCommand) {
+        ObserveNote(LineNote::kNotScanned);
         return JOB_DONE;
+    }
     return ScanSelectLine(jobLine, workpieceDirectory);
 }
 

@@ -3,6 +3,7 @@
 #include "joblist/command_generators.h"
 #include "joblist/command_targets.h"
 #include "joblist/host_file_service.h"
+#include "joblist/job_observer.h"
 #include "joblist/listing.h"
 
 int16_t WriteUnloadCommands(platform::Stream& commandFile, HostFileService* service,
@@ -23,6 +24,8 @@ int16_t WriteUnloadCommands(platform::Stream& commandFile, HostFileService* serv
                                   path.filePart, JOB_LIST_FLAGS_UNLOAD)) {
             WriteListedCommands(commandFile, UnloadForm(), ListedLineForm::kWhole, targets, i,
                                 i + 1);
+        } else {
+            ObserveNote(LineNote::kListingNotRequested);
         }
     }
     return JOB_DONE;

@@ -9,7 +9,7 @@
 namespace joblist_tool {
 
 void Diagnostics::Trace(const std::string& message) const {
-    if (trace_)
+    if (trace_ && !muted_)
         std::fprintf(stderr, "joblist: trace: %s\n", ControlsEscaped(message).c_str());
 }
 
@@ -22,6 +22,8 @@ void Diagnostics::Keep(bool error, const std::string& message) const {
 }
 
 void Diagnostics::Warn(const std::string& message) const {
+    if (muted_)
+        return;
     Keep(false, message);
     std::fprintf(stderr, "joblist: warning: %s\n", ControlsEscaped(message).c_str());
 }
@@ -33,7 +35,15 @@ void Diagnostics::Error(const std::string& message) const {
 }
 
 const char* SeverityName(Severity severity) {
-    return severity == Severity::kError ? "error" : "warning";
+    switch (severity) {
+        case Severity::kError:
+            return "error";
+        case Severity::kWarning:
+            return "warning";
+        case Severity::kNote:
+            break;
+    }
+    return "note";
 }
 
 std::string GccText(const JobDiagnostic& diagnostic) {

@@ -30,18 +30,22 @@ class Diagnostics {
     // can make a warning per line, and memory must not grow with it.
     const std::vector<ToolMessage>& Messages() const { return messages_; }
     size_t MessagesLeftOut() const { return messagesLeftOut_; }
+    // While muted, traces and the services' warnings are dropped: a second run of the same job
+    // list, made only to record it, would say them all again. Errors are still told.
+    void Mute(bool muted) const { muted_ = muted; }
 
   private:
     void Keep(bool error, const std::string& message) const;
 
     bool trace_;
+    mutable bool muted_ = false;
     bool reportPrinted_ = false;
     mutable std::string lastError_;
     mutable std::vector<ToolMessage> messages_;
     mutable size_t messagesLeftOut_ = 0;
 };
 
-enum class Severity { kError, kWarning };
+enum class Severity { kError, kWarning, kNote };
 
 // One finding in a job list. Line and column are the file's own, counting from 1 (columns in
 // bytes); code is the result name (JOB_BAD_CHANNEL) or a short id (missing-program).
@@ -82,6 +86,15 @@ constexpr WarningKind kWarningKinds[] = {
     {"nul-byte", "a NUL byte ends the line's text for the library"},
     {"byte-order-mark", "a UTF-8 byte-order mark becomes part of the first command word"},
     {"long-line", "a line over 499 characters is read in pieces, each taken as a line"},
+    {"cr-line-ends", "lines ended by CR alone are one line for the library"},
+    {"nothing-listed", "a wildcard or folder that matches no program: the line writes nothing"},
+    {"no-file-service", "a wildcard without the program drive to list it: the line writes nothing"},
+    {"literal-character", "only * is a wildcard; ? and the like are characters of the name"},
+    {"ignored-argument", "a token the library does not read"},
+    {"channel-not-read", "machine-switch mode is off: the channel argument is not read (a note)"},
+    {"no-nc-variable-service",
+     "the tests are on and no NC variable service is offered: SELECT lines are left out"},
+    {"no-workpiece-match", "the scan's workpiece directory matches no SELECT line"},
 };
 
 }  // namespace joblist_tool

@@ -123,7 +123,27 @@ int SetUpServices(Host& host) {
 
 }  // namespace
 
+bool OfferNcVariablesToCore(Host& host, std::string& error) {
+    if (host.options.ncVariables.empty() || host.coreNcVariables)
+        return true;
+    std::optional<ComFunctions> com = CoreComFunctions();
+    if (!com)
+        return true;  // the host's registration serves the core as well
+    host.coreCom = *com;
+    auto ncs = LoadNcVariables(host.options.ncVariables, error);
+    if (!ncs)
+        return false;
+    host.coreNcVariables =
+        std::make_unique<NcVariableServices>(host.coreCom, host.diagnostics, host.events);
+    if (!host.coreNcVariables->Register(*ncs, NamedNcs(host.options.panel))) {
+        error = "the NC variable services cannot be registered for the command's own core";
+        return false;
+    }
+    return true;
+}
+
 Host::~Host() {
+    coreNcVariables.reset();
     ncVariables.reset();
     UnloadJoblistLibrary(library);
 }

@@ -36,11 +36,20 @@ struct Host {
     JoblistLibrary library;
     std::unique_ptr<ProgramDrive> drive;
     std::unique_ptr<NcVariableServices> ncVariables;
+    // The command's own core, when a run is recorded: its private folder, and natively the NC
+    // variable services registered with its binder.
+    std::unique_ptr<PrivateTempDir> coreTemp;
+    ComFunctions coreCom;
+    std::unique_ptr<NcVariableServices> coreNcVariables;
 };
 
 // Reads the panel settings, makes the temporary directory (for run, scan and check a private one
 // unless --panel-tempdir), loads the library and sets up the services. An exit status other than
 // kExitSuccess, with the message given, when it cannot.
 int SetUpHost(Host& host);
+
+// Registers the NC variable services (--nc-variables) for the command's own copy of the core as
+// well, where it binds through a binder of its own; false with the reason when it cannot.
+bool OfferNcVariablesToCore(Host& host, std::string& error);
 
 }  // namespace joblist_tool

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "diagnostics.h"
 #include "host.h"
 #include "joblist.h"
@@ -20,6 +21,7 @@ struct CheckedFile {
     std::string stoppedAt;                   // why the check ended before the end of the file
     std::vector<JobDiagnostic> diagnostics;  // in the order of their places
     std::vector<JsonObject> faultJson;
+    KeptLines lines;  // the analysis of its lines, when a view shows it
 };
 
 // Checks the job list at `path` (an existing, readable regular file); `name` is how messages and

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include "analysis.h"
 #include "ascii.h"
 #include "channels/channel_resolution.h"
 #include "commands.h"
@@ -21,6 +22,7 @@
 #include "job_check.h"
 #include "job_pieces.h"
 #include "json.h"
+#include "line_warnings.h"
 #include "reading_warnings.h"
 #include "result_codes.h"
 #include "sarif.h"
@@ -33,9 +35,7 @@ namespace {
 constexpr const char* kCheckCommandFileName = "joblist-check";
 constexpr const char* kStandardInput = "-";
 constexpr const char* kStandardInputName = "<stdin>";
-constexpr size_t kDirectoryField = 128;     // the library's room for a default directory
 constexpr long long kCounterRange = 65536;  // the library counts lines in 16 bits
-constexpr size_t kEventWindow = 16;         // more than the lines of one step call
 // check stops after so many faulty lines of one job list, or once its copies of the rest would
 // exceed the larger of 1 GiB and four times the file: each faulty line costs a copy of the file.
 constexpr size_t kMaxFaults = 100;
@@ -184,72 +184,6 @@ std::string CommandFileName(const Host& host, const JobListFile& jobList) {
     return jobList.copy ? "stdin" : BaseName(jobList.name);
 }
 
-// A writable copy with the library's room, larger only when the caller's text is longer, so that
-// the library's own length rule decides about it.
-std::vector<char> WritableDirectory(const std::string& directory) {
-    std::vector<char> buffer(std::max(kDirectoryField, directory.size() + 1), '\0');
-    std::copy(directory.begin(), directory.end(), buffer.begin());
-    return buffer;
-}
-
-// What the services answered during a session, with the library lines read by the step call
-// in which each answer was given.
-struct ServiceEvent {
-    bool programMissing;
-    std::string directory, name;  // programMissing
-    std::string machine;          // otherwise
-    long channel = 0;
-    bool bound = true;
-    long long firstLine = 0, lastLine = 0;
-};
-
-// Keeps the first kKeptWarnings answers and counts the rest, which become warnings only counted.
-class EventCollector : public ServiceEvents {
-  public:
-    void ProgramMissing(const std::string& directory, const std::string& name) override {
-        Keep(ServiceEvent{true, directory, name, "", 0, true, 0, 0});
-    }
-    void ChannelNotAssigned(const std::string& machine, long channel, bool bound) override {
-        Keep(ServiceEvent{false, "", "", machine, channel, bound, 0, 0});
-    }
-    // The step call that just returned read library lines first..last.
-    void StepRead(long long first, long long last) {
-        for (size_t i = dated_; i < events_.size(); ++i) {
-            events_[i].firstLine = first;
-            events_[i].lastLine = last;
-        }
-        dated_ = events_.size();
-    }
-    const std::vector<ServiceEvent>& Events() const { return events_; }
-    size_t LeftOut() const { return leftOut_; }
-
-  private:
-    void Keep(ServiceEvent event) {
-        if (events_.size() < kKeptWarnings)
-            events_.push_back(std::move(event));
-        else
-            ++leftOut_;
-    }
-
-    std::vector<ServiceEvent> events_;
-    size_t leftOut_ = 0;
-    size_t dated_ = 0;
-};
-
-// Installs a collector into the host for one session.
-class CollectingEvents {
-  public:
-    CollectingEvents(Host& host, EventCollector& collector) : host_(host) {
-        host_.events = &collector;
-    }
-    CollectingEvents(const CollectingEvents&) = delete;
-    CollectingEvents& operator=(const CollectingEvents&) = delete;
-    ~CollectingEvents() { host_.events = nullptr; }
-
-  private:
-    Host& host_;
-};
-
 struct SessionOutcome {
     int result;
     int libraryLine;  // the library's 16-bit counter
@@ -257,14 +191,12 @@ struct SessionOutcome {
 };
 
 SessionOutcome InterpretJobList(Host& host, const std::string& path, int callType,
-                                const std::string& name, EventCollector& collector) {
-    CollectingEvents collecting(host, collector);
+                                const std::string& name) {
     std::vector<char> directory = WritableDirectory(host.options.defaultDirectory);
     int16_t line = 0;
     auto interpret = host.library.interpretJob;
     int16_t result = interpret(host.FileService(), static_cast<int16_t>(callType), 0, path.c_str(),
                                directory.data(), name.c_str(), &line);
-    collector.StepRead(0, 0);
     long long lines = 0;
     while (result == JOB_DONE) {
         int16_t before = line;
@@ -275,7 +207,6 @@ SessionOutcome InterpretJobList(Host& host, const std::string& path, int callTyp
         long long read =
             (static_cast<long long>(uint16_t(line)) - uint16_t(before) + kCounterRange) %
             kCounterRange;
-        collector.StepRead(lines + 1, lines + read);
         lines += read;
     }
     return SessionOutcome{result, line, lines};
@@ -524,136 +455,6 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     return diagnostic;
 }
 
-// Whether a line of the step can be the one a service's answer came from, and whether it names
-// that very program or channel.
-struct EventFit {
-    bool fits = false;
-    bool names = false;
-};
-
-EventFit FitOf(const ServiceEvent& event, const std::vector<LineToken>& tokens,
-               const NetworkNames& network, bool machineSwitch) {
-    if (event.programMissing) {
-        bool names = tokens.size() >= 2 &&
-                     Upper(tokens[1].text).find(Upper(event.name)) != std::string::npos;
-        return {names, names};
-    }
-    if (tokens.size() < 2 || ClassifyCommand(tokens[0].text.c_str()) != kSelectCommand)
-        return {};
-    // The NC and channel the library asked about for this line; a line whose channel it refused
-    // asked nothing.
-    ChannelVerdict asked = ExplainChannel(tokens[0].text, tokens.size() > 2 ? tokens[2].text : "",
-                                          network, machineSwitch);
-    if (asked.view.fault != ChannelFault::kNone)
-        return {};
-    // An NC it could not bind is not asked for a channel.
-    bool same = (event.machine.empty() || Upper(asked.ncName) == Upper(event.machine)) &&
-                (!event.bound || asked.channelNumber == event.channel);
-    return {same, same};
-}
-
-// The warnings for what the services answered, each at the line it came from: among the lines
-// of its step, the one that names the program, or the SELECT line of that channel.
-void EventWarnings(const JobListFile& jobList, const EventCollector& collector,
-                   const NetworkNames& network, bool machineSwitch,
-                   std::vector<JobDiagnostic>& diagnostics, size_t& leftOut) {
-    const std::vector<ServiceEvent>& events = collector.Events();
-    leftOut += collector.LeftOut();
-    if (events.empty())
-        return;
-    size_t kept = size_t(std::count_if(diagnostics.begin(), diagnostics.end(), [](const auto& d) {
-        return d.severity == Severity::kWarning;
-    }));
-    std::vector<const ServiceEvent*> ordered;
-    for (const ServiceEvent& event : events) {
-        if (event.lastLine >= 1)
-            ordered.push_back(&event);
-    }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto* a, const auto* b) { return a->lastLine < b->lastLine; });
-    PieceReader reader(jobList.path);
-    std::deque<std::pair<long long, JobPiece>> window;  // the last lines read, numbered
-    JobPiece piece;
-    long long number = 0;
-    std::vector<std::pair<size_t, size_t>> used;  // lines already named by an event
-    for (const ServiceEvent* event : ordered) {
-        while (number < event->lastLine && reader.Next(piece)) {
-            window.emplace_back(++number, piece);
-            if (window.size() > kEventWindow)
-                window.pop_front();
-        }
-        std::vector<JobPiece> step;
-        for (const auto& [at, candidate] : window) {
-            if (at >= event->firstLine && at <= event->lastLine)
-                step.push_back(candidate);
-        }
-        if (step.empty())
-            continue;
-        // The first line of the step that names it and that no earlier answer named, since the
-        // library asks in line order; else the first such line that may be it; else the last
-        // that fits; else the step's last line.
-        const JobPiece* naming = nullptr;
-        const JobPiece* fitting = nullptr;
-        const JobPiece* lastFit = nullptr;
-        for (const JobPiece& candidate : step) {
-            EventFit fit = FitOf(*event, LineTokens(candidate.text), network, machineSwitch);
-            if (!fit.fits)
-                continue;
-            lastFit = &candidate;
-            std::pair<size_t, size_t> place{candidate.fileLine, candidate.firstColumn};
-            if (std::find(used.begin(), used.end(), place) != used.end())
-                continue;
-            if (fit.names && naming == nullptr)
-                naming = &candidate;
-            if (fitting == nullptr)
-                fitting = &candidate;
-        }
-        const JobPiece* chosen = naming != nullptr ? naming : fitting;
-        if (chosen == nullptr)
-            chosen = lastFit != nullptr ? lastFit : &step.back();
-        used.emplace_back(chosen->fileLine, chosen->firstColumn);
-        if (used.size() > kEventWindow)
-            used.erase(used.begin());
-        std::vector<LineToken> tokens = LineTokens(chosen->text);
-        size_t token = event->programMissing ? 1 : 2;
-        size_t offset = tokens.size() > token ? tokens[token].offset : 0;
-        JobDiagnostic warning{jobList.name,
-                              chosen->fileLine,
-                              chosen->firstColumn + offset,
-                              Severity::kWarning,
-                              "",
-                              "",
-                              {}};
-        std::string nc = event->machine.empty() ? "the NC reached without a machine name"
-                                                : "NC " + event->machine;
-        if (event->programMissing) {
-            warning.code = "missing-program";
-            warning.message = "program " + event->name + " is not in " + event->directory +
-                              " on the drive; the library leaves the line out";
-        } else if (!event->bound) {
-            warning.code = "channel-not-assigned";
-            warning.message =
-                "no NC variable service for " + nc + "; the library leaves the SELECT line out";
-        } else {
-            warning.code = "channel-not-assigned";
-            warning.message = "channel " + std::to_string(event->channel) + " of " + nc +
-                              " is not assigned; the library leaves the SELECT line out";
-        }
-        bool repeated = std::any_of(diagnostics.begin(), diagnostics.end(), [&](const auto& d) {
-            return d.line == warning.line && d.column == warning.column &&
-                   d.message == warning.message;
-        });
-        if (repeated)
-            continue;
-        if (kept < kKeptWarnings) {
-            diagnostics.push_back(warning);
-            ++kept;
-        } else {
-            ++leftOut;
-        }
-    }
-}
-
 void SortByPlace(std::vector<JobDiagnostic>& diagnostics) {
     std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const auto& a, const auto& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -672,7 +473,7 @@ JsonObject DiagnosticJson(const JobDiagnostic& diagnostic) {
 std::vector<JsonObject> WarningsJson(const std::vector<JobDiagnostic>& diagnostics) {
     std::vector<JsonObject> warnings;
     for (const JobDiagnostic& diagnostic : diagnostics) {
-        if (diagnostic.severity == Severity::kWarning)
+        if (diagnostic.severity != Severity::kError)
             warnings.push_back(DiagnosticJson(diagnostic));
     }
     return warnings;
@@ -725,10 +526,189 @@ std::string LeftOutMessage(const std::string& name, size_t leftOut) {
            std::to_string(kKeptWarnings) + " are)";
 }
 
+// Whether a view shows the lines of the analysis.
+bool ShowsLines(const Host& host) {
+    return host.options.json;
+}
+
+// Hands on the records after line `after`: check's later runs read its blanked lines again.
+class LinesAfter : public LineSink {
+  public:
+    LinesAfter(LineSink& next, long long after) : next_(next), after_(after) {}
+    void Line(const LineRecord& record) override {
+        if (record.line > after_)
+            next_.Line(record);
+    }
+
+  private:
+    LineSink& next_;
+    long long after_;
+};
+
+// The core's run of the same job list, with its warnings and, for a view, its lines.
+struct RecordedRun {
+    bool made = false;
+    CoreOutcome core;
+    std::vector<JobDiagnostic> warnings;
+    size_t leftOut = 0;
+    KeptLines lines;
+    size_t unboundSelects = 0;  // SELECT lines left out for want of an NC variable service
+    size_t commandLines = 0;
+    // The scan: the SELECT lines of other directories, the first of them and their directories.
+    size_t otherWorkpiece = 0;
+    std::optional<LineRecord> firstOther;
+    std::vector<std::string> otherDirectories;
+};
+
+// Counts what the records tell beyond the warnings of single lines.
+class RunTally : public LineSink {
+  public:
+    explicit RunTally(RecordedRun& run, LineSink* next) : run_(run), next_(next) {}
+    void Line(const LineRecord& record) override {
+        if (record.Has(LineNote::kNoNcVariableService))
+            ++run_.unboundSelects;
+        run_.commandLines += record.commands.size();
+        if (record.Has(LineNote::kOtherWorkpiece)) {
+            if (run_.otherWorkpiece++ == 0)
+                run_.firstOther = record;
+            std::string directory = record.path.substr(0, record.path.rfind('\\'));
+            auto& seen = run_.otherDirectories;
+            if (seen.size() < 3 && std::find(seen.begin(), seen.end(), directory) == seen.end())
+                seen.push_back(directory);
+        }
+        if (next_ != nullptr)
+            next_->Line(record);
+    }
+
+  private:
+    RecordedRun& run_;
+    LineSink* next_;
+};
+
+// The warnings counted against the kept ones: all but the errors.
+size_t KeptWarnings(const std::vector<JobDiagnostic>& diagnostics) {
+    return size_t(std::count_if(diagnostics.begin(), diagnostics.end(),
+                                [](const auto& d) { return d.severity != Severity::kError; }));
+}
+
+// Runs the core on the request; the records go to `keep` as well, when given. `again`: the library
+// ran the same job list just before, and its services said what they had to say.
+void RecordRun(Host& host, const JobListFile& jobList, const CoreRunRequest& request,
+               size_t warningsBefore, RecordedRun& run, LineSink* keep, bool again) {
+    RunTally tally(run, keep);
+    LineWarnings warnings(jobList.name, run.warnings, warningsBefore, run.leftOut, &tally);
+    std::string error;
+    host.diagnostics.Mute(again);
+    run.made = RunRecordedCore(host, request, warnings, run.core, error);
+    host.diagnostics.Mute(false);
+    if (!run.made)
+        host.diagnostics.Warn("no analysis of the lines: " + error);
+}
+
+// Whether `shorter` is the end of `longer`, byte for byte.
+bool FileEndsWith(const std::string& longer, const std::string& shorter) {
+    long long longSize = 0, shortSize = 0;
+    if (KindOf(longer, &longSize) != EntryKind::kFile ||
+        KindOf(shorter, &shortSize) != EntryKind::kFile || shortSize > longSize)
+        return false;
+    std::ifstream a(longer, std::ios::binary), b(shorter, std::ios::binary);
+    a.seekg(longSize - shortSize);
+    char x[65536], y[65536];
+    while (a && b) {
+        a.read(x, sizeof x);
+        b.read(y, sizeof y);
+        if (a.gcount() != b.gcount() || std::memcmp(x, y, size_t(a.gcount())) != 0)
+            return false;
+    }
+    return a.eof() && b.eof();
+}
+
+// The analysis holds only when the core ran as the loaded library did: same result, same lines,
+// the same command lines written.
+bool AgreesWithLibrary(Host& host, const RecordedRun& run, const SessionOutcome& outcome,
+                       const std::string& commandFile) {
+    if (!run.made)
+        return false;
+    bool same = run.core.result == outcome.result && run.core.lines == outcome.lines &&
+                FileEndsWith(NativePath(commandFile), run.core.commandFile);
+    if (!same) {
+        host.diagnostics.Warn(
+            "no analysis of the lines: the loaded library ran otherwise than the command's own "
+            "core (" +
+            std::to_string(outcome.result) + " after " + LineCount(outcome.lines) + " against " +
+            std::to_string(run.core.result) + " after " + LineCount(run.core.lines) + ")");
+    }
+    return same;
+}
+
+// Once for the run, before the lines' own warnings: every SELECT line is left out.
+void WarnUnboundSelects(Host& host, const RecordedRun& run) {
+    if (run.unboundSelects == 0)
+        return;
+    std::string lines = run.unboundSelects == 1
+                            ? "1 SELECT line"
+                            : std::to_string(run.unboundSelects) + " SELECT lines";
+    host.diagnostics.Warn(
+        "the panel tests channels (IgnoreMissingProgramAndChan) and no NC variable service "
+        "answers for their NCs (--nc-variables): the library leaves " +
+        lines + " out");
+}
+
+JsonObject LineJson(const LineRecord& record) {
+    JsonObject line;
+    line.AddNumber("line", record.line);
+    if (record.piece.fileLine != 0)
+        line.AddNumber("fileLine", static_cast<long long>(record.piece.fileLine));
+    else
+        line.AddNull("fileLine");
+    line.AddNumber("column", static_cast<long long>(record.piece.firstColumn));
+    line.Add("text", PieceLineText(record.piece));
+    line.AddNumber("result", record.result).Add("resultName", ResultName(record.result));
+    std::vector<JsonObject> targets;
+    for (const LineTarget& target : record.targets) {
+        JsonObject json;
+        json.Add("nc", target.nc);
+        if (target.channel >= 0)
+            json.AddNumber("channel", target.channel);
+        else
+            json.AddNull("channel");
+        targets.push_back(json);
+    }
+    line.Add("targets", targets);
+    if (record.resolved)
+        line.AddBool("machineSwitch", record.machineSwitch);
+    else
+        line.AddNull("machineSwitch");
+    if (record.path.empty())
+        line.AddNull("path");
+    else
+        line.Add("path", record.path);
+    std::vector<JsonObject> questions;
+    for (const ServiceQuestion& question : record.questions) {
+        questions.push_back(JsonObject()
+                                .Add("service", question.service)
+                                .Add("question", question.question)
+                                .Add("answer", question.answer));
+    }
+    line.Add("questions", questions).Add("commands", record.commands);
+    std::vector<JsonObject> notes;
+    for (LineNote note : record.notes)
+        notes.push_back(
+            JsonObject().Add("code", LineNoteCode(note)).Add("text", LineNoteText(note)));
+    return line.Add("notes", notes);
+}
+
+std::vector<JsonObject> LinesJson(const KeptLines& kept) {
+    std::vector<JsonObject> lines;
+    for (const LineRecord& record : kept.lines)
+        lines.push_back(LineJson(record));
+    return lines;
+}
+
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
                   const std::string& commandFile, const std::string& defaultDirectory,
-                  size_t leftOut) {
+                  size_t leftOut, const RecordedRun* recorded) {
     // The text output copies the CommandFile through; only --json holds it whole.
     std::optional<std::string> commands;
     if (host.options.json && WroteCommandFile(outcome.result))
@@ -786,6 +766,12 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         else
             report.AddNull("commands");
         report.Add("startupOutput", host.library.startupOutput);
+        if (recorded != nullptr) {
+            report.Add("lines", LinesJson(recorded->lines));
+            report.AddNumber("linesLeftOut", static_cast<long long>(recorded->lines.leftOut));
+        } else {
+            report.AddNull("lines").AddNull("linesLeftOut");
+        }
         if (!failure.empty()) {
             report.Add("error", JsonObject().AddNumber("status", status).Add("message", failure));
         }
@@ -827,6 +813,52 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
     return status;
 }
 
+// The scan wrote nothing, and it had SELECT lines: none of them is of the workpiece directory.
+void WarnNoWorkpieceMatch(const JobListFile& jobList, const std::string& workpiece,
+                          RecordedRun& run) {
+    if (run.commandLines != 0 || !run.firstOther)
+        return;
+    std::string named;
+    for (const std::string& directory : run.otherDirectories)
+        named += (named.empty() ? "" : ", ") + directory;
+    const LineRecord& first = *run.firstOther;
+    JobLineTokens tokens;
+    LocateJobLineTokens(first.piece.text.c_str(), &tokens);
+    run.warnings.push_back(JobDiagnostic{
+        jobList.name,
+        first.piece.fileLine != 0 ? first.piece.fileLine : size_t(first.line),
+        first.piece.firstColumn + (tokens.count > 1 ? tokens.offsets[1] : 0),
+        Severity::kWarning,
+        "no SELECT line is of the workpiece directory " + workpiece + "; the scan writes nothing",
+        "no-workpiece-match",
+        {"the SELECT lines name " + named +
+         "; --workpiece takes one of them as it stands, with "
+         "its leading backslash"}});
+}
+
+// Reports the library's run with the analysis of the core's run of the same job list, when the
+// two agree.
+int ReportRecorded(Host& host, const char* command, const JobListFile& jobList,
+                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
+                   const std::string& commandFile, const CoreRunRequest& request, size_t leftOut) {
+    RecordedRun run;
+    const RecordedRun* shown = nullptr;
+    if (WroteCommandFile(outcome.result)) {
+        RecordRun(host, jobList, request, KeptWarnings(diagnostics), run,
+                  ShowsLines(host) ? &run.lines : nullptr, true);
+        if (AgreesWithLibrary(host, run, outcome, commandFile)) {
+            WarnUnboundSelects(host, run);
+            if (request.scan)
+                WarnNoWorkpieceMatch(jobList, request.directory, run);
+            leftOut += run.leftOut;
+            diagnostics.insert(diagnostics.end(), run.warnings.begin(), run.warnings.end());
+            shown = &run;
+        }
+    }
+    return ReportSession(host, command, jobList, outcome, diagnostics, commandFile,
+                         request.directory, leftOut, shown);
+}
+
 bool NeedsOneJobList(const Host& host, const char* command) {
     if (host.options.arguments.size() == 1)
         return true;
@@ -839,6 +871,7 @@ bool NeedsOneJobList(const Host& host, const char* command) {
 // empty, so the library itself judges every line and counts them as before.
 CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
+    size_t unboundSelects = 0;
     long long pieces =
         ReadingWarnings(jobList.name, jobList.path, checked.diagnostics, checked.warningsLeftOut);
     long long size = 0;
@@ -857,13 +890,26 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
             }
         }
         const std::string& path = rest ? rest->Path() : jobList.path;
-        EventCollector collector;
-        SessionOutcome outcome =
-            InterpretJobList(host, path, kDefaultCallType, kCheckCommandFileName, collector);
-        EventWarnings(jobList, collector,
-                      ReadNetworkNames(host.options.panel, host.settings.languageFileName),
-                      host.settings.machineSwitchMode, checked.diagnostics,
-                      checked.warningsLeftOut);
+        CoreRunRequest request;
+        request.jobListPath = path;
+        request.placesPath = jobList.path;
+        request.name = kCheckCommandFileName;
+        request.callType = kDefaultCallType;
+        request.mode = host.options.mode;
+        request.directory = host.options.defaultDirectory;
+        RecordedRun run;
+        LinesAfter after(checked.lines, blanked);
+        RecordRun(host, jobList, request, KeptWarnings(checked.diagnostics), run,
+                  ShowsLines(host) ? &after : nullptr, false);
+        if (!run.made) {
+            checked.finalResult = JOB_COMMANDFILE_UNOPENABLE;
+            break;
+        }
+        unboundSelects += run.unboundSelects;
+        checked.warningsLeftOut += run.leftOut;
+        checked.diagnostics.insert(checked.diagnostics.end(), run.warnings.begin(),
+                                   run.warnings.end());
+        SessionOutcome outcome{run.core.result, run.core.libraryLine, run.core.lines};
         checked.finalResult = outcome.result;
         if (!IsLineFault(outcome.result))
             break;
@@ -885,8 +931,16 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         }
         blanked = outcome.lines;
     }
+    if (unboundSelects > 0) {
+        RecordedRun total;
+        total.unboundSelects = unboundSelects;
+        WarnUnboundSelects(host, total);
+    }
     SortByPlace(checked.diagnostics);
-    checked.warnings = checked.diagnostics.size() - checked.faults + checked.warningsLeftOut;
+    checked.warnings =
+        size_t(std::count_if(checked.diagnostics.begin(), checked.diagnostics.end(),
+                             [](const auto& d) { return d.severity == Severity::kWarning; })) +
+        checked.warningsLeftOut;
     return checked;
 }
 
@@ -924,14 +978,16 @@ int RunCommand(Host& host) {
     std::vector<JobDiagnostic> diagnostics;
     size_t leftOut = 0;
     ReadingWarnings(jobList.name, jobList.path, diagnostics, leftOut);
-    EventCollector collector;
-    SessionOutcome outcome =
-        InterpretJobList(host, jobList.path, host.options.callType, name, collector);
-    EventWarnings(jobList, collector,
-                  ReadNetworkNames(host.options.panel, host.settings.languageFileName),
-                  host.settings.machineSwitchMode, diagnostics, leftOut);
-    return ReportSession(host, "run", jobList, outcome, diagnostics, commandFile,
-                         host.options.defaultDirectory, leftOut);
+    SessionOutcome outcome = InterpretJobList(host, jobList.path, host.options.callType, name);
+    CoreRunRequest request;
+    request.jobListPath = jobList.path;
+    request.name = name;
+    request.callType = host.options.callType;
+    request.mode = host.options.mode;
+    request.directory = host.options.defaultDirectory;
+    request.ownFolder = true;
+    return ReportRecorded(host, "run", jobList, outcome, diagnostics, commandFile, request,
+                          leftOut);
 }
 
 int ScanCommand(Host& host) {
@@ -957,8 +1013,14 @@ int ScanCommand(Host& host) {
     int result =
         host.library.scanJobForSelects(jobList.path.c_str(), directory.data(), name.c_str(), &line);
     long long lines = UnwrappedCount(line, pieces);
-    return ReportSession(host, "scan", jobList, SessionOutcome{result, line, lines}, diagnostics,
-                         CommandFilePath(host.settings, name), workpiece, leftOut);
+    CoreRunRequest request;
+    request.jobListPath = jobList.path;
+    request.name = name;
+    request.scan = true;
+    request.directory = workpiece;
+    request.ownFolder = true;
+    return ReportRecorded(host, "scan", jobList, SessionOutcome{result, line, lines}, diagnostics,
+                          CommandFilePath(host.settings, name), request, leftOut);
 }
 
 int CheckCommand(Host& host) {
@@ -1008,7 +1070,9 @@ int CheckCommand(Host& host) {
             file.Add("jobList", jobList.name).AddNumber("result", checked.finalResult);
             file.Add("resultName", ResultName(checked.finalResult))
                 .Add("faults", checked.faultJson)
-                .Add("warnings", WarningsJson(checked.diagnostics));
+                .Add("warnings", WarningsJson(checked.diagnostics))
+                .Add("lines", LinesJson(checked.lines))
+                .AddNumber("linesLeftOut", static_cast<long long>(checked.lines.leftOut));
             fileJson.push_back(file);
             continue;
         }

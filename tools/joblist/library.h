@@ -3,6 +3,7 @@
 // with the system's COM functions (library_win32.cpp).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "joblist.h"
@@ -68,6 +69,11 @@ std::string DefaultPanelDirectory();
 // when it cannot be loaded.
 bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panelDirectory,
                         JoblistLibrary& library, std::string& error);
+
+// The COM functions that the services of the command's own copy of the core are registered
+// with: natively the core's own (the loaded library has a binder of its own); none on Windows,
+// where the system's COM serves the core and the loaded library alike.
+std::optional<ComFunctions> CoreComFunctions();
 
 // Unloads it: shutdown runs and releases what the library still holds of the tool's services.
 void UnloadJoblistLibrary(JoblistLibrary& library);

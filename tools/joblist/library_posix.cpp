@@ -128,6 +128,18 @@ std::string LibraryVersionLine(const std::string&) {
     return "library: libjoblist " JOBLIST_VERSION ", built with this command";
 }
 
+std::optional<ComFunctions> CoreComFunctions() {
+    ComFunctions com;
+    com.sysAllocString = &::SysAllocString;
+    com.variantInit = &::VariantInit;
+    com.safeArrayCreateVector = &::SafeArrayCreateVector;
+    com.safeArrayAccessData = &::SafeArrayAccessData;
+    com.safeArrayUnaccessData = &::SafeArrayUnaccessData;
+    com.safeArrayDestroy = &::SafeArrayDestroy;
+    com.registerObject = &::JoblistRegisterObject;
+    return com;
+}
+
 void UnloadJoblistLibrary(JoblistLibrary& library) {
     if (library.handle == nullptr)
         return;

@@ -135,6 +135,10 @@ bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panel
     return true;
 }
 
+std::optional<ComFunctions> CoreComFunctions() {
+    return std::nullopt;
+}
+
 void UnloadJoblistLibrary(JoblistLibrary& library) {
     if (library.handle != nullptr)
         FreeLibrary(static_cast<HMODULE>(library.handle));

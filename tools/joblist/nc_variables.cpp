@@ -33,19 +33,6 @@ std::string Moniker(const std::string& nc) {
     return nc.empty() ? kMoniker : std::string(kMoniker) + ":" + nc;
 }
 
-// n of "/NCK/Configuration/chanAssignment[n]", else 0.
-long AssignedChannel(const std::string& path) {
-    const std::string prefix = std::string(kVariablePrefix) + "chanAssignment[";
-    if (path.size() <= prefix.size() + 1 || path.back() != ']' ||
-        !EqualsIgnoreCase(path.substr(0, prefix.size()), prefix)) {
-        return 0;
-    }
-    std::string digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
-    char* end = nullptr;
-    long channel = std::strtol(digits.c_str(), &end, 10);
-    return (*end == '\0' && channel > 0) ? channel : 0;
-}
-
 bool ParseLong(const std::string& text, long& value) {
     if (text.empty())
         return false;
@@ -128,12 +115,12 @@ class NcVariableObject final : public Counted<NcVariableService> {
         if (!path)
             return E_INVALIDARG;
         std::optional<long> value = Lookup(*path);
-        diagnostics_.Trace(
-            "ReadVariables " + Label() + " " + *path + ": " +
-            (value ? std::to_string(*value) + ", quality 192" : "not given, quality 0"));
-        long channel = AssignedChannel(*path);
-        if (channel > 0 && value.value_or(0) == 0 && events_ != nullptr)
-            events_->ChannelNotAssigned(variables_.name, channel, true);
+        std::string question = "ReadVariables " + Label() + " " + *path;
+        std::string answer =
+            value ? std::to_string(*value) + ", quality 192" : "not given, quality 0";
+        diagnostics_.Trace(question + ": " + answer);
+        if (events_ != nullptr)
+            events_->Asked("nc", question, answer);
         if (!PutVector(values, VT_VARIANT, value.value_or(0)) ||
             !PutVector(qualities, VT_I2, value ? kGoodQuality : kBadQuality)) {
             return E_OUTOFMEMORY;
@@ -212,7 +199,7 @@ class UnboundNc final : public Counted<IUnknown> {
             *object = nullptr;
         diagnostics_.Trace("bind of " + Moniker(name_) + " refused: no NC variables for it");
         if (events_ != nullptr)
-            events_->ChannelNotAssigned(name_, 0, false);
+            events_->Asked("nc", "bind of " + Moniker(name_), "refused: no NC variables for it");
         return E_NOINTERFACE;
     }
 

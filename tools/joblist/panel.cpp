@@ -193,6 +193,17 @@ std::vector<ChannelSetInfo> ReadChannelSetsIn(const std::string& panelDirectory,
     return network.sets;
 }
 
+StartedCore::StartedCore(const std::string& profileFolder) {
+    std::vector<StartupMessage> messages;
+    BeginStartupReads(profileFolder, CaptureMessage, &messages);
+    ModuleStartup();
+    EndStartupReads();
+}
+
+StartedCore::~StartedCore() {
+    ModuleShutdown();
+}
+
 std::string MessageLocation(const StartupMessage& message) {
     return message.line != 0 ? message.file + ":" + std::to_string(message.line) : message.file;
 }

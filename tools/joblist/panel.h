@@ -71,6 +71,16 @@ std::vector<std::string> LanguageCodes(const std::string& panelDirectory);
 std::vector<ChannelSetInfo> ReadChannelSetsIn(const std::string& panelDirectory,
                                               const std::string& languageFile);
 
+// The command's own copy of the core, started on a profile folder as the library starts at its
+// load (its messages are not shown again), and shut down when this goes.
+class StartedCore {
+  public:
+    explicit StartedCore(const std::string& profileFolder);
+    StartedCore(const StartedCore&) = delete;
+    StartedCore& operator=(const StartedCore&) = delete;
+    ~StartedCore();
+};
+
 // "FILE:LINE" (or "FILE") of a start-up message, for the front of a diagnostic.
 std::string MessageLocation(const StartupMessage& message);
 

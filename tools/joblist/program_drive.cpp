@@ -81,18 +81,6 @@ bool IsRegularFile(const std::string& path) {
     return KindOf(path) == EntryKind::kFile;
 }
 
-// The program path of the folder an address names, as the library wrote it: "\MPF.DIR" for
-// RX://domain/HD-NC/MPF.DIR. Used to name a missing program also when the folder is missing.
-std::string AddressDirectory(const std::string& address) {
-    std::vector<std::string> components =
-        SplitComponents(address.size() > kAddressPrefixLength ? address.substr(kAddressPrefixLength)
-                                                              : std::string());
-    std::string directory;
-    for (size_t i = 1; i < components.size(); ++i)
-        directory += "\\" + components[i];
-    return directory;
-}
-
 // The library reads whatever file it finds at the listing path and ignores the answer, so the
 // listing is written beside its place and renamed there: a failed write leaves no listing at
 // all, neither a partial one nor the one of an earlier request.
@@ -288,8 +276,9 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     if (refused)
         diagnostics_.Warn("refused " + addressText + " " + pattern + ": it would leave the drive");
     bool usable = location && !refused && !pattern.empty();
-    std::string traced =
-        std::string(operation) + " " + addressText + " " + pattern + " flags " + Hex(flags) + ": ";
+    std::string question =
+        std::string(operation) + " " + addressText + " " + pattern + " flags " + Hex(flags);
+    std::string traced = question + ": ";
 
     if (listing.empty()) {
         // An existence query: the library asks for a name, never a wildcard, in this form.
@@ -301,9 +290,8 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
         if (count != nullptr)
             *count = static_cast<LONG>(found);
         diagnostics_.Trace(traced + std::to_string(found) + " found");
-        if (found == 0 && flags == 0 && events_ != nullptr)
-            events_->ProgramMissing(
-                location ? location->programDirectory : AddressDirectory(addressText), pattern);
+        if (events_ != nullptr)
+            events_->Asked("file", question, std::to_string(found) + " found");
         return S_OK;
     }
 
@@ -315,6 +303,8 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     std::string nativeListing = NativePath(listing);
     diagnostics_.Trace(traced + std::to_string(programs.size()) + " found, listed into " +
                        (nativeListing.empty() ? listing : nativeListing));
+    if (events_ != nullptr)
+        events_->Asked("file", question, std::to_string(programs.size()) + " found");
     if (nativeListing.empty()) {
         if (count != nullptr)
             *count = 0;

@@ -1,5 +1,5 @@
-// What the tool's two services answered the library, so that the tool can name the lines that
-// the library leaves out without a word (a program the drive lacks, a channel not assigned).
+// What the tool's two services were asked by the library and what they answered, for a listener
+// that records a run line by line.
 #pragma once
 
 #include <string>
@@ -9,20 +9,10 @@ namespace joblist_tool {
 class ServiceEvents {
   public:
     virtual ~ServiceEvents() = default;
-    // An existence query found no program `name` in `programDirectory`, the directory as the
-    // library addressed it on the drive ("\MPF.DIR", "\WKS.DIR\SHAFT.WPD").
-    virtual void ProgramMissing(const std::string& programDirectory, const std::string& name) {
-        (void)programDirectory;
-        (void)name;
-    }
-    // The NC variable service of `machine` ("" for the NC reached without a machine name)
-    // answered that `channel` is not assigned; `bound` is false when no service could be bound
-    // for that machine at all.
-    virtual void ChannelNotAssigned(const std::string& machine, long channel, bool bound) {
-        (void)machine;
-        (void)channel;
-        (void)bound;
-    }
+    // `service` is "file" or "nc"; the question and the answer are in the words of --trace
+    // ("FindProgramsSingleNc RX://.../MPF.DIR PART1.MPF flags 0x0", "1 found").
+    virtual void Asked(const char* service, const std::string& question,
+                       const std::string& answer) = 0;
 };
 
 }  // namespace joblist_tool

@@ -1,0 +1,71 @@
+// What the interpretation of a job list tells an observer about each line: the text it read, what
+// it resolved, each command line it wrote and why it wrote none. A host's tools install one to
+// explain a run line by line; the shipped library installs none, so each report costs the test
+// of a null pointer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "channels/channel_resolution.h"
+#include "joblist/program_path.h"
+
+// Why a handled line wrote no command line, or what of it the library did not read as written.
+enum class LineNote : uint8_t {
+    kSelectOutsideSelectMode,  // a SELECT line in a run whose mode is not select: left out
+    kProgramNotFound,          // the file service does not have the program: left out
+    kChannelNotAssigned,       // the NC variable service: the channel is not assigned; left out
+    kNoNcVariableService,      // no NC variable service could be bound for the NC: left out
+    kNoFileService,            // a wildcard, and the host gave no file service to list it
+    kListingNotRequested,      // a wildcard, but the listing could not be asked for
+    kChannelArgumentNotRead,   // machine-switch mode is off: LOAD/COPY ignore their channel
+    kExtraArgumentIgnored,     // a LOAD/COPY line's fourth token; a SELECT's other than DISK
+    kOtherWorkpiece,           // the scan: a SELECT line of another directory
+    kNotScanned,               // the scan: it writes SELECT lines only
+};
+
+class JobObserver {
+  public:
+    virtual ~JobObserver() = default;
+    // A line as one read gave it (at most 499 characters, with its line feed when it had one),
+    // before the split; `counter` is the library's line number.
+    virtual void LineRead(int16_t counter, const char* line) {
+        (void)counter;
+        (void)line;
+    }
+    // The NCs that a LOAD, COPY or UNLOAD line writes to; outside machine-switch mode one target
+    // without a name.
+    virtual void NcTargets(const NcTargetList& list, int count, bool machineSwitch) {
+        (void)list;
+        (void)count;
+        (void)machineSwitch;
+    }
+    // The NC (empty: the default one) and channel number of a SELECT line.
+    virtual void SelectChannel(const char* ncName, int32_t channelNumber) {
+        (void)ncName;
+        (void)channelNumber;
+    }
+    // The program path as the line's command lines carry it.
+    virtual void ProgramResolved(const ProgramPath& path) { (void)path; }
+    virtual void Note(LineNote note) { (void)note; }
+    // One command line handed to the CommandFile, without its line feed (and before the stream
+    // turns line feeds into CR LF where the platform's text files have them).
+    virtual void CommandLineWritten(const char* text, size_t length) {
+        (void)text;
+        (void)length;
+    }
+    // The line's result: JOB_DONE, or the code that ends the run.
+    virtual void LineDone(int16_t result) { (void)result; }
+};
+
+// A note in words, for messages, and as a short code ("program-not-found").
+const char* LineNoteText(LineNote note);
+const char* LineNoteCode(LineNote note);
+
+// Null in the shipped library; a tool sets it around its own run of the core.
+extern JobObserver* gJobObserver;
+
+inline void ObserveNote(LineNote note) {
+    if (gJobObserver != nullptr)
+        gJobObserver->Note(note);
+}
