@@ -343,6 +343,25 @@ def row_semantic_tokens(c):
         server.kill()
 
 
+def row_hover(c):
+    server = c.server()
+    try:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        # Each line, and what its analysis must say; line 3 and 9 stand after faulty lines.
+        cases = [("a LOAD that writes", 1, ["targets: NC NC1", "JOBLIST: LOAD \\MPF.DIR\\PART1.MPF"]),
+                 ("a faulty line after a faulty line", 3, ["JOB_NOT_A_COMMAND"]),
+                 ("a SELECT left out", 9, ["channel 1 of NC NC1", "writes nothing: no NC variable"])]
+        for name, line, texts in cases:
+            request = server.request("textDocument/hover", at(c.faulty_uri, line, 2))
+            server.send(request)
+            value = server.reply_to(request)["result"]["contents"]["value"]
+            for text in texts:
+                assert text in value, f"{name}: {text!r} not in {value!r}"
+    finally:
+        server.kill()
+
+
 def row_project_file(c):
     tree = c.scratch / "project"
     shutil.rmtree(tree, ignore_errors=True)
@@ -385,7 +404,7 @@ def row_end_of_input(c):
 
 ROWS = [row_initialize, row_diagnostics_are_checks, row_malformed_messages, row_unknown_method,
         row_cancelled_request, row_only_the_newest_text_is_checked, row_completion,
-        row_definition, row_quick_fixes, row_semantic_tokens, row_project_file, row_end_of_input]
+        row_definition, row_hover, row_quick_fixes, row_semantic_tokens, row_project_file, row_end_of_input]
 
 
 def main():

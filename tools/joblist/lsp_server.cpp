@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "analysis.h"
 #include "commands.h"
 #include "file_kind.h"
 #include "host.h"
@@ -19,6 +20,7 @@
 #include "lsp_features.h"
 #include "lsp_text.h"
 #include "project_file.h"
+#include "result_codes.h"
 
 namespace joblist_tool {
 namespace {
@@ -322,6 +324,7 @@ class Server {
             {"textDocument/definition", &Server::Definition},
             {"textDocument/codeAction", &Server::CodeActions},
             {"textDocument/semanticTokens/full", &Server::SemanticTokensOf},
+            {"textDocument/hover", &Server::Hover},
         };
         auto handler = handlers.find(method);
         if (handler == handlers.end()) {
@@ -392,6 +395,7 @@ class Server {
             {"textDocumentSync", Json{{"openClose", true}, {"change", 1}}},
             {"completionProvider", Json{{"triggerCharacters", {"=", "/", " "}}}},
             {"definitionProvider", true},
+            {"hoverProvider", true},
             {"codeActionProvider", Json{{"codeActionKinds", {"quickfix"}}}},
             {"semanticTokensProvider", Json{{"legend", legend}, {"full", true}}},
         };
@@ -524,6 +528,22 @@ class Server {
         SendNotification("textDocument/publishDiagnostics", params);
     }
 
+    // The document's text in the panel's code page, in a file of the private TempDir; the file
+    // is removed again by the caller.
+    static bool WriteDocument(const LoadedPanel& panel, const Document& document,
+                              std::string& file) {
+        file = panel.host->privateTemp->TempDirectory() + "/lsp-document.job";
+        std::string text = Windows1252FromUtf8(document.text);
+        std::FILE* stream = std::fopen(file.c_str(), "wb");
+        bool written =
+            stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        if (stream != nullptr && std::fclose(stream) != 0)
+            written = false;
+        if (!written)
+            std::remove(file.c_str());
+        return written;
+    }
+
     // The diagnostics of `check` on the document's text, written to a file of the private TempDir.
     Json Diagnose(const std::string& uri, const Document& document) {
         LoadedPanel& panel = PanelOf(document);
@@ -535,21 +555,15 @@ class Server {
                                        {"message", Utf8FromWindows1252(panel.setupError)}});
             return diagnostics;
         }
-        std::string file = panel.host->privateTemp->TempDirectory() + "/lsp-document.job";
-        std::string text = Windows1252FromUtf8(document.text);
-        std::FILE* stream = std::fopen(file.c_str(), "wb");
-        bool written =
-            stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-        if (stream != nullptr && std::fclose(stream) != 0)
-            written = false;
-        if (!written) {
-            std::remove(file.c_str());
+        std::string file;
+        if (!WriteDocument(panel, document, file)) {
             diagnostics.push_back(Json{{"range", RangeOf(0, 0, 0)},
                                        {"severity", kSeverityError},
                                        {"source", "joblist"},
                                        {"message", "cannot write the job list to " + file}});
             return diagnostics;
         }
+        std::string text = Windows1252FromUtf8(document.text);
         std::string name = document.path.empty() ? file : document.path;
         CheckedFile checked = CheckJobList(*panel.host, name, file);
         std::remove(file.c_str());
@@ -695,6 +709,115 @@ class Server {
             }
         }
         return actions;
+    }
+
+    // Keeps the records of one line of the file.
+    class LineOfFile : public LineSink {
+      public:
+        explicit LineOfFile(size_t fileLine) : fileLine_(fileLine) {}
+        void Line(const LineRecord& record) override {
+            if (record.piece.fileLine == fileLine_)
+                records.push_back(record);
+        }
+        std::vector<LineRecord> records;
+
+      private:
+        size_t fileLine_;
+    };
+
+    // The analysis of the line under the cursor, from the core's own run over the document:
+    // after a faulty line before it, the run goes on from the next line, as check does.
+    Json Hover(const Document& document, const Json& params) {
+        LineAt at = PositionIn(document, params);
+        LoadedPanel& panel = PanelOf(document);
+        if (!panel.host)
+            return Json();
+        std::string file;
+        if (!WriteDocument(panel, document, file))
+            return Json();
+        LineOfFile sink(at.line_number + 1);
+        CoreOutcome outcome;
+        std::string error;
+        long long blanked = 0;
+        for (int runs = 0; runs < 100 && sink.records.empty(); ++runs) {
+            std::string path = file;
+            std::string rest = file + ".rest";
+            if (blanked > 0) {
+                std::FILE* stream = std::fopen(rest.c_str(), "wb");
+                bool written = stream != nullptr && WriteContentAfter(file, blanked, stream);
+                if (stream != nullptr && std::fclose(stream) != 0)
+                    written = false;
+                if (!written)
+                    break;
+                path = rest;
+            }
+            CoreRunRequest request;
+            request.jobListPath = path;
+            request.placesPath = file;
+            request.name = "lsp-hover";
+            request.mode = panel.options.mode;
+            request.directory = panel.options.defaultDirectory;
+            bool ran = RunRecordedCore(*panel.host, request, sink, outcome, error);
+            std::remove(rest.c_str());
+            bool faultBefore = outcome.result == JOB_NOT_A_COMMAND ||
+                               outcome.result == JOB_BAD_ARGUMENT ||
+                               outcome.result == JOB_BAD_CHANNEL;
+            if (!ran || !faultBefore || outcome.lines <= blanked)
+                break;
+            blanked = outcome.lines;
+        }
+        std::remove(file.c_str());
+        if (!error.empty())
+            return Json{
+                {"contents", Json{{"kind", "plaintext"}, {"value", Utf8FromWindows1252(error)}}}};
+        if (sink.records.empty())
+            return Json();
+        std::string text;
+        for (const LineRecord& record : sink.records)
+            text += LineAnalysis(record);
+        return Json{{"contents", Json{{"kind", "markdown"}, {"value", Utf8FromWindows1252(text)}}}};
+    }
+
+    // A line's record in words: what it writes and to where, or why nothing.
+    static std::string LineAnalysis(const LineRecord& record) {
+        std::string text = "**line " + std::to_string(record.piece.fileLine);
+        if (record.line != static_cast<long long>(record.piece.fileLine))
+            text += "** (the library's line " + std::to_string(record.line) + ")";
+        else
+            text += "**";
+        text += ": " + std::string(ResultName(record.result)) + "\n\n";
+        if (record.result != JOB_DONE)
+            text += std::string(ResultMeaning(record.result)) + "\n\n";
+        if (record.resolved) {
+            std::string targets;
+            for (const LineTarget& target : record.targets) {
+                std::string nc = target.nc.empty() ? "the NC without a name" : "NC " + target.nc;
+                targets +=
+                    (targets.empty() ? "" : ", ") +
+                    (target.channel >= 0 ? "channel " + std::to_string(target.channel) + " of " + nc
+                                         : nc);
+            }
+            text += "targets: " + (targets.empty() ? std::string("none") : targets) + "\n\n";
+        }
+        if (!record.path.empty())
+            text += "program: `" + record.path + "`\n\n";
+        if (!record.commands.empty()) {
+            text += "writes:\n\n```\n";
+            for (const std::string& command : record.commands)
+                text += command + "\n";
+            text += "```\n";
+        } else if (record.result == JOB_DONE) {
+            text += "writes nothing";
+            std::string why;
+            for (LineNote note : record.notes)
+                why += (why.empty() ? ": " : "; ") + std::string(LineNoteText(note));
+            text += why + "\n";
+        }
+        for (LineNote note : record.notes) {
+            if (!record.commands.empty())
+                text += std::string("\nnote: ") + LineNoteText(note) + "\n";
+        }
+        return text;
     }
 
     Json SemanticTokensOf(const Document& document, const Json&) {
