@@ -126,9 +126,11 @@ const char kLspHelp[] = R"(usage: joblist [common options] lsp
 A language server for editors (LSP 3.17, JSON-RPC on stdin and stdout): the
 diagnostics of check as a job list is typed, the analysis of a line on hover,
 completion of command words, channel sets, channels, NCs and programs, go to
-definition, quick fixes and semantic tokens. The common options, a joblist.ini above the job list, and the
-editor's settings (initializationOptions, workspace/didChangeConfiguration:
-panel, drive, ncVariables) say where the panel is; the editor's win.
+definition, quick fixes and semantic tokens.
+
+Where the panel is: the editor's settings (initializationOptions,
+workspace/didChangeConfiguration: panel, drive, ncVariables) win over the
+common options, which win over a joblist.ini above the job list.
 )";
 
 constexpr int kInt16Min = -32768;
