@@ -4,9 +4,14 @@ and reads the server's answers. Each row of the table sends its messages and hol
 to what it expects; the diagnostics are held to what `joblist check --json` reports for the same
 file. A row fails with its name.
 
-Usage: check_lsp.py --tool JOBLIST --source CHECKOUT --scratch DIR"""
+With --wine-prefix the tool is joblist.exe under Wine (in the prefix that the Wine cases
+prepared), given every path in its Windows form (Z:\\...), and the URIs it answers with are those
+of that form.
+
+Usage: check_lsp.py --tool JOBLIST --source CHECKOUT --scratch DIR [--wine-prefix DIR]"""
 import argparse
 import json
+import os
 import pathlib
 import queue
 import shutil
@@ -14,7 +19,33 @@ import subprocess
 import sys
 import threading
 
-TIMEOUT = 30
+TIMEOUT = 60
+
+# Set for a run under Wine: the environment of the prefix.
+WINE = None
+
+
+def host_path(path):
+    """A path as the tool takes it."""
+    return "Z:" + str(path).replace("/", "\\") if WINE is not None else str(path)
+
+
+def uri_of(path):
+    """The file URI of a path as the tool names it."""
+    return "file:///Z:" + pathlib.Path(path).as_uri()[len("file://"):] if WINE is not None \
+        else pathlib.Path(path).as_uri()
+
+
+def command(tool, arguments):
+    return (["wine", tool] if WINE is not None else [tool]) + arguments
+
+
+def environment():
+    env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
+    if WINE is not None:
+        env.update(WINE)
+        env.pop("DISPLAY", None)
+    return env
 
 
 def frame(message):
@@ -27,7 +58,7 @@ class Server:
 
     def __init__(self, command, cwd=None):
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, cwd=cwd)
+                                        stderr=subprocess.DEVNULL, cwd=cwd, env=environment())
         self.answers = queue.Queue()
         self.stray = b""
         threading.Thread(target=self._read, daemon=True).start()
@@ -124,8 +155,8 @@ def at(uri, line, character):
 
 def check_findings(tool, arguments, job_list, cwd=None):
     """What `joblist check --json` reports, as (line, column, severity, code, message, notes)."""
-    done = subprocess.run([tool, *arguments, "check", "--json", str(job_list)],
-                          capture_output=True, cwd=cwd)
+    done = subprocess.run(command(tool, [*arguments, "check", "--json", host_path(job_list)]),
+                          capture_output=True, cwd=cwd, env=environment())
     report = json.loads(done.stdout)["files"][0]
     findings = [(f["fileLine"], f["column"], 1, f["resultName"], f["message"], f["notes"])
                 for f in report["faults"]]
@@ -143,15 +174,15 @@ def lsp_findings(diagnostics):
 class Context:
     def __init__(self, tool, source, scratch):
         self.tool, self.source, self.scratch = tool, source, scratch
-        self.panel_options = ["--panel", str(source / "examples/panel"),
-                              "--drive", str(source / "examples/drive")]
+        self.panel_options = ["--panel", host_path(source / "examples/panel"),
+                              "--drive", host_path(source / "examples/drive")]
         self.faulty = source / "examples/jobs/faulty.job"
-        self.faulty_uri = self.faulty.as_uri()
+        self.faulty_uri = uri_of(self.faulty)
         self.faulty_text = self.faulty.read_text(encoding="latin-1")
 
     def server(self, options=None, cwd=None):
-        return Server([self.tool, *(self.panel_options if options is None else options), "lsp"],
-                      cwd=cwd)
+        arguments = [*(self.panel_options if options is None else options), "lsp"]
+        return Server(command(self.tool, arguments), cwd=cwd)
 
 
 # Each row: a name and a function of the context that raises AssertionError when the server
@@ -242,7 +273,7 @@ def row_only_the_newest_text_is_checked(c):
     server = c.server()
     try:
         server.start()
-        uri = (c.scratch / "typing.job").as_uri()
+        uri = uri_of(c.scratch / "typing.job")
         server.send(open_message(uri, "MOVE /MPF/PART1.MPF CH=T_MAIN\n"),
                     change_message(uri, "LOAD /MPF/PART1.MPF CG=SET_X\n", 2),
                     change_message(uri, "LOAD /MPF/PART1.MPF CH=T_MAIN\nLOAD\n", 3))
@@ -261,7 +292,7 @@ def row_completion(c):
     try:
         server.start()
         text = "LOAD /MPF/PART1.MPF CG=\nLO\nSELECT /MPF/\nSELECT /MPF/PART1.MPF CH=T_MAIN D\n"
-        uri = (c.scratch / "complete.job").as_uri()
+        uri = uri_of(c.scratch / "complete.job")
         server.send(open_message(uri, text))
         cases = [("set after CG=", 0, 23, "CG=TURNING", "Turning"),
                  ("command word", 1, 2, "LOAD", None),
@@ -283,16 +314,16 @@ def row_definition(c):
     server = c.server()
     try:
         server.start()
-        uri = (c.scratch / "definition.job").as_uri()
+        uri = uri_of(c.scratch / "definition.job")
         server.send(open_message(uri, "LOAD /MPF/PART1.MPF CG=TURNING\nCOPY PART2.MPF NC=NC2\n"
                                       "SELECT /MPF/PART1.MPF CH=M_AUX\n"))
-        netnames = (c.source / "examples/panel/NetNames.ini").as_uri()
+        netnames = uri_of(c.source / "examples/panel/NetNames.ini")
         drive = c.source / "examples/drive"
         cases = [("set name", 0, 24, netnames, 14),
                  ("NC name", 1, 19, netnames, 6),
                  ("channel name", 2, 26, netnames, 41),
-                 ("program", 0, 8, (drive / "NET/NC1/MPF.DIR/PART1.MPF").as_uri(), 0),
-                 ("bare program name", 1, 7, (drive / "NET/NC2/MPF.DIR/PART2.MPF").as_uri(), 0)]
+                 ("program", 0, 8, uri_of(drive / "NET/NC1/MPF.DIR/PART1.MPF"), 0),
+                 ("bare program name", 1, 7, uri_of(drive / "NET/NC2/MPF.DIR/PART2.MPF"), 0)]
         for name, line, character, target_uri, target in cases:
             request = server.request("textDocument/definition", at(uri, line, character))
             server.send(request)
@@ -327,7 +358,7 @@ def row_semantic_tokens(c):
     server = c.server()
     try:
         server.start()
-        uri = (c.scratch / "tokens.job").as_uri()
+        uri = uri_of(c.scratch / "tokens.job")
         text = "# head\nLOAD /MPF/PART1.MPF CH = T_MAIN  ; remark\nMOVE X\n"
         server.send(open_message(uri, text))
         request = server.request("textDocument/semanticTokens/full", {"textDocument": {"uri": uri}})
@@ -371,20 +402,20 @@ def row_project_file(c):
     (tree / "joblist.ini").write_text("[joblist]\npanel=cell/panel\ndrive=cell/drive\n")
     job = tree / "jobs/faulty.job"
     shutil.copy(c.faulty, job)
-    expected = check_findings(c.tool, ["--panel", str(tree / "cell/panel"),
-                                       "--drive", str(tree / "cell/drive")], job)
+    expected = check_findings(c.tool, ["--panel", host_path(tree / "cell/panel"),
+                                       "--drive", host_path(tree / "cell/drive")], job)
     batch = check_findings(c.tool, [], job, cwd=c.scratch)
     assert batch == expected, f"check without options {batch}\nwith options {expected}"
     server = c.server(options=[], cwd=c.scratch)
     try:
         server.start()
-        server.send(open_message(job.as_uri(), c.faulty_text))
-        got = lsp_findings(server.diagnostics(job.as_uri())[0]["params"]["diagnostics"])
+        server.send(open_message(uri_of(job), c.faulty_text))
+        got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
         assert got == expected, f"lsp {got}\ncheck {expected}"
         # The editor's settings win: a panel that is no directory is told on the first line.
         server.send({"jsonrpc": "2.0", "method": "workspace/didChangeConfiguration",
-                     "params": {"settings": {"joblist": {"panel": str(tree / "none")}}}})
-        diagnostics = server.diagnostics(job.as_uri())[0]["params"]["diagnostics"]
+                     "params": {"settings": {"joblist": {"panel": host_path(tree / "none")}}}})
+        diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
         assert len(diagnostics) == 1 and "is not a directory" in diagnostics[0]["message"], \
             diagnostics
     finally:
@@ -412,7 +443,13 @@ def main():
     parser.add_argument("--tool", required=True)
     parser.add_argument("--source", required=True, type=pathlib.Path)
     parser.add_argument("--scratch", required=True, type=pathlib.Path)
+    parser.add_argument("--wine-prefix", type=pathlib.Path,
+                        help="run joblist.exe under Wine in this prefix, prepared before")
     options = parser.parse_args()
+    global WINE
+    if options.wine_prefix:
+        WINE = {"WINEPREFIX": str(options.wine_prefix.resolve()), "WINEDEBUG": "-all",
+                "WINEDLLOVERRIDES": "mscoree,mshtml="}
     options.scratch.mkdir(parents=True, exist_ok=True)
     context = Context(str(pathlib.Path(options.tool).resolve()), options.source.resolve(), options.scratch.resolve())
     failures = 0

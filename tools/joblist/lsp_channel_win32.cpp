@@ -1,5 +1,5 @@
 // The language server's stream on Windows: editors start it with pipes, which PeekNamedPipe
-// looks into; input from a file or a console is taken as always waiting.
+// looks into.
 #include "lsp_channel.h"
 
 #include <fcntl.h>
@@ -25,12 +25,13 @@ bool LspChannel::InputWaiting() const {
     HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(0));
     if (input == INVALID_HANDLE_VALUE)
         return false;
-    if (GetFileType(input) != FILE_TYPE_PIPE)
+    // A file never keeps a read waiting; a pipe has what PeekNamedPipe counts. Anything else (a
+    // console, a pipe that cannot be looked into, a broken one) counts as empty: the read that
+    // comes when the server is idle then waits, or tells the end.
+    if (GetFileType(input) == FILE_TYPE_DISK)
         return true;
     DWORD available = 0;
-    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr))
-        return true;  // a broken pipe: the next read tells the end
-    return available > 0;
+    return PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available > 0;
 }
 
 bool LspChannel::Write(const std::string& bytes) {
