@@ -255,6 +255,26 @@ def row_unknown_method(c):
         server.kill()
 
 
+def row_params_of_the_wrong_type(c):
+    server = c.server()
+    try:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        wrong = server.request("textDocument/hover", {"textDocument": {"uri": c.faulty_uri},
+                                                      "position": "line 1"})
+        broken_open = {"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                       "params": {"textDocument": {"uri": c.faulty_uri, "text": 5}}}
+        after = server.request("textDocument/hover", at(c.faulty_uri, 1, 2))
+        server.send(wrong, broken_open, after)
+        reply = server.reply_to(wrong)
+        assert reply.get("error", {}).get("code") == -32602, reply
+        reply = server.reply_to(after)
+        assert "JOBLIST: LOAD" in reply["result"]["contents"]["value"], reply
+        assert server.stop() == 0
+    finally:
+        server.kill()
+
+
 def row_cancelled_request(c):
     server = c.server()
     try:
@@ -434,8 +454,9 @@ def row_end_of_input(c):
 
 
 ROWS = [row_initialize, row_diagnostics_are_checks, row_malformed_messages, row_unknown_method,
-        row_cancelled_request, row_only_the_newest_text_is_checked, row_completion,
-        row_definition, row_hover, row_quick_fixes, row_semantic_tokens, row_project_file, row_end_of_input]
+        row_params_of_the_wrong_type, row_cancelled_request, row_only_the_newest_text_is_checked,
+        row_completion, row_definition, row_hover, row_quick_fixes, row_semantic_tokens,
+        row_project_file, row_end_of_input]
 
 
 def main():

@@ -352,13 +352,14 @@ class Server {
             if (registerWatchers_)
                 RegisterWatchers();
         } else if (method == "textDocument/didOpen") {
+            // Read whole before it is kept: a member of the wrong type leaves nothing behind.
             const Json& item = params.at("textDocument");
             std::string uri = item.at("uri").get<std::string>();
-            Document& document = documents_[uri];
-            document.path = PathOfUri(uri);
-            document.text = item.at("text").get<std::string>();
-            document.version = item.value("version", 0LL);
-            document.checked = false;
+            Document opened;
+            opened.path = PathOfUri(uri);
+            opened.text = item.at("text").get<std::string>();
+            opened.version = item.value("version", 0LL);
+            documents_[uri] = std::move(opened);
         } else if (method == "textDocument/didChange") {
             auto document = documents_.find(DocumentUri(params));
             if (document == documents_.end())
