@@ -1,6 +1,7 @@
 // Figure 6: what `joblist check` adds to the library's own session over a clean job list of
-// 1,000,000 lines, the command's reading pass (reading_warnings.cpp over the piece reader, the
-// command's own code) before the session, against the session alone.
+// 1,000,000 lines: the command's reading pass (reading_warnings.cpp over the piece reader) before
+// the session, and the session recorded line by line (line_recorder.h) into the warnings made of
+// each line (line_warnings.cpp), all of it the command's own code; against the session alone.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 
@@ -9,6 +10,8 @@
 
 #include "bench_support.h"
 #include "joblist.h"
+#include "line_recorder.h"
+#include "line_warnings.h"
 #include "listed_file_service.h"
 #include "reading_warnings.h"
 
@@ -44,7 +47,15 @@ void BM_CheckJobList(benchmark::State& state) {
         size_t leftOut = 0;
         long long pieces =
             joblist_tool::ReadingWarnings("check.job", jobList, diagnostics, leftOut);
-        if (pieces != kCheckLines || !diagnostics.empty() || !RunCheckSession(jobList))
+        bool readClean = diagnostics.empty();
+        // Whatever the lines' records hold (a note per channel argument where machine-switch
+        // mode is off) is what check would tell.
+        joblist_tool::LineWarnings warnings("check.job", diagnostics, 0, leftOut);
+        joblist_tool::LineRecorder recorder(jobList, false, warnings);
+        gJobObserver = &recorder;
+        bool ended = RunCheckSession(jobList);
+        gJobObserver = nullptr;
+        if (pieces != kCheckLines || recorder.Lines() != kCheckLines || !readClean || !ended)
             state.SkipWithError("the check did not read a clean job list to its end");
     }
 }

@@ -13,9 +13,6 @@ namespace {
 
 // Head, directory, backslash, file, after, " -NC=", name, " DISK", "#", comment.
 constexpr size_t kMaxPieces = 10;
-// Longer than any command line: a program and a comment of at most 499 characters each, a
-// directory of 127, an NC name of 35 and the fixed texts.
-constexpr size_t kObservedLineSize = 2048;
 
 // One command line: its pieces in their order, handed to a sink one by one. The order is written
 // once here for the three sinks: the bound, the copy in place and the list for the stream.
@@ -55,18 +52,13 @@ TextPiece SearchedPiece(const char* text) {
     return {text, text != nullptr ? strlen(text) : 0, false};
 }
 
-// Hands the line, as its pieces give it, to the observer; out of the writer's own frame, which
-// the shipped library keeps small.
+// Hands the line's pieces to the observer; out of the writer's own frame, which the shipped
+// library keeps small.
 [[gnu::noinline]] void ReportLine(const ProgramLine& line) {
-    char text[kObservedLineSize];
-    size_t length = 0;
-    line.Visit([&](const TextPiece& piece) {
-        size_t room = sizeof text - length;
-        size_t taken = piece.length < room ? piece.length : room;
-        memcpy(text + length, piece.text, taken);
-        length += taken;
-    });
-    gJobObserver->CommandLineWritten(text, length);
+    TextPiece pieces[kMaxPieces];
+    size_t count = 0;
+    line.Visit([&pieces, &count](const TextPiece& piece) { pieces[count++] = piece; });
+    gJobObserver->CommandLineWritten(pieces, count);
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* comma
             break;
         ++c;
     }
+    out->textAfterTokens = tokens == kMaxTokens && !EndsText(first);
     char* end = FinishCuts(c, first, out);
     // A token the line does not reach is empty: it points at the text's end.
     for (int16_t i = tokens; i < kMaxTokens; ++i)
@@ -217,9 +218,13 @@ int16_t LocateJobLineTokens(const char* line, JobLineTokens* out) {
         while (at < length && IsBlank(line[at]))
             ++at;
         out->trailing = at;
-        while (at < length && !EndsText(line[at]))
+        size_t end = at;
+        while (at < length && !EndsText(line[at])) {
             ++at;
-        out->trailingLength = at - out->trailing;
+            if (!IsBlank(line[at - 1]))
+                end = at;
+        }
+        out->trailingLength = end - out->trailing;
     }
     return out->count;
 }

@@ -16,7 +16,8 @@ struct JobLine {
     char* programArgument;
     char* channelArgument;
     char* extraArgument;
-    const char* comment;  // text after the first "#", inside the line's buffer; null when absent
+    const char* comment;   // text after the first "#", inside the line's buffer; null when absent
+    bool textAfterTokens;  // the text goes on after the fourth token: the split leaves it out
 };
 
 enum CommandKind : int16_t {
@@ -39,7 +40,8 @@ struct JobLineTokens {
     int16_t count;
     size_t offsets[4];
     size_t trailing;        // where text after the fourth token starts, which the split drops
-    size_t trailingLength;  // its length up to the end of the text; 0: there is none
+    size_t trailingLength;  // its length up to the end of the text, blanks after it not counted;
+                            // 0: there is none
     char split[kJobLineBufferSize];
 };
 

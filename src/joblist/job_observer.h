@@ -9,6 +9,7 @@
 
 #include "channels/channel_resolution.h"
 #include "joblist/program_path.h"
+#include "platform/stream.h"
 
 // Why a handled line wrote no command line, or what of it the library did not read as written.
 enum class LineNote : uint8_t {
@@ -18,8 +19,11 @@ enum class LineNote : uint8_t {
     kNoNcVariableService,      // no NC variable service could be bound for the NC: left out
     kNoFileService,            // a wildcard, and the host gave no file service to list it
     kListingNotRequested,      // a wildcard, but the listing could not be asked for
+    kNothingListed,            // a wildcard whose listing gave no program to write
     kChannelArgumentNotRead,   // machine-switch mode is off: LOAD/COPY ignore their channel
-    kExtraArgumentIgnored,     // a LOAD/COPY line's fourth token; a SELECT's other than DISK
+    kExtraArgumentIgnored,     // a LOAD/COPY line's fourth token, which they never read
+    kExtraArgumentNotDisk,     // a SELECT line's fourth token other than DISK: ignored
+    kTextAfterTokens,          // text after the fourth token, which the split leaves out
     kOtherWorkpiece,           // the scan: a SELECT line of another directory
     kNotScanned,               // the scan: it writes SELECT lines only
 };
@@ -48,11 +52,12 @@ class JobObserver {
     // The program path as the line's command lines carry it.
     virtual void ProgramResolved(const ProgramPath& path) { (void)path; }
     virtual void Note(LineNote note) { (void)note; }
-    // One command line handed to the CommandFile, without its line feed (and before the stream
-    // turns line feeds into CR LF where the platform's text files have them).
-    virtual void CommandLineWritten(const char* text, size_t length) {
-        (void)text;
-        (void)length;
+    // One command line handed to the CommandFile, as its pieces in order, without its line feed
+    // (and before the stream turns line feeds into CR LF where the platform's text files have
+    // them). A piece from the host or the job line may hold a line feed of its own.
+    virtual void CommandLineWritten(const platform::TextPiece* pieces, size_t count) {
+        (void)pieces;
+        (void)count;
     }
     // The line's result: JOB_DONE, or the code that ends the run.
     virtual void LineDone(int16_t result) { (void)result; }

@@ -93,6 +93,8 @@ int16_t DispatchJobLine(char* line, HostFileService* service, int16_t mode,
     int16_t parsed = ParseJobLine(line, &jobLine, &kind);
     if (parsed != JOB_DONE || kind == kNoCommand)
         return parsed;
+    if (jobLine.textAfterTokens)
+        ObserveNote(LineNote::kTextAfterTokens);
     if (kind == kSelectCommand && mode != JOB_MODE_SELECT) {
         ObserveNote(LineNote::kSelectOutsideSelectMode);
         return JOB_DONE;

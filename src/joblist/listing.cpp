@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "joblist/job_observer.h"
 #include "settings/settings.h"
 
 namespace {
@@ -47,14 +48,18 @@ void WriteListedCommands(platform::Stream& commandFile, const CommandForm& form,
                          ListedLineForm lineForm, const CommandTargets& targets, int first,
                          int end) {
     platform::Stream listing;
-    if (!listing.Open(gModuleSettings.ListingFilePath, platform::StreamMode::ReadText))
+    bool listed = false;
+    if (!listing.Open(gModuleSettings.ListingFilePath, platform::StreamMode::ReadText)) {
+        ObserveNote(LineNote::kNothingListed);
         return;
+    }
     char line[kListingLineSize];
     while (listing.ReadLine(line, sizeof line)) {
         const char* comment;
         const char* program = TakeListedProgram(line, lineForm, &comment);
         if (Skipped(program, lineForm))
             continue;
+        listed = true;
         // Plain: the read ends at the first line feed, and the program ends before it.
         TextPiece file = {program, strlen(program), true};
         for (int i = first; i < end; ++i) {
@@ -67,4 +72,6 @@ void WriteListedCommands(platform::Stream& commandFile, const CommandForm& form,
             }
         }
     }
+    if (!listed)
+        ObserveNote(LineNote::kNothingListed);
 }

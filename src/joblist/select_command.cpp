@@ -58,7 +58,7 @@ int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* servi
         gJobObserver->ProgramResolved(path);
     bool disk = text::EqualsIgnoreCase(extraArgument, "DISK");
     if (!disk && extraArgument[0] != '\0')
-        ObserveNote(LineNote::kExtraArgumentIgnored);
+        ObserveNote(LineNote::kExtraArgumentNotDisk);
     if (TestsRequested() && !PassesTests(service, ncName, channelNumber, path))
         return JOB_DONE;
 

@@ -10,7 +10,7 @@ import re
 import subprocess
 import sys
 
-VALUES = {"--mode": "select", "--format": "text", "--call-type": "0"}
+VALUES = {"--mode": "select", "--format": "text", "--call-type": "0", "--color": "never"}
 
 
 def complete(completion, words):

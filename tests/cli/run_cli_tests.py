@@ -147,9 +147,25 @@ def schema_failures(source, args, stdout):
     lines = [line for line in stdout.decode("utf-8").splitlines() if line.strip()]
     if len(lines) != 1:
         return [f"{chosen} output: expected one line on stdout, got {len(lines)}"]
-    errors = sorted(validator.iter_errors(json.loads(lines[0])), key=str)
-    return [f"{chosen} output breaks {path.name}: {error.message} at "
-            f"{'/'.join(map(str, error.absolute_path))}" for error in errors]
+    report = json.loads(lines[0])
+    errors = sorted(validator.iter_errors(report), key=str)
+    failures = [f"{chosen} output breaks {path.name}: {error.message} at "
+                f"{'/'.join(map(str, error.absolute_path))}" for error in errors]
+    return failures + analysis_failures(report)
+
+
+def analysis_failures(report):
+    """The analysis of a run accounts for every command line: those of its lines, in order, are
+    the run's, wherever a run has both."""
+    if not isinstance(report, dict) or report.get("linesLeftOut") != 0:
+        return []
+    if not isinstance(report.get("lines"), list) or not isinstance(report.get("commands"), list):
+        return []
+    written = [command for line in report["lines"] for command in line["commands"]]
+    appended = report["commands"][len(report["commands"]) - len(written):]
+    if written != appended:
+        return [f"the lines' commands {written} are not the run's {report['commands']}"]
+    return []
 
 
 def prepare_work(source, work):

@@ -34,6 +34,9 @@ struct LineRecord {
     std::vector<LineTarget> targets;
     std::string path;  // the program path as its command lines carry it; empty when none formed
     std::vector<ServiceQuestion> questions;
+    size_t commandLines = 0;  // handed to the CommandFile
+    // The CommandFile's lines they make (a line feed in a piece ends one), when the run keeps
+    // the texts (commandTexts).
     std::vector<std::string> commands;
     std::vector<LineNote> notes;
 
@@ -79,6 +82,8 @@ struct CoreRunRequest {
     // must not touch the library's CommandFile. Otherwise it reads the profile files the library
     // was loaded with, TempDir and all, as check does, which runs the core alone.
     bool ownFolder = false;
+    // Whether the records carry the command lines' texts, for a view; a check counts them only.
+    bool commandTexts = true;
 };
 
 // Runs the command's own core over the job list with every line recorded into the sink. False

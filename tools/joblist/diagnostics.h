@@ -70,31 +70,3 @@ constexpr size_t kKeptWarnings = 1000;
 std::string GccText(const JobDiagnostic& diagnostic);
 
 }  // namespace joblist_tool
-
-namespace joblist_tool {
-
-// The warnings about lines the library leaves out, or reads otherwise than they look.
-struct WarningKind {
-    const char* code;
-    const char* description;
-};
-
-constexpr WarningKind kWarningKinds[] = {
-    {"missing-program", "the program is not on the drive; the library leaves the line out"},
-    {"channel-not-assigned",
-     "the channel is not assigned on its NC; the library leaves the SELECT line out"},
-    {"nul-byte", "a NUL byte ends the line's text for the library"},
-    {"byte-order-mark", "a UTF-8 byte-order mark becomes part of the first command word"},
-    {"long-line", "a line over 499 characters is read in pieces, each taken as a line"},
-    {"cr-line-ends", "lines ended by CR alone are one line for the library"},
-    {"nothing-listed", "a wildcard or folder that matches no program: the line writes nothing"},
-    {"no-file-service", "a wildcard without the program drive to list it: the line writes nothing"},
-    {"literal-character", "only * is a wildcard; ? and the like are characters of the name"},
-    {"ignored-argument", "a token the library does not read"},
-    {"channel-not-read", "machine-switch mode is off: the channel argument is not read (a note)"},
-    {"no-nc-variable-service",
-     "the tests are on and no NC variable service is offered: SELECT lines are left out"},
-    {"no-workpiece-match", "the scan's workpiece directory matches no SELECT line"},
-};
-
-}  // namespace joblist_tool

@@ -18,6 +18,7 @@
 #include "ascii.h"
 #include "channels/channel_resolution.h"
 #include "commands.h"
+#include "explain_view.h"
 #include "file_kind.h"
 #include "job_check.h"
 #include "job_pieces.h"
@@ -28,6 +29,7 @@
 #include "sarif.h"
 #include "settings/settings.h"
 #include "suggest.h"
+#include "warning_table.h"
 
 namespace joblist_tool {
 namespace {
@@ -528,7 +530,7 @@ std::string LeftOutMessage(const std::string& name, size_t leftOut) {
 
 // Whether a view shows the lines of the analysis.
 bool ShowsLines(const Host& host) {
-    return host.options.json;
+    return host.options.json || host.options.explain;
 }
 
 // Hands on the records after line `after`: check's later runs read its blanked lines again.
@@ -567,7 +569,7 @@ class RunTally : public LineSink {
     void Line(const LineRecord& record) override {
         if (record.Has(LineNote::kNoNcVariableService))
             ++run_.unboundSelects;
-        run_.commandLines += record.commands.size();
+        run_.commandLines += record.commandLines;
         if (record.Has(LineNote::kOtherWorkpiece)) {
             if (run_.otherWorkpiece++ == 0)
                 run_.firstOther = record;
@@ -790,6 +792,8 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         host.diagnostics.ReportPrinted();
         if (!failure.empty())
             return status;
+    } else if (host.options.explain && recorded != nullptr) {
+        PrintExplanation(recorded->lines, UsesColor(host.options.color, stdout), stdout);
     } else if (WroteCommandFile(outcome.result)) {
         CopyCommandFile(NativePath(commandFile), stdout);
     }
@@ -824,16 +828,12 @@ void WarnNoWorkpieceMatch(const JobListFile& jobList, const std::string& workpie
     const LineRecord& first = *run.firstOther;
     JobLineTokens tokens;
     LocateJobLineTokens(first.piece.text.c_str(), &tokens);
-    run.warnings.push_back(JobDiagnostic{
-        jobList.name,
+    JobDiagnostic warning = WarningAt(
+        Warning::kNoWorkpieceMatch, jobList.name,
         first.piece.fileLine != 0 ? first.piece.fileLine : size_t(first.line),
-        first.piece.firstColumn + (tokens.count > 1 ? tokens.offsets[1] : 0),
-        Severity::kWarning,
-        "no SELECT line is of the workpiece directory " + workpiece + "; the scan writes nothing",
-        "no-workpiece-match",
-        {"the SELECT lines name " + named +
-         "; --workpiece takes one of them as it stands, with "
-         "its leading backslash"}});
+        first.piece.firstColumn + (tokens.count > 1 ? tokens.offsets[1] : 0), {workpiece});
+    warning.notes.push_back(WarningMessage(Warning::kWorkpieceNamed, {named}));
+    run.warnings.push_back(std::move(warning));
 }
 
 // Reports the library's run with the analysis of the core's run of the same job list, when the
@@ -897,6 +897,7 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         request.callType = kDefaultCallType;
         request.mode = host.options.mode;
         request.directory = host.options.defaultDirectory;
+        request.commandTexts = ShowsLines(host);
         RecordedRun run;
         LinesAfter after(checked.lines, blanked);
         RecordRun(host, jobList, request, KeptWarnings(checked.diagnostics), run,

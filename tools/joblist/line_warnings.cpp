@@ -1,10 +1,9 @@
 #include "line_warnings.h"
 
-#include <algorithm>
-
 #include "joblist.h"
 #include "joblist/job_line.h"
 #include "joblist/program_path.h"
+#include "warning_table.h"
 
 namespace joblist_tool {
 namespace {
@@ -30,82 +29,112 @@ char LiteralLookalike(const std::string& name) {
     return at == std::string::npos ? '\0' : name[at];
 }
 
+// The warning a note of the core gives, at which token; kNone for notes that are no warning
+// (a SELECT line left out by the run's mode, the scan's own choices).
+constexpr size_t kNone = size_t(-1);
+struct NoteWarning {
+    LineNote note;
+    Warning warning;
+    size_t token;
+};
+constexpr NoteWarning kNoteWarnings[] = {
+    {LineNote::kProgramNotFound, Warning::kMissingProgram, kProgramToken},
+    {LineNote::kChannelNotAssigned, Warning::kChannelNotAssigned, kChannelToken},
+    {LineNote::kNoNcVariableService, Warning::kNoNcVariableService, kChannelToken},
+    {LineNote::kNoFileService, Warning::kNoFileService, kProgramToken},
+    {LineNote::kListingNotRequested, Warning::kListingNotRequested, kProgramToken},
+    {LineNote::kNothingListed, Warning::kNothingListed, kProgramToken},
+    {LineNote::kExtraArgumentIgnored, Warning::kFourthTokenIgnored, kExtraToken},
+    {LineNote::kExtraArgumentNotDisk, Warning::kFourthTokenNotDisk, kExtraToken},
+    {LineNote::kTextAfterTokens, Warning::kTextAfterTokens, kNone},
+    {LineNote::kChannelArgumentNotRead, Warning::kChannelNotRead, kChannelToken},
+};
+
+const NoteWarning* WarningOf(LineNote note) {
+    for (const NoteWarning& entry : kNoteWarnings) {
+        if (entry.note == note)
+            return &entry;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-void LineWarnings::Add(const LineRecord& record, size_t offset, Severity severity, const char* code,
-                       std::string message, std::vector<std::string> notes) {
+void LineWarnings::Line(const LineRecord& record) {
+    if (next_ != nullptr)
+        next_->Line(record);
+    // A faulty line is an error of its own; most lines leave nothing out.
+    if (record.result != JOB_DONE || record.notes.empty())
+        return;
+    size_t due = 0;
+    for (LineNote note : record.notes)
+        due += WarningOf(note) != nullptr ? 1 : 0;
+    if (kept_ >= kKeptWarnings) {  // only counted: no need to place them
+        leftOut_ += due;
+        return;
+    }
+    JobLineTokens tokens;
+    LocateJobLineTokens(record.piece.text.c_str(), &tokens);
+    auto [directory, name] = DirectoryAndName(record.path);
+    const LineTarget* target = record.targets.empty() ? nullptr : &record.targets[0];
+    for (LineNote note : record.notes) {
+        const NoteWarning* entry = WarningOf(note);
+        if (entry == nullptr)
+            continue;
+        size_t offset = entry->token == kNone                  ? tokens.trailing
+                        : tokens.count > int16_t(entry->token) ? tokens.offsets[entry->token]
+                                                               : 0;
+        std::vector<std::string> arguments;
+        std::vector<std::string> notes;
+        switch (entry->warning) {
+            case Warning::kMissingProgram:
+                arguments = {name, directory};
+                if (char literal = LiteralLookalike(name)) {
+                    notes.push_back(WarningMessage(
+                        Warning::kLiteralCharacter,
+                        {std::string(1, kWildcardCharacter), std::string(1, literal)}));
+                }
+                break;
+            case Warning::kChannelNotAssigned:
+                arguments = {std::to_string(target != nullptr ? target->channel : 0),
+                             NcNamed(target != nullptr ? target->nc : "")};
+                break;
+            case Warning::kNoNcVariableService:
+                arguments = {NcNamed(target != nullptr ? target->nc : "")};
+                break;
+            case Warning::kNothingListed:
+                if (record.commandLines != 0)
+                    continue;  // an UNLOAD line's other targets listed something
+                arguments = {record.path};
+                break;
+            case Warning::kFourthTokenIgnored:
+            case Warning::kFourthTokenNotDisk:
+                arguments = {tokens.split + tokens.offsets[kExtraToken], LineNoteText(note)};
+                break;
+            case Warning::kTextAfterTokens:
+                arguments = {record.piece.text.substr(tokens.trailing, tokens.trailingLength),
+                             LineNoteText(note)};
+                break;
+            default:
+                arguments = {LineNoteText(note)};
+                break;
+        }
+        Add(record, offset, entry->warning, arguments, std::move(notes));
+    }
+}
+
+void LineWarnings::Add(const LineRecord& record, size_t offset, Warning warning,
+                       const std::vector<std::string>& arguments, std::vector<std::string> notes) {
     if (kept_ >= kKeptWarnings) {
         ++leftOut_;
         return;
     }
     ++kept_;
     size_t line = record.piece.fileLine != 0 ? record.piece.fileLine : size_t(record.line);
-    diagnostics_.push_back(JobDiagnostic{file_, line, record.piece.firstColumn + offset, severity,
-                                         std::move(message), code, std::move(notes)});
-}
-
-void LineWarnings::Line(const LineRecord& record) {
-    if (next_ != nullptr)
-        next_->Line(record);
-    if (record.result != JOB_DONE)
-        return;  // a faulty line is an error of its own; the end of the run holds no line
-    JobLineTokens tokens;
-    LocateJobLineTokens(record.piece.text.c_str(), &tokens);
-    auto at = [&](size_t token) {
-        return tokens.count > int16_t(token) ? tokens.offsets[token] : 0;
-    };
-    auto [directory, name] = DirectoryAndName(record.path);
-    const LineTarget* target = record.targets.empty() ? nullptr : &record.targets[0];
-
-    if (record.Has(LineNote::kProgramNotFound)) {
-        std::vector<std::string> notes;
-        if (char literal = LiteralLookalike(name)) {
-            notes.push_back(std::string("only '") + kWildcardCharacter + "' is a wildcard; '" +
-                            literal + "' is a character of the name");
-        }
-        Add(record, at(kProgramToken), Severity::kWarning, "missing-program",
-            "program " + name + " is not in " + directory +
-                " on the drive; the library leaves the line out",
-            notes);
-    }
-    if (record.Has(LineNote::kChannelNotAssigned) && target != nullptr) {
-        Add(record, at(kChannelToken), Severity::kWarning, "channel-not-assigned",
-            "channel " + std::to_string(target->channel) + " of " + NcNamed(target->nc) +
-                " is not assigned; the library leaves the SELECT line out");
-    }
-    if (record.Has(LineNote::kNoNcVariableService) && target != nullptr) {
-        Add(record, at(kChannelToken), Severity::kWarning, "channel-not-assigned",
-            "no NC variable service for " + NcNamed(target->nc) +
-                "; the library leaves the SELECT line out");
-    }
-    if (record.Has(LineNote::kNoFileService)) {
-        Add(record, at(kProgramToken), Severity::kWarning, "no-file-service",
-            "no program drive (--drive) lists the wildcard; the line writes nothing");
-    }
-    if (record.Has(LineNote::kListingNotRequested)) {
-        Add(record, at(kProgramToken), Severity::kWarning, "nothing-listed",
-            LineNoteText(LineNote::kListingNotRequested));
-    }
-    bool listed = HoldsWildcard(record.path.c_str()) && !record.Has(LineNote::kNoFileService) &&
-                  !record.Has(LineNote::kListingNotRequested);
-    if (listed && record.commands.empty() && !record.Has(LineNote::kSelectOutsideSelectMode)) {
-        Add(record, at(kProgramToken), Severity::kWarning, "nothing-listed",
-            "no program on the drive matches " + record.path + "; the line writes nothing");
-    }
-    if (record.Has(LineNote::kExtraArgumentIgnored)) {
-        Add(record, at(kExtraToken), Severity::kWarning, "ignored-argument",
-            "'" + std::string(tokens.split + tokens.offsets[kExtraToken]) +
-                "': " + LineNoteText(LineNote::kExtraArgumentIgnored));
-    }
-    if (tokens.trailingLength != 0) {
-        std::string rest = record.piece.text.substr(tokens.trailing, tokens.trailingLength);
-        Add(record, tokens.trailing, Severity::kWarning, "ignored-argument",
-            "'" + rest + "': the library reads no more than four tokens and leaves this out");
-    }
-    if (record.Has(LineNote::kChannelArgumentNotRead)) {
-        Add(record, at(kChannelToken), Severity::kNote, "channel-not-read",
-            LineNoteText(LineNote::kChannelArgumentNotRead));
-    }
+    JobDiagnostic diagnostic =
+        WarningAt(warning, file_, line, record.piece.firstColumn + offset, arguments);
+    diagnostic.notes = std::move(notes);
+    diagnostics_.push_back(std::move(diagnostic));
 }
 
 }  // namespace joblist_tool

@@ -7,6 +7,7 @@
 
 #include "analysis.h"
 #include "diagnostics.h"
+#include "warning_table.h"
 
 namespace joblist_tool {
 
@@ -25,8 +26,8 @@ class LineWarnings : public LineSink {
     void Line(const LineRecord& record) override;
 
   private:
-    void Add(const LineRecord& record, size_t offset, Severity severity, const char* code,
-             std::string message, std::vector<std::string> notes = {});
+    void Add(const LineRecord& record, size_t offset, Warning warning,
+             const std::vector<std::string>& arguments, std::vector<std::string> notes);
 
     std::string file_;
     std::vector<JobDiagnostic>& diagnostics_;

@@ -66,6 +66,11 @@ options:
   --panel-tempdir         write the CommandFile and the ListingFile in the
                           panel's TempDir, as the panel does, instead of a
                           private folder removed at exit
+  --explain               print a table instead of the CommandFile: each job
+                          line beside the command lines it wrote, or why it
+                          wrote none, and what the services answered for it
+  --color WHEN            colour the table: auto (on a terminal, unless
+                          NO_COLOR is set), always or never           (auto)
 )";
 
 const char kScanHelp[] = R"(usage: joblist [common options] scan JOBLIST --workpiece DIR [options]
@@ -211,6 +216,17 @@ CLI::Validator ModeValidator() {
                   });
 }
 
+CLI::Validator ColorValidator() {
+    const std::map<std::string, ColorWhen> names = {
+        {"auto", ColorWhen::kAuto}, {"always", ColorWhen::kAlways}, {"never", ColorWhen::kNever}};
+    return Worded(
+        CLI::CheckedTransformer(names),
+        [](const std::string& value) {
+            return "--color needs auto, always or never, not '" + value + "'";
+        },
+        [names](const std::string& value) { return names.count(value) != 0; });
+}
+
 CLI::Validator CallTypeValidator() {
     return Worded(CLI::Range(kInt16Min, kInt16Max), [](const std::string& value) {
         return "--call-type needs a number from -32768 to 32767, not '" + value + "'";
@@ -253,6 +269,8 @@ class CommandLine {
         Value(run->add_option("--mode", options.mode))->transform(ModeValidator());
         Value(run->add_option("-o,--output", options.output));
         Flag(*run, "--panel-tempdir");
+        Flag(*run, "--explain");
+        Value(run->add_option("--color", options.color))->transform(ColorValidator());
 
         CLI::App* scan = app_.get_subcommand("scan");
         Format(scan, {"text", "json", "sarif"});
@@ -340,6 +358,7 @@ class CommandLine {
         options_.trace = trace_->count() > 0 || (trace != nullptr && std::strcmp(trace, "1") == 0);
         options_.dryRun = Count(command, "--dry-run");
         options_.panelTempDir = Count(command, "--panel-tempdir");
+        options_.explain = Count(command, "--explain");
         options_.json = options_.format == OutputFormat::kJson;
         // What no option gave comes from the project file above the job list (project_file.h).
         ApplyProjectFile(options_);

@@ -19,6 +19,9 @@ constexpr int kJsonSchemaVersion = 1;
 
 enum class OutputFormat { kText, kJson, kSarif, kHtml };
 
+// --color: on a terminal unless NO_COLOR is set, always, or never.
+enum class ColorWhen { kAuto, kAlways, kNever };
+
 // The host's usual values for the open and step calls.
 constexpr int kDefaultCallType = 0;
 constexpr int kDefaultMode = 2;
@@ -47,6 +50,8 @@ struct Options {
     bool dryRun = false;  // merge --dry-run: show what the merge would change, change nothing
     std::string output;   // run, scan --output: where the CommandFile is kept; default nowhere
     bool panelTempDir = false;  // --panel-tempdir: the panel's TempDir instead of a private one
+    bool explain = false;       // run --explain: each job line beside what it wrote
+    ColorWhen color = ColorWhen::kAuto;
 };
 
 struct Host;

@@ -10,6 +10,7 @@
 #include "json.h"
 #include "options.h"
 #include "result_codes.h"
+#include "warning_table.h"
 
 namespace joblist_tool {
 namespace {

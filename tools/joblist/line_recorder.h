@@ -1,0 +1,89 @@
+// The observer that makes the records of a run of the core: a line is opened by its read and
+// handed to the sink with its result, and what the services are asked in between belongs to it.
+// The pieces of the job list are read along, one for each line the library reads, so that each
+// record knows its place in the file.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "analysis.h"
+#include "service_events.h"
+#include "settings/settings.h"
+
+namespace joblist_tool {
+
+class LineRecorder final : public JobObserver, public ServiceEvents {
+  public:
+    LineRecorder(const std::string& jobListPath, bool commandTexts, LineSink& sink)
+        : pieces_(jobListPath), sink_(sink), commandTexts_(commandTexts) {}
+
+    long long Lines() const { return count_; }
+
+    // The record is emptied, not made anew: its strings and lists keep their room from line to
+    // line, so that a long job list costs no allocation per line.
+    void LineRead(int16_t, const char* line) override {
+        record_.line = ++count_;
+        record_.result = 0;
+        record_.resolved = record_.machineSwitch = false;
+        record_.targets.clear();
+        record_.path.clear();
+        record_.questions.clear();
+        record_.commandLines = 0;
+        record_.commands.clear();
+        record_.notes.clear();
+        if (!pieces_.Next(record_.piece))  // the file changed under the run: the read is all
+            record_.piece = JobPiece{line, 0, 1};
+        open_ = true;
+    }
+    void NcTargets(const NcTargetList& list, int count, bool machineSwitch) override {
+        record_.resolved = true;
+        record_.machineSwitch = machineSwitch;
+        for (int i = 0; i < count; ++i)
+            record_.targets.push_back(LineTarget{machineSwitch ? list.entries[i] : "", -1});
+    }
+    void SelectChannel(const char* ncName, int32_t channelNumber) override {
+        record_.resolved = true;
+        record_.machineSwitch = MachineSwitchOn();
+        record_.targets.push_back(LineTarget{ncName, channelNumber});
+    }
+    void ProgramResolved(const ProgramPath& path) override {
+        record_.path.assign(path.directoryPart, path.directoryLength);
+        record_.path += '\\';
+        record_.path.append(path.filePart, path.fileLength);
+    }
+    void Note(LineNote note) override { record_.notes.push_back(note); }
+    // As lines of the CommandFile: a line feed from the host's directory or a comment that
+    // kept the job line's own ends one.
+    void CommandLineWritten(const platform::TextPiece* pieces, size_t count) override {
+        ++record_.commandLines;
+        if (!commandTexts_)
+            return;
+        std::string line;
+        for (size_t i = 0; i < count; ++i)
+            line.append(pieces[i].text, pieces[i].length);
+        for (size_t end; (end = line.find('\n')) != std::string::npos; line.erase(0, end + 1))
+            record_.commands.push_back(line.substr(0, end));
+        record_.commands.push_back(std::move(line));
+    }
+    void LineDone(int16_t result) override {
+        record_.result = result;
+        open_ = false;
+        sink_.Line(record_);
+    }
+    void Asked(const char* service, const std::string& question,
+               const std::string& answer) override {
+        if (open_)
+            record_.questions.push_back(ServiceQuestion{service, question, answer});
+    }
+
+  private:
+    PieceReader pieces_;
+    LineSink& sink_;
+    bool commandTexts_;
+    LineRecord record_;
+    long long count_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace joblist_tool
