@@ -1,7 +1,7 @@
 // Figure 6: what `joblist check` adds to the library's own session over a clean job list of
-// 1,000,000 lines: the command's reading pass (reading_warnings.cpp over the piece reader) before
-// the session, and the session recorded line by line (line_recorder.h) into the warnings made of
-// each line (line_warnings.cpp), all of it the command's own code; against the session alone.
+// 1,000,000 lines: the session recorded line by line (line_recorder.h, which reads the pieces
+// along), each record's piece through the reading checks (reading_warnings.cpp) and its notes
+// made warnings (line_warnings.cpp), all of it the command's own code; against the session alone.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 
@@ -39,23 +39,36 @@ bool RunCheckSession(const std::string& jobList) {
     return result == JOB_END;
 }
 
+// The reading checks of each record's piece, as check's own sink makes them.
+class ReadingSink : public joblist_tool::LineSink {
+  public:
+    explicit ReadingSink(joblist_tool::ReadingChecks& checks) : checks_(checks) {}
+    void Line(const joblist_tool::LineRecord& record) override {
+        checks_.Piece(record.piece, record.line);
+    }
+
+  private:
+    joblist_tool::ReadingChecks& checks_;
+};
+
 void BM_CheckJobList(benchmark::State& state) {
     bench::UseSettings(true, false);
     const std::string& jobList = CheckJobList();
     for (auto _ : state) {
         std::vector<joblist_tool::JobDiagnostic> diagnostics;
         size_t leftOut = 0;
-        long long pieces =
-            joblist_tool::ReadingWarnings("check.job", jobList, diagnostics, leftOut);
-        bool readClean = diagnostics.empty();
-        // Whatever the lines' records hold (a note per channel argument where machine-switch
-        // mode is off) is what check would tell.
-        joblist_tool::LineWarnings warnings("check.job", diagnostics, 0, leftOut);
+        // What check's sink chain does with each record: the reading checks of its piece, then
+        // the warnings of its notes (a note per channel argument where machine-switch mode is
+        // off, which check would tell).
+        std::vector<joblist_tool::JobDiagnostic> readingDiagnostics;
+        joblist_tool::ReadingChecks reading("check.job", readingDiagnostics, leftOut);
+        ReadingSink pieces(reading);
+        joblist_tool::LineWarnings warnings("check.job", diagnostics, 0, leftOut, &pieces);
         joblist_tool::LineRecorder recorder(jobList, false, warnings);
         gJobObserver = &recorder;
         bool ended = RunCheckSession(jobList);
         gJobObserver = nullptr;
-        if (pieces != kCheckLines || recorder.Lines() != kCheckLines || !readClean || !ended)
+        if (recorder.Lines() != kCheckLines || !readingDiagnostics.empty() || !ended)
             state.SkipWithError("the check did not read a clean job list to its end");
     }
 }

@@ -12,10 +12,14 @@
 
 namespace {
 
-constexpr const char* kSettingsFile = "tav.ini";
+constexpr const char* kSettingsFile = kSettingsFileName;
 constexpr const char* kProviderLibraryPath = "..\\opdesk\\kelp32.dll";
-constexpr int kLanguageCodeSize = 16;
-constexpr int kLanguageFileNameSize = 64;
+
+}  // namespace
+
+StartupReadings gStartupReadings;
+
+namespace {
 
 NcVariableClient* AllocateClient() {
     if (platform::faults::Fails(platform::FaultOperation::ClientAllocation))
@@ -33,35 +37,33 @@ int ModuleStartup() {
     // The channel loader asks each NC's keys again for every channel on it: one call each.
     ProfileMemo memo;
 
-    UINT ignoreMissing =
+    StartupReadings& read = gStartupReadings;
+    read = StartupReadings{};
+    read.ignoreMissingProgramAndChan =
         gProfileBinding.ReadProfileInt("Program", "IgnoreMissingProgramAndChan", 0, kSettingsFile);
-    gModuleSettings.SkipExistenceCheck = ignoreMissing == 0 ? 1 : 0;
+    gModuleSettings.SkipExistenceCheck = read.ignoreMissingProgramAndChan == 0 ? 1 : 0;
 
-    char machineName[kMachineNameReadSize] = {};
-    gProfileBinding.ReadProfileString("GLOBAL", "DornMachineName", "", machineName,
-                                      sizeof machineName, kSettingsFile);
+    gProfileBinding.ReadProfileString("GLOBAL", "DornMachineName", "", read.machineName,
+                                      sizeof read.machineName, kSettingsFile);
     gModuleSettings.MachineSwitchMode =
-        text::EqualsIgnoreCase(machineName, "MachineSwitch") ? 1 : 0;
+        text::EqualsIgnoreCase(read.machineName, "MachineSwitch") ? 1 : 0;
 
     gProfileBinding.ReadProfileString("DIRECTORIES", "TempDir", "d:\\tmp",
                                       gModuleSettings.TempDirectory, kTempDirectoryReadSize,
                                       kSettingsFile);
     // A TempDir too long for "\job_tmp.in" leaves the path empty rather than cut: a cut path
     // would name another file. Wildcard lines then find no listing.
-    if (!text::JoinBounded(gModuleSettings.ListingFilePath, gModuleSettings.TempDirectory,
-                           "\\job_tmp.in")) {
+    if (!FormListingFilePath(gModuleSettings.TempDirectory, gModuleSettings.ListingFilePath))
         gModuleSettings.ListingFilePath[0] = '\0';
-    }
     gModuleSettings.ChannelTablePointer = nullptr;
 
-    char languageCode[kLanguageCodeSize] = {};
-    gProfileBinding.ReadProfileString("Language", "Language", "gr", languageCode,
-                                      sizeof languageCode, kSettingsFile);
-    char languageFileName[kLanguageFileNameSize];
-    text::JoinBounded(languageFileName, "chan_", languageCode);
-    text::AppendBounded(languageFileName, ".txt");
+    gProfileBinding.ReadProfileString("Language", "Language", "gr", read.languageCode,
+                                      sizeof read.languageCode, kSettingsFile);
+    text::JoinBounded(read.languageFileName, "chan_", read.languageCode);
+    text::AppendBounded(read.languageFileName, ".txt");
 
-    LoadChannelTable("NetNames.ini", languageFileName, &gModuleSettings.ChannelTablePointer);
+    LoadChannelTable(kNetworkNamesFileName, read.languageFileName,
+                     &gModuleSettings.ChannelTablePointer);
 
     gModuleSettings.VariableClient = AllocateClient();
     return 1;

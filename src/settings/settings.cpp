@@ -1,10 +1,19 @@
 // The settings record and the binding of the profile functions.
 #include "settings/settings.h"
 
+#include "common/text.h"
 #include "profile/profile_files.h"
 
 ModuleSettings gModuleSettings;
 ProfileBinding gProfileBinding;
+
+bool FormListingFilePath(const char* tempDirectory, char* path) {
+    char built[kPathFieldSize];
+    if (!text::JoinBounded(built, tempDirectory, "\\job_tmp.in"))
+        return false;
+    text::CopyBounded(path, kPathFieldSize, built);
+    return true;
+}
 
 void BindProfileFunctions(const char* providerLibraryPath) {
     gProfileBinding.ProviderLibrary = platform::OpenLibrary(providerLibraryPath);

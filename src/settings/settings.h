@@ -39,6 +39,10 @@ inline bool MachineSwitchOn() {
     return gModuleSettings.MachineSwitchMode != 0;
 }
 
+// "<tempDirectory>\job_tmp.in" into a field of kPathFieldSize; false (path untouched) when it
+// would not fit.
+bool FormListingFilePath(const char* tempDirectory, char* path);
+
 // Loads the provider library named by the path and binds its two functions, or the core's reader.
 void BindProfileFunctions(const char* providerLibraryPath);
 // Unloads the provider library, if one is bound.

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The bash completion of joblist against the command itself: every option it offers for a
-command is accepted by that command, every other option of the command line is refused, and the
-command names complete. The commands are taken from the command list of "joblist --help", which
-the command makes from its one table of commands. Catches a completion file that drifted from the
-command's tables."""
+command is accepted by that command, every other option of the command line is refused, the
+formats completed after --format are those the command takes, and the command names complete.
+The commands are taken from the command list of "joblist --help", which the command makes from
+its one table of commands. Catches a completion file that drifted from the command's tables."""
 
 import argparse
 import re
@@ -57,6 +57,16 @@ def main():
             if status != expected:
                 failures.append(f"{' '.join(line[1:])}: exit status {status}, expected {expected}"
                                 f" ({'offered' if expected == 0 else 'not offered'})")
+    # The formats completed after --format are those the command takes.
+    formats = ("text", "json", "sarif", "html")
+    for command in (c for c in commands if "--format" in offered[c]):
+        completed = complete(options.completion, ["joblist", command, "--format", "''"])
+        for name in formats:
+            line = [options.tool, command, "--format", name, "--help"]
+            status = subprocess.run(line, capture_output=True).returncode
+            if status != (0 if name in completed else 2):
+                failures.append(f"{' '.join(line[1:])}: exit status {status}, but --format "
+                                f"completes to {sorted(completed)}")
     for failure in failures:
         print(failure)
     sys.exit(1 if failures else 0)

@@ -78,9 +78,9 @@ bool SetUpPrivateTemp(Host& host, std::string& error) {
     if (!host.privateTemp->Create(host.options.panel, host.settings.languageFileName, error))
         return false;
     const std::string& folder = host.privateTemp->TempDirectory();
-    std::string listing = folder + "\\job_tmp.in";
+    char listing[kPathFieldSize];
     if (folder.size() >= size_t(kTempDirectoryReadSize) ||
-        listing.size() >= size_t(kPathFieldSize)) {
+        !FormListingFilePath(folder.c_str(), listing)) {
         error = "the private temporary folder " + folder +
                 " is too long for the library's TempDir; set " + kTemporaryVariable +
                 " to a shorter folder, or give --panel-tempdir";

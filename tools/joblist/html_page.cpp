@@ -57,8 +57,16 @@ HtmlPage::HtmlPage(const std::string& title, const std::string& styles) {
         HtmlText(title) + "</title>\n<style>" + kBaseStyles + styles + "</style>\n</head>\n";
 }
 
+std::string HtmlPage::Opening() const {
+    return head_ + "<body>\n" + body_;
+}
+
+const char* HtmlPage::Closing() {
+    return "</body>\n</html>\n";
+}
+
 std::string HtmlPage::Finish() const {
-    return head_ + "<body>\n" + body_ + "</body>\n</html>\n";
+    return Opening() + Closing();
 }
 
 }  // namespace joblist_tool

@@ -20,6 +20,10 @@ class HtmlPage {
         body_ += markup;
         return *this;
     }
+    // The page up to the markup added so far, and its end: a view that writes its page in parts,
+    // as they are made, holds no more than one part at a time.
+    std::string Opening() const;
+    static const char* Closing();
     std::string Finish() const;
 
   private:

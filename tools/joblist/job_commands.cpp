@@ -21,6 +21,7 @@
 #include "explain_view.h"
 #include "file_kind.h"
 #include "job_check.h"
+#include "job_pages.h"
 #include "job_pieces.h"
 #include "json.h"
 #include "line_warnings.h"
@@ -514,6 +515,12 @@ std::string LineCount(long long count) {
     return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
+// The result of a session in the public header's words, with the lines it read.
+std::string SessionSummary(const SessionOutcome& outcome) {
+    return std::string(ResultMeaning(outcome.result)) + " (" + std::to_string(outcome.result) +
+           "), " + LineCount(outcome.lines);
+}
+
 // The CommandFile for a message: its path, or why the library formed none.
 std::string CommandFileShown(const std::string& commandFile) {
     if (commandFile.empty())
@@ -530,20 +537,26 @@ std::string LeftOutMessage(const std::string& name, size_t leftOut) {
 
 // Whether a view shows the lines of the analysis.
 bool ShowsLines(const Host& host) {
-    return host.options.json || host.options.explain;
+    return host.options.json || host.options.explain || host.options.format == OutputFormat::kHtml;
 }
 
-// Hands on the records after line `after`: check's later runs read its blanked lines again.
-class LinesAfter : public LineSink {
+// check's own look at each line past the blanked ones (its later runs read them again): the
+// reading warnings of its piece, and the line kept for a view.
+class CheckedLines : public LineSink {
   public:
-    LinesAfter(LineSink& next, long long after) : next_(next), after_(after) {}
+    CheckedLines(ReadingChecks& reading, KeptLines* kept, long long after)
+        : reading_(reading), kept_(kept), after_(after) {}
     void Line(const LineRecord& record) override {
-        if (record.line > after_)
-            next_.Line(record);
+        if (record.line <= after_)
+            return;
+        reading_.Piece(record.piece, record.line);
+        if (kept_ != nullptr)
+            kept_->Line(record);
     }
 
   private:
-    LineSink& next_;
+    ReadingChecks& reading_;
+    KeptLines* kept_;
     long long after_;
 };
 
@@ -781,14 +794,22 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         host.diagnostics.ReportPrinted();
         return status;
     }
-    // SARIF takes the place of the CommandFile on stdout; the summary stays on stderr. A failure
-    // is told first, so that the log holds it.
-    if (host.options.format == OutputFormat::kSarif) {
+    // SARIF or the page takes the place of the CommandFile on stdout; the summary stays on
+    // stderr. A failure is told first, so that the log holds it.
+    bool page = host.options.format == OutputFormat::kHtml;
+    if (host.options.format == OutputFormat::kSarif || page) {
         if (leftOut > 0)
             host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
         if (!failure.empty())
             host.diagnostics.Error(failure);
-        std::printf("%s\n", SarifLog(diagnostics, status, host.diagnostics).c_str());
+        if (page) {
+            JobPageWriter writer(stdout, command, jobList.name);
+            writer.File({jobList.name, SessionSummary(outcome), failure, kept, &diagnostics,
+                         leftOut, recorded != nullptr ? &recorded->lines : nullptr});
+            writer.Finish(status);
+        } else {
+            std::printf("%s\n", SarifLog(diagnostics, status, host.diagnostics).c_str());
+        }
         host.diagnostics.ReportPrinted();
         if (!failure.empty())
             return status;
@@ -798,7 +819,7 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         CopyCommandFile(NativePath(commandFile), stdout);
     }
     std::fflush(stdout);
-    if (host.options.format != OutputFormat::kSarif) {
+    if (host.options.format == OutputFormat::kText) {
         PrintDiagnostics(diagnostics, stderr);
         if (leftOut > 0)
             host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
@@ -808,9 +829,8 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
         return status;
     }
     if (RanToTheEnd(outcome.result)) {
-        std::fprintf(stderr, "%s: %s (%d), %s\n", ControlsEscaped(jobList.name).c_str(),
-                     ResultMeaning(outcome.result), outcome.result,
-                     LineCount(outcome.lines).c_str());
+        std::fprintf(stderr, "%s: %s\n", ControlsEscaped(jobList.name).c_str(),
+                     SessionSummary(outcome).c_str());
     }
     if (!kept.empty())
         std::fprintf(stderr, "CommandFile: %s\n", ControlsEscaped(kept).c_str());
@@ -872,8 +892,8 @@ bool NeedsOneJobList(const Host& host, const char* command) {
 CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
     size_t unboundSelects = 0;
-    long long pieces =
-        ReadingWarnings(jobList.name, jobList.path, checked.diagnostics, checked.warningsLeftOut);
+    // The pieces are read along with the runs, so the file is read once for both.
+    ReadingChecks reading(jobList.name, checked.diagnostics, checked.warningsLeftOut);
     long long size = 0;
     KindOf(jobList.path, &size);
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
@@ -899,9 +919,8 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         request.directory = host.options.defaultDirectory;
         request.commandTexts = ShowsLines(host);
         RecordedRun run;
-        LinesAfter after(checked.lines, blanked);
-        RecordRun(host, jobList, request, KeptWarnings(checked.diagnostics), run,
-                  ShowsLines(host) ? &after : nullptr, false);
+        CheckedLines lines(reading, ShowsLines(host) ? &checked.lines : nullptr, blanked);
+        RecordRun(host, jobList, request, KeptWarnings(checked.diagnostics), run, &lines, false);
         if (!run.made) {
             checked.finalResult = JOB_COMMANDFILE_UNOPENABLE;
             break;
@@ -921,7 +940,7 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         checked.faultJson.push_back(FaultJson(outcome, piece, fault));
         ++checked.faults;
         // A fault at or before the blanked lines would repeat for ever; the file changed under us.
-        if (!piece || outcome.lines <= blanked || outcome.lines >= pieces)
+        if (!piece || outcome.lines <= blanked || !PieceAt(jobList.path, outcome.lines + 1))
             break;
         copied += size;
         if (checked.faults == kMaxFaults || copied > budget) {
@@ -1038,6 +1057,11 @@ int CheckCommand(Host& host) {
     std::vector<JobDiagnostic> all;
     std::vector<std::string> failures;
     bool sarif = host.options.format == OutputFormat::kSarif;
+    std::optional<JobPageWriter> page;
+    if (host.options.format == OutputFormat::kHtml)
+        page.emplace(
+            stdout, "check",
+            files.size() == 1 ? files[0].name : std::to_string(files.size()) + " job lists");
     for (const JobListFile& jobList : files) {
         // A job list that cannot be read is told in its turn; the others are checked all the
         // same, and the exit status says at the end that one was missing.
@@ -1046,6 +1070,8 @@ int CheckCommand(Host& host) {
             status = std::max(status, kExitUsage);
             if (!sarif)
                 host.diagnostics.Error(failures.back());
+            if (page)
+                page->File({jobList.name, "not checked", failures.back(), "", nullptr, 0, nullptr});
             continue;
         }
         CheckedFile checked = CheckJobListIn(host, jobList, known);
@@ -1077,7 +1103,12 @@ int CheckCommand(Host& host) {
             fileJson.push_back(file);
             continue;
         }
-        PrintDiagnostics(checked.diagnostics, stdout);
+        if (page)
+            page->File({jobList.name, CheckSummary(checked),
+                        fileStatus == kExitSetup ? failures.back() : "", "", &checked.diagnostics,
+                        checked.warningsLeftOut, &checked.lines});
+        else
+            PrintDiagnostics(checked.diagnostics, stdout);
         std::fflush(stdout);  // each file's findings before its summary, also through a pipe
         if (fileStatus == kExitSetup)
             host.diagnostics.Error(failures.back());
@@ -1085,6 +1116,8 @@ int CheckCommand(Host& host) {
             std::fprintf(stderr, "%s: %s\n", ControlsEscaped(jobList.name).c_str(),
                          CheckSummary(checked).c_str());
     }
+    if (page)
+        page->Finish(status);
     if (sarif) {
         for (const std::string& failure : failures)
             host.diagnostics.Error(failure);

@@ -60,7 +60,8 @@ options:
   --mode MODE             select (2): LOAD/COPY and SELECT commands;
                           unload (3): UNLOAD commands; load (0): LOAD/COPY
                           only; or a number                         (select)
-  --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
+  --format FORMAT         text, json (as --json), sarif (SARIF 2.1.0) or html:
+                          one self-contained page of the lines
   --output FILE, -o FILE  keep the CommandFile at FILE (with an appending
                           call type, FILE is what is appended to)
   --panel-tempdir         write the CommandFile and the ListingFile in the
@@ -82,7 +83,8 @@ options:
   --workpiece DIR         the workpiece directory, e.g. \WKS.DIR\SHAFT.WPD
                           (slashes are taken as backslashes)
   --name NAME             CommandFile name       (the job list's base name)
-  --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
+  --format FORMAT         text, json (as --json), sarif (SARIF 2.1.0) or html:
+                          one self-contained page of the lines
   --output FILE, -o FILE  keep the CommandFile at FILE
   --panel-tempdir         write the CommandFile in the panel's TempDir, as the
                           panel does, instead of a private folder
@@ -99,7 +101,8 @@ any line is faulty.
 options:
   --default-directory DIR directory of bare program names         (\MPF.DIR)
   --mode MODE             as for run                                (select)
-  --format FORMAT         text, json (as --json) or sarif (SARIF 2.1.0)
+  --format FORMAT         text, json (as --json), sarif (SARIF 2.1.0) or html:
+                          one self-contained page of the lines
   --panel-tempdir         write the CommandFile and the ListingFile in the
                           panel's TempDir instead of a private folder
 )";
@@ -262,7 +265,7 @@ class CommandLine {
         for (const Command& entry : Commands())
             Subcommand(entry.name);
         CLI::App* run = app_.get_subcommand("run");
-        Format(run, {"text", "json", "sarif"});
+        Format(run, {"text", "json", "sarif", "html"});
         Value(run->add_option("--call-type", options.callType))->check(CallTypeValidator());
         Value(run->add_option("--name", options.name));
         Value(run->add_option("--default-directory", options.defaultDirectory));
@@ -273,14 +276,14 @@ class CommandLine {
         Value(run->add_option("--color", options.color))->transform(ColorValidator());
 
         CLI::App* scan = app_.get_subcommand("scan");
-        Format(scan, {"text", "json", "sarif"});
+        Format(scan, {"text", "json", "sarif", "html"});
         Value(scan->add_option("--workpiece", options.workpiece));
         Value(scan->add_option("--name", options.name));
         Value(scan->add_option("-o,--output", options.output));
         Flag(*scan, "--panel-tempdir");
 
         CLI::App* check = app_.get_subcommand("check");
-        Format(check, {"text", "json", "sarif"});
+        Format(check, {"text", "json", "sarif", "html"});
         Value(check->add_option("--default-directory", options.defaultDirectory));
         Value(check->add_option("--mode", options.mode))->transform(ModeValidator());
         Flag(*check, "--panel-tempdir");

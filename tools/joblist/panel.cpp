@@ -5,7 +5,6 @@
 #include "panel.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -19,42 +18,13 @@
 namespace joblist_tool {
 namespace {
 
-constexpr const char* kSettingsFile = "tav.ini";
-constexpr const char* kNetworkNamesFile = "NetNames.ini";
-constexpr int kLanguageCodeSize = 16;
+constexpr const char* kSettingsFile = kSettingsFileName;
+constexpr const char* kNetworkNamesFile = kNetworkNamesFileName;
 
 struct StartupView {
     PanelSettings settings;
     NetworkNames network;
 };
-
-// The file of that name in the folder, an exact match first, else one that differs only in the
-// case of its letters, as the platform's reader finds profile files.
-std::string FindFile(const std::string& folder, const std::string& name, bool& found) {
-    std::string exact = folder + "/" + name;
-    found = access(exact.c_str(), F_OK) == 0;
-    if (found)
-        return exact;
-    if (DIR* directory = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(directory)) {
-            if (EqualsIgnoreCase(entry->d_name, name)) {
-                exact = folder + "/" + entry->d_name;
-                found = true;
-                break;
-            }
-        }
-        closedir(directory);
-    }
-    return exact;
-}
-
-std::string ReadString(const char* section, const char* key, const char* defaultValue, int size,
-                       const char* file) {
-    std::string buffer(static_cast<size_t>(size), '\0');
-    gProfileBinding.ReadProfileString(section, key, defaultValue, &buffer[0],
-                                      static_cast<DWORD>(size), file);
-    return buffer.c_str();
-}
 
 void CaptureMessage(const char* caption, const char* text, void* context) {
     static_cast<std::vector<StartupMessage>*>(context)->push_back(
@@ -113,20 +83,19 @@ StartupView RunStartup(const std::string& panelDirectory) {
     ModuleStartup();
 
     PanelSettings& s = view.settings;
-    FindFile(panelDirectory, kSettingsFile, s.settingsFileFound);
-    s.ignoreMissingProgramAndChan = static_cast<int32_t>(
-        gProfileBinding.ReadProfileInt("Program", "IgnoreMissingProgramAndChan", 0, kSettingsFile));
+    const StartupReadings& read = gStartupReadings;
+    LocatePanelFile(panelDirectory, kSettingsFile, s.settingsFileFound);
+    s.ignoreMissingProgramAndChan = static_cast<int32_t>(read.ignoreMissingProgramAndChan);
     s.testsOn = gModuleSettings.SkipExistenceCheck == 0;
-    s.machineName =
-        ReadString("GLOBAL", "DornMachineName", "", kTempDirectoryReadSize, kSettingsFile);
+    s.machineName = read.machineName;
     s.machineSwitchMode = gModuleSettings.MachineSwitchMode != 0;
     s.tempDirectory = gModuleSettings.TempDirectory;
     s.listingFilePath = gModuleSettings.ListingFilePath;
-    s.languageCode = ReadString("Language", "Language", "gr", kLanguageCodeSize, kSettingsFile);
-    s.languageFileName = "chan_" + s.languageCode + ".txt";
+    s.languageCode = read.languageCode;
+    s.languageFileName = read.languageFileName;
 
     NetworkNames& n = view.network;
-    n.filePath = FindFile(panelDirectory, kNetworkNamesFile, n.fileFound);
+    n.filePath = LocatePanelFile(panelDirectory, kNetworkNamesFile, n.fileFound);
     // What the loader read and made of it.
     n.owner = gChannelLoaderState.owner;
     n.showChanMenu = gChannelLoaderState.menuSwitch;

@@ -14,6 +14,11 @@ using StartupMessageSink = void (*)(const char* caption, const char* text, void*
 void BeginStartupReads(const std::string& panelDirectory, StartupMessageSink sink, void* context);
 void EndStartupReads();
 
+// The file of that name in the panel directory, found as the platform's profile reader finds it
+// (natively a name that differs only in the case of its letters too); `found` tells whether it
+// is a file there.
+std::string LocatePanelFile(const std::string& panelDirectory, const char* name, bool& found);
+
 // The line of the key (key null: of the section's header) in that profile file of the panel
 // directory, as the reader finds it; 0 when the file has none.
 uint32_t ProfileEntryLine(const std::string& panelDirectory, const char* fileName,

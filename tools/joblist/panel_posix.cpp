@@ -19,6 +19,15 @@ void EndStartupReads() {
     platform::SetMessageSink(nullptr, nullptr);
 }
 
+std::string LocatePanelFile(const std::string& panelDirectory, const char* name, bool& found) {
+    std::string path = panelDirectory + "/" + name;
+    std::string located(path.size() + 4096, '\0');
+    platform::ProfileFileStamp stamp;
+    found = platform::LocateProfileFile(path.c_str(), &located[0], located.size(), &stamp) ==
+            platform::ProfileFileState::Found;
+    return found ? std::string(located.c_str()) : path;
+}
+
 uint32_t ProfileEntryLine(const std::string&, const char* fileName, const char* section,
                           const char* key) {
     return profile::ProfileLine(fileName, section, key);

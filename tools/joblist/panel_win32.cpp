@@ -51,6 +51,14 @@ void EndStartupReads() {
     SetMessageBoxSink(nullptr, nullptr);
 }
 
+// Windows finds a file whatever the case of its name.
+std::string LocatePanelFile(const std::string& panelDirectory, const char* name, bool& found) {
+    std::string path = panelDirectory + "/" + name;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    found = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return path;
+}
+
 // The system's reader keeps no line numbers; the native reader's parser, which reads the same
 // format, finds the entry in the same file.
 uint32_t ProfileEntryLine(const std::string& panelDirectory, const char* fileName,
