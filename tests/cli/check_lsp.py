@@ -442,6 +442,30 @@ def row_project_file(c):
         server.kill()
 
 
+def row_panel_reloaded(c):
+    panel = c.scratch / "reloaded-panel"
+    shutil.rmtree(panel, ignore_errors=True)
+    shutil.copytree(c.source / "examples/panel", panel)
+    server = c.server(options=["--panel", host_path(panel),
+                               "--drive", host_path(c.source / "examples/drive")])
+    try:
+        server.start()
+        doc = uri_of(c.scratch / "reloaded.job")
+        server.send(open_message(doc, "LOAD /MPF/PART1.MPF CG=NEWSET\n"))
+        codes = [d["code"] for d in server.diagnostics(doc)[0]["params"]["diagnostics"]]
+        assert codes == ["JOB_BAD_CHANNEL"], f"before the change: {codes}"
+        netnames = panel / "NetNames.ini"
+        text = netnames.read_text().replace("LogChanSetList=TURNING, MILLING; ALL",
+                                            "LogChanSetList=TURNING, MILLING; ALL, NEWSET")
+        netnames.write_text(text + "\n[NEWSET]\nLogChanList=T_MAIN\n")
+        server.send({"jsonrpc": "2.0", "method": "workspace/didChangeWatchedFiles",
+                     "params": {"changes": [{"uri": uri_of(netnames), "type": 2}]}})
+        codes = [d["code"] for d in server.diagnostics(doc)[0]["params"]["diagnostics"]]
+        assert codes == [], f"after NetNames.ini named the set: {codes}"
+    finally:
+        server.kill()
+
+
 def row_end_of_input(c):
     server = c.server()
     try:
@@ -456,7 +480,7 @@ def row_end_of_input(c):
 ROWS = [row_initialize, row_diagnostics_are_checks, row_malformed_messages, row_unknown_method,
         row_params_of_the_wrong_type, row_cancelled_request, row_only_the_newest_text_is_checked,
         row_completion, row_definition, row_hover, row_quick_fixes, row_semantic_tokens,
-        row_project_file, row_end_of_input]
+        row_project_file, row_panel_reloaded, row_end_of_input]
 
 
 def main():
