@@ -160,8 +160,9 @@ def check_findings(tool, arguments, job_list, cwd=None):
     report = json.loads(done.stdout)["files"][0]
     findings = [(f["fileLine"], f["column"], 1, f["resultName"], f["message"], f["notes"])
                 for f in report["faults"]]
-    findings += [(w["line"], w["column"], 2, w["code"], w["message"], w["notes"])
-                 for w in report["warnings"]]
+    severities = {"warning": 2, "note": 3}
+    findings += [(w["line"], w["column"], severities[w["severity"]], w["code"], w["message"],
+                  w["notes"]) for w in report["warnings"]]
     return sorted(findings)
 
 
@@ -219,6 +220,41 @@ def row_diagnostics_are_checks(c):
                                  "end": {"line": 3, "character": 4}}, move["range"]
     finally:
         server.kill()
+
+
+def row_notes_are_information(c):
+    panel = c.scratch / "no-switch-panel"
+    shutil.rmtree(panel, ignore_errors=True)
+    shutil.copytree(c.source / "examples/panel", panel)
+    settings = panel / "tav.ini"
+    settings.write_text(settings.read_text().replace("DornMachineName=MachineSwitch",
+                                                     "DornMachineName=CELL"))
+    options = ["--panel", host_path(panel), "--drive", host_path(c.source / "examples/drive")]
+    job = c.scratch / "notes.job"
+    job.write_text("LOAD /MPF/PART1.MPF CH=T_MIAN\nLOAD /MPF/PART1.MPF CH=T_MAIN X\n")
+    server = c.server(options=options)
+    try:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text()))
+        got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
+        expected = check_findings(c.tool, options, job)
+        assert got == expected, f"lsp {got}\ncheck {expected}"
+        assert 3 in [row[2] for row in got], f"no note among {got}"
+    finally:
+        server.kill()
+
+
+def row_every_code_has_its_heading(c):
+    """The link of each diagnostic's code leads to a heading of the manual that names it."""
+    import re
+    manual = (c.source / "tools/joblist/README.md").read_text()
+    headings = set(re.findall(r"^#### `([^`]+)`$", manual, re.M))
+    table = (c.source / "tools/joblist/warning_table.h").read_text()
+    codes = set(re.findall(r'\{Warning::k\w+, "([a-z-]+)"', table))
+    codes |= {"JOB_NOT_A_COMMAND", "JOB_BAD_ARGUMENT", "JOB_BAD_CHANNEL"}
+    assert len(codes) > 3, "no code found in warning_table.h"
+    missing = sorted(codes - headings)
+    assert not missing, f"codes without a heading in tools/joblist/README.md: {missing}"
 
 
 def row_malformed_messages(c):
@@ -477,7 +513,8 @@ def row_end_of_input(c):
         server.kill()
 
 
-ROWS = [row_initialize, row_diagnostics_are_checks, row_malformed_messages, row_unknown_method,
+ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
+        row_every_code_has_its_heading, row_malformed_messages, row_unknown_method,
         row_params_of_the_wrong_type, row_cancelled_request, row_only_the_newest_text_is_checked,
         row_completion, row_definition, row_hover, row_quick_fixes, row_semantic_tokens,
         row_project_file, row_panel_reloaded, row_end_of_input]

@@ -35,6 +35,19 @@ constexpr int kRequestCancelled = -32800;
 
 constexpr int kSeverityError = 1;
 constexpr int kSeverityWarning = 2;
+constexpr int kSeverityInformation = 3;
+
+int SeverityOf(Severity severity) {
+    switch (severity) {
+        case Severity::kError:
+            return kSeverityError;
+        case Severity::kWarning:
+            return kSeverityWarning;
+        case Severity::kNote:
+            break;
+    }
+    return kSeverityInformation;
+}
 
 // One message read: its JSON, or why it is none.
 struct Incoming {
@@ -601,12 +614,9 @@ class Server {
                                const std::vector<std::string>& utf8Lines, const std::string& uri) {
         Json range = DiagnosticRange(found, lines, utf8Lines);
         Json diagnostic{
-            {"range", range},
-            {"severity", found.severity == Severity::kError ? kSeverityError : kSeverityWarning},
-            {"code", found.code},
-            {"codeDescription", Json{{"href", CodeExplanation(found.code)}}},
-            {"source", "joblist"},
-            {"message", Utf8FromWindows1252(found.message)},
+            {"range", range},      {"severity", SeverityOf(found.severity)},
+            {"code", found.code},  {"codeDescription", Json{{"href", CodeExplanation(found.code)}}},
+            {"source", "joblist"}, {"message", Utf8FromWindows1252(found.message)},
         };
         if (!found.notes.empty()) {
             Json related = Json::array();
