@@ -2,16 +2,26 @@
 // faulty line it runs again on the rest), and its findings are located in the file's own lines.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis.h"
 #include "diagnostics.h"
 #include "host.h"
+#include "job_pieces.h"
 #include "joblist.h"
-#include "json.h"
 
 namespace joblist_tool {
+
+// A line the library refused: its result, where it stands and the error that says why.
+struct FaultyLine {
+    int result = 0;
+    int libraryLine = 0;            // the library's 16-bit counter
+    long long line = 0;             // the same count, never wrapped
+    std::optional<JobPiece> piece;  // null when it cannot be found again
+    JobDiagnostic diagnostic;
+};
 
 struct CheckedFile {
     int finalResult = JOB_END;  // the library's result for its last run
@@ -20,7 +30,7 @@ struct CheckedFile {
     size_t warningsLeftOut = 0;
     std::string stoppedAt;                   // why the check ended before the end of the file
     std::vector<JobDiagnostic> diagnostics;  // in the order of their places
-    std::vector<JsonObject> faultJson;
+    std::vector<FaultyLine> faultyLines;
     KeptLines lines;  // the analysis of its lines, when a view shows it
 };
 

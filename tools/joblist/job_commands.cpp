@@ -23,9 +23,9 @@
 #include "job_check.h"
 #include "job_pages.h"
 #include "job_pieces.h"
-#include "json.h"
 #include "line_warnings.h"
 #include "reading_warnings.h"
+#include "reporters.h"
 #include "result_codes.h"
 #include "sarif.h"
 #include "settings/settings.h"
@@ -263,50 +263,6 @@ int SeedCommandFile(Host& host, const std::string& commandFile) {
     return kExitSuccess;
 }
 
-// The CommandFile as lines, CR LF read as LF; nothing when it cannot be read.
-std::optional<std::string> ReadCommandFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::ostringstream raw;
-    raw << file.rdbuf();
-    std::string content;
-    const std::string& bytes = raw.str();
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n')
-            content.push_back(bytes[i]);
-    }
-    return content;
-}
-
-// Copies the CommandFile to `out` with CR LF read as LF, a chunk at a time.
-void CopyCommandFile(const std::string& path, std::FILE* out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return;
-    int c;
-    while ((c = getc(file)) != EOF) {
-        if (c == '\r') {
-            int next = getc(file);
-            if (next == '\n')
-                c = '\n';
-            else if (next != EOF)
-                ungetc(next, file);
-        }
-        putc(c, out);
-    }
-    std::fclose(file);
-}
-
-std::vector<std::string> SplitLines(const std::string& content) {
-    std::vector<std::string> lines;
-    std::istringstream stream(content);
-    std::string line;
-    while (std::getline(stream, line))
-        lines.push_back(line);
-    return lines;
-}
-
 // The names of the channel table that a channel argument can name.
 struct KnownNames {
     std::vector<std::string> sets, channels, ncs;
@@ -464,45 +420,6 @@ void SortByPlace(std::vector<JobDiagnostic>& diagnostics) {
     });
 }
 
-JsonObject DiagnosticJson(const JobDiagnostic& diagnostic) {
-    JsonObject json;
-    json.Add("file", diagnostic.file)
-        .AddNumber("line", static_cast<long long>(diagnostic.line))
-        .AddNumber("column", static_cast<long long>(diagnostic.column));
-    json.Add("severity", SeverityName(diagnostic.severity)).Add("code", diagnostic.code);
-    return json.Add("message", diagnostic.message).Add("notes", diagnostic.notes);
-}
-
-std::vector<JsonObject> WarningsJson(const std::vector<JobDiagnostic>& diagnostics) {
-    std::vector<JsonObject> warnings;
-    for (const JobDiagnostic& diagnostic : diagnostics) {
-        if (diagnostic.severity != Severity::kError)
-            warnings.push_back(DiagnosticJson(diagnostic));
-    }
-    return warnings;
-}
-
-JsonObject FaultJson(const SessionOutcome& outcome, const std::optional<JobPiece>& piece,
-                     const JobDiagnostic& diagnostic) {
-    JsonObject fault;
-    fault.AddNumber("line", outcome.lines).AddNumber("libraryLine", outcome.libraryLine);
-    fault.AddNumber("result", outcome.result).Add("resultName", ResultName(outcome.result));
-    fault.Add("meaning", ResultMeaning(outcome.result));
-    if (piece) {
-        fault.AddNumber("fileLine", static_cast<long long>(piece->fileLine))
-            .AddNumber("column", static_cast<long long>(diagnostic.column))
-            .Add("text", PieceLineText(*piece));
-    } else {
-        fault.AddNull("fileLine").AddNull("column").AddNull("text");
-    }
-    return fault.Add("message", diagnostic.message).Add("notes", diagnostic.notes);
-}
-
-void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* stream) {
-    for (const JobDiagnostic& diagnostic : diagnostics)
-        std::fputs(GccText(diagnostic).c_str(), stream);
-}
-
 // The library's line count for the end of a scan, unwrapped with the command's own count of the
 // file's lines.
 long long UnwrappedCount(int libraryLine, long long pieces) {
@@ -511,28 +428,11 @@ long long UnwrappedCount(int libraryLine, long long pieces) {
     return low + wraps * kCounterRange;
 }
 
-std::string LineCount(long long count) {
-    return std::to_string(count) + (count == 1 ? " line" : " lines");
-}
-
-// The result of a session in the public header's words, with the lines it read.
-std::string SessionSummary(const SessionOutcome& outcome) {
-    return std::string(ResultMeaning(outcome.result)) + " (" + std::to_string(outcome.result) +
-           "), " + LineCount(outcome.lines);
-}
-
 // The CommandFile for a message: its path, or why the library formed none.
 std::string CommandFileShown(const std::string& commandFile) {
     if (commandFile.empty())
         return "its path would pass " + std::to_string(kPathFieldSize - 1) + " characters";
     return ShownPath(commandFile);
-}
-
-// "FILE: N more warnings, not shown", for warnings only counted.
-std::string LeftOutMessage(const std::string& name, size_t leftOut) {
-    return name + ": " + std::to_string(leftOut) + " more " +
-           (leftOut == 1 ? "warning" : "warnings") + ", not shown (the first " +
-           std::to_string(kKeptWarnings) + " are)";
 }
 
 // Whether a view shows the lines of the analysis.
@@ -669,172 +569,56 @@ void WarnUnboundSelects(Host& host, const RecordedRun& run) {
         lines + " out");
 }
 
-JsonObject LineJson(const LineRecord& record) {
-    JsonObject line;
-    line.AddNumber("line", record.line);
-    if (record.piece.fileLine != 0)
-        line.AddNumber("fileLine", static_cast<long long>(record.piece.fileLine));
-    else
-        line.AddNull("fileLine");
-    line.AddNumber("column", static_cast<long long>(record.piece.firstColumn));
-    line.Add("text", PieceLineText(record.piece));
-    line.AddNumber("result", record.result).Add("resultName", ResultName(record.result));
-    std::vector<JsonObject> targets;
-    for (const LineTarget& target : record.targets) {
-        JsonObject json;
-        json.Add("nc", target.nc);
-        if (target.channel >= 0)
-            json.AddNumber("channel", target.channel);
-        else
-            json.AddNull("channel");
-        targets.push_back(json);
-    }
-    line.Add("targets", targets);
-    if (record.resolved)
-        line.AddBool("machineSwitch", record.machineSwitch);
-    else
-        line.AddNull("machineSwitch");
-    if (record.path.empty())
-        line.AddNull("path");
-    else
-        line.Add("path", record.path);
-    std::vector<JsonObject> questions;
-    for (const ServiceQuestion& question : record.questions) {
-        questions.push_back(JsonObject()
-                                .Add("service", question.service)
-                                .Add("question", question.question)
-                                .Add("answer", question.answer));
-    }
-    line.Add("questions", questions).Add("commands", record.commands);
-    std::vector<JsonObject> notes;
-    for (LineNote note : record.notes)
-        notes.push_back(
-            JsonObject().Add("code", LineNoteCode(note)).Add("text", LineNoteText(note)));
-    return line.Add("notes", notes);
-}
-
-std::vector<JsonObject> LinesJson(const KeptLines& kept) {
-    std::vector<JsonObject> lines;
-    for (const LineRecord& record : kept.lines)
-        lines.push_back(LineJson(record));
-    return lines;
-}
-
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
                   const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
                   const std::string& commandFile, const std::string& defaultDirectory,
                   size_t leftOut, const RecordedRun* recorded) {
-    // The text output copies the CommandFile through; only --json holds it whole.
-    std::optional<std::string> commands;
-    if (host.options.json && WroteCommandFile(outcome.result))
-        commands = ReadCommandFile(NativePath(commandFile));
-    std::optional<JobPiece> piece;
-    std::optional<JobDiagnostic> fault;
+    SessionReport report;
+    report.command = command;
+    report.jobList = jobList.name;
+    report.result = outcome.result;
+    report.libraryLine = outcome.libraryLine;
+    report.lines = outcome.lines;
     if (IsLineFault(outcome.result)) {
-        piece = PieceAt(jobList.path, outcome.lines);
-        fault =
-            FaultDiagnostic(jobList.name, outcome, piece, ReadKnownNames(host), defaultDirectory);
+        FaultyLine fault{outcome.result,
+                         outcome.libraryLine,
+                         outcome.lines,
+                         PieceAt(jobList.path, outcome.lines),
+                         {}};
+        fault.diagnostic = FaultDiagnostic(jobList.name, outcome, fault.piece, ReadKnownNames(host),
+                                           defaultDirectory);
         // The library read no further than the faulty line.
+        size_t faultLine = fault.diagnostic.line;
         diagnostics.erase(
             std::remove_if(diagnostics.begin(), diagnostics.end(),
-                           [&](const JobDiagnostic& d) { return d.line > fault->line; }),
+                           [&](const JobDiagnostic& d) { return d.line > faultLine; }),
             diagnostics.end());
-        diagnostics.push_back(*fault);
+        diagnostics.push_back(fault.diagnostic);
+        report.fault = std::move(fault);
     }
     SortByPlace(diagnostics);
-    int status = SessionStatus(outcome.result);
-    std::string failure;
-    if (status == kExitSetup) {
-        failure = jobList.name + ": " + ResultMeaning(outcome.result) + " (" +
-                  std::to_string(outcome.result) + ")";
+    report.diagnostics = std::move(diagnostics);
+    report.leftOut = leftOut;
+    report.status = SessionStatus(outcome.result);
+    if (report.status == kExitSetup) {
+        report.failure = jobList.name + ": " + ResultMeaning(outcome.result) + " (" +
+                         std::to_string(outcome.result) + ")";
         if (outcome.result == JOB_COMMANDFILE_UNOPENABLE)
-            failure += ": " + CommandFileShown(commandFile);
+            report.failure += ": " + CommandFileShown(commandFile);
     }
-    std::string kept = KeptCommandFile(host, commandFile);
+    report.kept = KeptCommandFile(host, commandFile);
     std::string reason;
-    if (failure.empty() && !host.options.output.empty() && WroteCommandFile(outcome.result) &&
+    if (report.failure.empty() && !host.options.output.empty() &&
+        WroteCommandFile(outcome.result) &&
         !CopyFile(NativePath(commandFile), host.options.output, reason)) {
-        status = kExitSetup;
-        failure = "cannot keep the CommandFile at " + host.options.output + ": " + reason;
-        kept.clear();
+        report.status = kExitSetup;
+        report.failure = "cannot keep the CommandFile at " + host.options.output + ": " + reason;
+        report.kept.clear();
     }
-
-    if (host.options.json) {
-        if (leftOut > 0)
-            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
-        JsonObject report = JsonReport(command);
-        report.Add("jobList", jobList.name);
-        report.AddNumber("result", outcome.result).Add("resultName", ResultName(outcome.result));
-        report.Add("meaning", ResultMeaning(outcome.result)).AddNumber("line", outcome.lines);
-        report.AddNumber("libraryLine", outcome.libraryLine);
-        if (fault)
-            report.Add("fault", FaultJson(outcome, piece, *fault));
-        else
-            report.AddNull("fault");
-        report.Add("warnings", WarningsJson(diagnostics));
-        if (kept.empty())
-            report.AddNull("commandFile");
-        else
-            report.Add("commandFile", kept);
-        if (commands)
-            report.Add("commands", SplitLines(*commands));
-        else
-            report.AddNull("commands");
-        report.Add("startupOutput", host.library.startupOutput);
-        if (recorded != nullptr) {
-            report.Add("lines", LinesJson(recorded->lines));
-            report.AddNumber("linesLeftOut", static_cast<long long>(recorded->lines.leftOut));
-        } else {
-            report.AddNull("lines").AddNull("linesLeftOut");
-        }
-        if (!failure.empty()) {
-            report.Add("error", JsonObject().AddNumber("status", status).Add("message", failure));
-        }
-        std::printf("%s\n", report.Text().c_str());
-        host.diagnostics.ReportPrinted();
-        return status;
-    }
-    // SARIF or the page takes the place of the CommandFile on stdout; the summary stays on
-    // stderr. A failure is told first, so that the log holds it.
-    bool page = host.options.format == OutputFormat::kHtml;
-    if (host.options.format == OutputFormat::kSarif || page) {
-        if (leftOut > 0)
-            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
-        if (!failure.empty())
-            host.diagnostics.Error(failure);
-        if (page) {
-            JobPageWriter writer(stdout, command, jobList.name);
-            writer.File({jobList.name, SessionSummary(outcome), failure, kept, &diagnostics,
-                         leftOut, recorded != nullptr ? &recorded->lines : nullptr});
-            writer.Finish(status);
-        } else {
-            std::printf("%s\n", SarifLog(diagnostics, status, host.diagnostics).c_str());
-        }
-        host.diagnostics.ReportPrinted();
-        if (!failure.empty())
-            return status;
-    } else if (host.options.explain && recorded != nullptr) {
-        PrintExplanation(recorded->lines, UsesColor(host.options.color, stdout), stdout);
-    } else if (WroteCommandFile(outcome.result)) {
-        CopyCommandFile(NativePath(commandFile), stdout);
-    }
-    std::fflush(stdout);
-    if (host.options.format == OutputFormat::kText) {
-        PrintDiagnostics(diagnostics, stderr);
-        if (leftOut > 0)
-            host.diagnostics.Warn(LeftOutMessage(jobList.name, leftOut));
-    }
-    if (!failure.empty()) {
-        host.diagnostics.Error(failure);
-        return status;
-    }
-    if (RanToTheEnd(outcome.result)) {
-        std::fprintf(stderr, "%s: %s\n", ControlsEscaped(jobList.name).c_str(),
-                     SessionSummary(outcome).c_str());
-    }
-    if (!kept.empty())
-        std::fprintf(stderr, "CommandFile: %s\n", ControlsEscaped(kept).c_str());
-    return status;
+    if (WroteCommandFile(outcome.result))
+        report.commandFile = NativePath(commandFile);
+    report.analysis = recorded != nullptr ? &recorded->lines : nullptr;
+    return MakeReporter(host.options)->Session(host, report);
 }
 
 // The scan wrote nothing, and it had SELECT lines: none of them is of the workpiece directory.
@@ -937,7 +721,8 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         JobDiagnostic fault =
             FaultDiagnostic(jobList.name, outcome, piece, known, host.options.defaultDirectory);
         checked.diagnostics.push_back(fault);
-        checked.faultJson.push_back(FaultJson(outcome, piece, fault));
+        checked.faultyLines.push_back(
+            FaultyLine{outcome.result, outcome.libraryLine, outcome.lines, piece, fault});
         ++checked.faults;
         // A fault at or before the blanked lines would repeat for ever; the file changed under us.
         if (!piece || outcome.lines <= blanked || !PieceAt(jobList.path, outcome.lines + 1))
@@ -962,20 +747,6 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
                              [](const auto& d) { return d.severity == Severity::kWarning; })) +
         checked.warningsLeftOut;
     return checked;
-}
-
-std::string CheckSummary(const CheckedFile& checked) {
-    std::string text = checked.faults == 0
-                           ? "no faulty line"
-                           : std::to_string(checked.faults) +
-                                 (checked.faults == 1 ? " faulty line" : " faulty lines");
-    if (checked.warnings > 0) {
-        text += ", " + std::to_string(checked.warnings) +
-                (checked.warnings == 1 ? " warning" : " warnings");
-    }
-    if (checked.warningsLeftOut > 0)
-        text += " (the first " + std::to_string(kKeptWarnings) + " shown)";
-    return text;
 }
 
 }  // namespace
@@ -1052,87 +823,40 @@ int CheckCommand(Host& host) {
     if (int status = OpenJobLists(host, files, true); status != kExitSuccess)
         return status;
     KnownNames known = ReadKnownNames(host);
+    std::unique_ptr<Reporter> reporter = MakeReporter(host.options);
+    std::vector<std::string> names;
+    for (const JobListFile& jobList : files)
+        names.push_back(jobList.name);
+    reporter->CheckBegin(names);
     int status = kExitSuccess;
-    std::vector<JsonObject> fileJson;
-    std::vector<JobDiagnostic> all;
     std::vector<std::string> failures;
-    bool sarif = host.options.format == OutputFormat::kSarif;
-    std::optional<JobPageWriter> page;
-    if (host.options.format == OutputFormat::kHtml)
-        page.emplace(
-            stdout, "check",
-            files.size() == 1 ? files[0].name : std::to_string(files.size()) + " job lists");
     for (const JobListFile& jobList : files) {
         // A job list that cannot be read is told in its turn; the others are checked all the
         // same, and the exit status says at the end that one was missing.
         if (!jobList.unreadable.empty()) {
             failures.push_back(jobList.name + ": " + jobList.unreadable);
             status = std::max(status, kExitUsage);
-            if (!sarif)
-                host.diagnostics.Error(failures.back());
-            if (page)
-                page->File({jobList.name, "not checked", failures.back(), "", nullptr, 0, nullptr});
+            reporter->CheckFile(host, {jobList.name, nullptr, kExitUsage, failures.back()});
             continue;
         }
         CheckedFile checked = CheckJobListIn(host, jobList, known);
         if (!checked.stoppedAt.empty())
             host.diagnostics.Warn(jobList.name + ": " + checked.stoppedAt);
         int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);
+        std::string failure;
         if (!IsLineFault(checked.finalResult) && !RanToTheEnd(checked.finalResult)) {
             fileStatus = kExitSetup;
-            std::string failure = jobList.name + ": " + ResultMeaning(checked.finalResult) + " (" +
-                                  std::to_string(checked.finalResult) + ")";
+            failure = jobList.name + ": " + ResultMeaning(checked.finalResult) + " (" +
+                      std::to_string(checked.finalResult) + ")";
             if (checked.finalResult == JOB_COMMANDFILE_UNOPENABLE)
                 failure +=
                     ": " + CommandFileShown(CommandFilePath(host.settings, kCheckCommandFileName));
             failures.push_back(failure);
         }
         status = std::max(status, fileStatus);
-        if (host.options.format == OutputFormat::kSarif) {
-            all.insert(all.end(), checked.diagnostics.begin(), checked.diagnostics.end());
-            continue;
-        }
-        if (host.options.json) {
-            JsonObject file;
-            file.Add("jobList", jobList.name).AddNumber("result", checked.finalResult);
-            file.Add("resultName", ResultName(checked.finalResult))
-                .Add("faults", checked.faultJson)
-                .Add("warnings", WarningsJson(checked.diagnostics))
-                .Add("lines", LinesJson(checked.lines))
-                .AddNumber("linesLeftOut", static_cast<long long>(checked.lines.leftOut));
-            fileJson.push_back(file);
-            continue;
-        }
-        if (page)
-            page->File({jobList.name, CheckSummary(checked),
-                        fileStatus == kExitSetup ? failures.back() : "", "", &checked.diagnostics,
-                        checked.warningsLeftOut, &checked.lines});
-        else
-            PrintDiagnostics(checked.diagnostics, stdout);
-        std::fflush(stdout);  // each file's findings before its summary, also through a pipe
-        if (fileStatus == kExitSetup)
-            host.diagnostics.Error(failures.back());
-        else
-            std::fprintf(stderr, "%s: %s\n", ControlsEscaped(jobList.name).c_str(),
-                         CheckSummary(checked).c_str());
+        reporter->CheckFile(host, {jobList.name, &checked, fileStatus, failure});
     }
-    if (page)
-        page->Finish(status);
-    if (sarif) {
-        for (const std::string& failure : failures)
-            host.diagnostics.Error(failure);
-        std::printf("%s\n", SarifLog(all, status, host.diagnostics).c_str());
-        host.diagnostics.ReportPrinted();
-    } else if (host.options.json) {
-        JsonObject report = JsonReport("check");
-        report.Add("files", fileJson);
-        if (!failures.empty()) {
-            report.Add("error",
-                       JsonObject().AddNumber("status", status).Add("message", failures[0]));
-        }
-        std::printf("%s\n", report.Text().c_str());
-        host.diagnostics.ReportPrinted();
-    }
+    reporter->CheckEnd(host, status, failures);
     return status;
 }
 
