@@ -18,6 +18,7 @@
 #include "library.h"
 #include "lsp_channel.h"
 #include "lsp_features.h"
+#include "lsp_server.h"
 #include "lsp_text.h"
 #include "project_file.h"
 #include "result_codes.h"
@@ -182,6 +183,25 @@ struct Document {
     bool checked = false;  // its diagnostics are those of this text
 };
 
+// A text of the editor (UTF-8) in the panel's code page, written to the file; false (and no
+// file) when it cannot be written.
+bool WriteJobList(const std::string& file, const std::string& utf8Text) {
+    std::string text = Windows1252FromUtf8(utf8Text);
+    std::FILE* stream = std::fopen(file.c_str(), "wb");
+    bool written =
+        stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    if (stream != nullptr && std::fclose(stream) != 0)
+        written = false;
+    if (!written)
+        std::remove(file.c_str());
+    return written;
+}
+
+// The file of the private TempDir that a document's text is checked in.
+std::string DocumentFile(const Host& host) {
+    return host.privateTemp->TempDirectory() + "/lsp-document.job";
+}
+
 class Server {
   public:
     Server(const Options& options, LspChannel& channel)
@@ -208,6 +228,10 @@ class Server {
     }
 
   private:
+    friend Json joblist_tool::JobListDiagnostics(Host& host, const std::string& uri,
+                                                 const std::string& name, const std::string& text,
+                                                 const std::string& file);
+
     int Ended() const { return shutdown_ ? kExitSuccess : kExitFault; }
 
     // Reads one message into the queue; false at the end of the input.
@@ -542,22 +566,6 @@ class Server {
         SendNotification("textDocument/publishDiagnostics", params);
     }
 
-    // The document's text in the panel's code page, in a file of the private TempDir; the file
-    // is removed again by the caller.
-    static bool WriteDocument(const LoadedPanel& panel, const Document& document,
-                              std::string& file) {
-        file = panel.host->privateTemp->TempDirectory() + "/lsp-document.job";
-        std::string text = Windows1252FromUtf8(document.text);
-        std::FILE* stream = std::fopen(file.c_str(), "wb");
-        bool written =
-            stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-        if (stream != nullptr && std::fclose(stream) != 0)
-            written = false;
-        if (!written)
-            std::remove(file.c_str());
-        return written;
-    }
-
     // The diagnostics of `check` on the document's text, written to a file of the private TempDir.
     Json Diagnose(const std::string& uri, const Document& document) {
         LoadedPanel& panel = PanelOf(document);
@@ -569,23 +577,8 @@ class Server {
                                        {"message", Utf8FromWindows1252(panel.setupError)}});
             return diagnostics;
         }
-        std::string file;
-        if (!WriteDocument(panel, document, file)) {
-            diagnostics.push_back(Json{{"range", RangeOf(0, 0, 0)},
-                                       {"severity", kSeverityError},
-                                       {"source", "joblist"},
-                                       {"message", "cannot write the job list to " + file}});
-            return diagnostics;
-        }
-        std::string text = Windows1252FromUtf8(document.text);
-        std::string name = document.path.empty() ? file : document.path;
-        CheckedFile checked = CheckJobList(*panel.host, name, file);
-        std::remove(file.c_str());
-        std::vector<std::string> lines = TextLines(text);
-        std::vector<std::string> utf8Lines = TextLines(document.text);
-        for (const JobDiagnostic& found : checked.diagnostics)
-            diagnostics.push_back(DiagnosticJson(found, lines, utf8Lines, uri));
-        return diagnostics;
+        std::string name = document.path.empty() ? DocumentFile(*panel.host) : document.path;
+        return JobListDiagnostics(*panel.host, uri, name, document.text, DocumentFile(*panel.host));
     }
 
     static Json RangeOf(size_t line, size_t start, size_t end) {
@@ -743,8 +736,8 @@ class Server {
         LoadedPanel& panel = PanelOf(document);
         if (!panel.host)
             return Json();
-        std::string file;
-        if (!WriteDocument(panel, document, file))
+        std::string file = DocumentFile(*panel.host);
+        if (!WriteJobList(file, document.text))
             return Json();
         LineOfFile sink(at.line_number + 1);
         CoreOutcome outcome;
@@ -854,6 +847,25 @@ class Server {
 };
 
 }  // namespace
+
+Json JobListDiagnostics(Host& host, const std::string& uri, const std::string& name,
+                        const std::string& text, const std::string& file) {
+    Json diagnostics = Json::array();
+    if (!WriteJobList(file, text)) {
+        diagnostics.push_back(Json{{"range", Server::RangeOf(0, 0, 0)},
+                                   {"severity", kSeverityError},
+                                   {"source", "joblist"},
+                                   {"message", "cannot write the job list to " + file}});
+        return diagnostics;
+    }
+    CheckedFile checked = CheckJobList(host, name, file);
+    std::remove(file.c_str());
+    std::vector<std::string> lines = TextLines(Windows1252FromUtf8(text));
+    std::vector<std::string> utf8Lines = TextLines(text);
+    for (const JobDiagnostic& found : checked.diagnostics)
+        diagnostics.push_back(Server::DiagnosticJson(found, lines, utf8Lines, uri));
+    return diagnostics;
+}
 
 int LspCommand(Host& host) {
     LspChannel channel;
