@@ -33,6 +33,20 @@ struct ComFunctions {
     }
 };
 
+// The OLE Automation functions the command itself links, with a registration: on Windows the
+// system's, natively those of the command's own copy of the core.
+inline ComFunctions LinkedComFunctions(RegisterObjectFunction registerObject) {
+    ComFunctions com;
+    com.sysAllocString = &::SysAllocString;
+    com.variantInit = &::VariantInit;
+    com.safeArrayCreateVector = &::SafeArrayCreateVector;
+    com.safeArrayAccessData = &::SafeArrayAccessData;
+    com.safeArrayUnaccessData = &::SafeArrayUnaccessData;
+    com.safeArrayDestroy = &::SafeArrayDestroy;
+    com.registerObject = registerObject;
+    return com;
+}
+
 struct JoblistLibrary {
     void* handle = nullptr;
     decltype(&::InterpretJob) interpretJob = nullptr;

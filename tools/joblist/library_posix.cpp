@@ -129,15 +129,7 @@ std::string LibraryVersionLine(const std::string&) {
 }
 
 std::optional<ComFunctions> CoreComFunctions() {
-    ComFunctions com;
-    com.sysAllocString = &::SysAllocString;
-    com.variantInit = &::VariantInit;
-    com.safeArrayCreateVector = &::SafeArrayCreateVector;
-    com.safeArrayAccessData = &::SafeArrayAccessData;
-    com.safeArrayUnaccessData = &::SafeArrayUnaccessData;
-    com.safeArrayDestroy = &::SafeArrayDestroy;
-    com.registerObject = &::JoblistRegisterObject;
-    return com;
+    return LinkedComFunctions(&::JoblistRegisterObject);
 }
 
 void UnloadJoblistLibrary(JoblistLibrary& library) {

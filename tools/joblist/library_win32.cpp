@@ -124,14 +124,7 @@ bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panel
         UnloadJoblistLibrary(library);
         return false;
     }
-    ComFunctions& com = library.com;
-    com.sysAllocString = &::SysAllocString;
-    com.variantInit = &::VariantInit;
-    com.safeArrayCreateVector = &::SafeArrayCreateVector;
-    com.safeArrayAccessData = &::SafeArrayAccessData;
-    com.safeArrayUnaccessData = &::SafeArrayUnaccessData;
-    com.safeArrayDestroy = &::SafeArrayDestroy;
-    com.registerObject = &RegisterBindableObject;
+    library.com = LinkedComFunctions(&RegisterBindableObject);
     return true;
 }
 
