@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <cstdlib>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -60,5 +62,16 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 #endif
+
+std::string AbsolutePath(const std::string& path) {
+#ifdef _WIN32
+    char* absolute = _fullpath(nullptr, path.c_str(), 0);
+#else
+    char* absolute = realpath(path.c_str(), nullptr);
+#endif
+    std::string result = absolute != nullptr ? absolute : "";
+    std::free(absolute);
+    return result;
+}
 
 }  // namespace joblist_tool

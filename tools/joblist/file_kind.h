@@ -18,4 +18,7 @@ bool MakeDirectory(const std::string& path);
 // Renames over an existing file of the target name.
 bool ReplaceFile(const std::string& from, const std::string& to);
 
+// The absolute form of an existing path; empty when it cannot be found.
+std::string AbsolutePath(const std::string& path);
+
 }  // namespace joblist_tool

@@ -1,4 +1,4 @@
-// JSON text for --json output.
+// JSON text for --json output, SARIF and the language server.
 #include "json.h"
 
 #include "options.h"
@@ -16,6 +16,62 @@ constexpr char16_t kHighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+void AppendString(std::string& out, const std::string& text) {
+    out += '"';
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void AppendValue(std::string& out, const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.items()) {
+                if (!first)
+                    out += ',';
+                first = false;
+                AppendString(out, key);
+                out += ':';
+                AppendValue(out, member);
+            }
+            out += '}';
+            break;
+        }
+        case Json::value_t::array: {
+            out += '[';
+            for (size_t i = 0; i < value.size(); ++i) {
+                if (i > 0)
+                    out += ',';
+                AppendValue(out, value[i]);
+            }
+            out += ']';
+            break;
+        }
+        case Json::value_t::string:
+            AppendString(out, value.get_ref<const std::string&>());
+            break;
+        default:  // numbers, booleans and null as the library writes them
+            out += value.dump();
+            break;
+    }
+}
 
 }  // namespace
 
@@ -38,25 +94,18 @@ char32_t Windows1252CodePoint(unsigned char byte) {
     return byte;
 }
 
-std::string JsonString(const std::string& text) {
-    std::string json = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += static_cast<char>(c);
-        } else if (c == '\n') {
-            json += "\\n";
-        } else if (c == '\t') {
-            json += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
-            json += escaped;
-        } else {
-            AppendUtf8(json, Windows1252CodePoint(c));
-        }
-    }
-    return json + "\"";
+std::string Utf8FromWindows1252(const std::string& text) {
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (unsigned char c : text)
+        AppendUtf8(utf8, Windows1252CodePoint(c));
+    return utf8;
+}
+
+std::string JsonText(const Json& value) {
+    std::string text;
+    AppendValue(text, value);
+    return text;
 }
 
 JsonObject JsonReport(const std::string& command) {
@@ -65,49 +114,49 @@ JsonObject JsonReport(const std::string& command) {
     return report;
 }
 
-JsonObject& JsonObject::AddRaw(const std::string& key, const std::string& json) {
-    if (!body_.empty())
-        body_ += ",";
-    body_ += JsonString(key) + ":" + json;
+JsonObject& JsonObject::Add(const std::string& key, const std::string& text) {
+    value_[Utf8FromWindows1252(key)] = Utf8FromWindows1252(text);
     return *this;
 }
 
-JsonObject& JsonObject::Add(const std::string& key, const std::string& text) {
-    return AddRaw(key, JsonString(text));
-}
-
 JsonObject& JsonObject::Add(const std::string& key, const char* text) {
-    return AddRaw(key, JsonString(text));
+    return Add(key, std::string(text));
 }
 
 JsonObject& JsonObject::AddNumber(const std::string& key, long long number) {
-    return AddRaw(key, std::to_string(number));
+    value_[Utf8FromWindows1252(key)] = number;
+    return *this;
 }
 
 JsonObject& JsonObject::AddBool(const std::string& key, bool value) {
-    return AddRaw(key, value ? "true" : "false");
+    value_[Utf8FromWindows1252(key)] = value;
+    return *this;
 }
 
 JsonObject& JsonObject::AddNull(const std::string& key) {
-    return AddRaw(key, "null");
+    value_[Utf8FromWindows1252(key)] = nullptr;
+    return *this;
 }
 
 JsonObject& JsonObject::Add(const std::string& key, const std::vector<std::string>& texts) {
-    std::string json = "[";
-    for (size_t i = 0; i < texts.size(); ++i)
-        json += (i == 0 ? "" : ",") + JsonString(texts[i]);
-    return AddRaw(key, json + "]");
+    Json array = Json::array();
+    for (const std::string& text : texts)
+        array.push_back(Utf8FromWindows1252(text));
+    value_[Utf8FromWindows1252(key)] = std::move(array);
+    return *this;
 }
 
 JsonObject& JsonObject::Add(const std::string& key, const JsonObject& object) {
-    return AddRaw(key, object.Text());
+    value_[Utf8FromWindows1252(key)] = object.value_;
+    return *this;
 }
 
 JsonObject& JsonObject::Add(const std::string& key, const std::vector<JsonObject>& objects) {
-    std::string json = "[";
-    for (size_t i = 0; i < objects.size(); ++i)
-        json += (i == 0 ? "" : ",") + objects[i].Text();
-    return AddRaw(key, json + "]");
+    Json array = Json::array();
+    for (const JsonObject& object : objects)
+        array.push_back(object.value_);
+    value_[Utf8FromWindows1252(key)] = std::move(array);
+    return *this;
 }
 
 }  // namespace joblist_tool

@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
     options.library = joblist_tool::FindLibraryPath(options.library, argv[0]);
 
     Host host(options);
+    // The language server sets up a host of its own for each panel it is pointed at.
+    if (options.command == "lsp")
+        return subcommand->run(host);
     int status = joblist_tool::SetUpHost(host);
     if (status != joblist_tool::kExitSuccess) {
         if (options.json)

@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "library.h"
+#include "project_file.h"
 #include "suggest.h"
 
 namespace joblist_tool {
@@ -178,6 +179,18 @@ configuration (exit status 1 then).
   --format FORMAT         text, json (as --json) or html: one self-contained page
                           of the channel menu, sets by channels, in every language
                           file of the panel directory
+)";
+
+const char kLspHelp[] = R"(usage: joblist [common options] lsp
+
+A language server for editors (LSP 3.17, JSON-RPC on stdin and stdout): the
+diagnostics of check as a job list is typed, the analysis of a line on hover,
+completion of command words, channel sets, channels, NCs and programs, go to
+definition, quick fixes and semantic tokens.
+
+Where the panel is: the editor's settings (initializationOptions,
+workspace/didChangeConfiguration: panel, drive, ncVariables) win over the
+common options, which win over a joblist.ini above the job list.
 )";
 
 constexpr int kInt16Min = -32768;
@@ -416,6 +429,9 @@ class CommandLine {
         options_.panelTempDir = Count(command, "--panel-tempdir");
         options_.explain = Count(command, "--explain");
         options_.json = options_.format == OutputFormat::kJson;
+        // What no option gave comes from the project file above the job list (project_file.h).
+        ApplyProjectFile(options_);
+        options_.panelNamed = !options_.panel.empty();
         if (options_.panel.empty())
             options_.panel = DefaultPanelDirectory();
         return true;
@@ -639,6 +655,8 @@ const std::vector<Command>& Commands() {
          1, 1, "takes one saved part program", MergeCommand},
         {"config", "config", "show what start-up read from the panel directory", kConfigHelp, 0, 0,
          "takes no arguments", ConfigCommand},
+        {"lsp", "lsp", "serve job lists to an editor (LSP on stdio)", kLspHelp, 0, 0,
+         "takes no arguments", LspCommand},
         {"completion", "completion", "print the bash completion of joblist", kCompletionHelp, 0, 0,
          "takes no arguments", nullptr},
         {"help", "help [COMMAND]", "this text, or the help of one command", nullptr, 0, 1,

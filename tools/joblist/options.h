@@ -34,6 +34,7 @@ struct Options {
     bool version = false;  // --version
 
     std::string panel;        // --panel, JOBLIST_PANEL; default "."
+    bool panelNamed = false;  // by an option or a project file, not the default
     std::string drive;        // --drive, JOBLIST_DRIVE; default none
     std::string ncVariables;  // --nc-variables, JOBLIST_NC_VARIABLES; default none
     std::string library;      // --library, JOBLIST_LIBRARY; default beside the command
@@ -93,7 +94,7 @@ std::string HelpText(const std::string& command);
 // arguments, else empty: told before the library loads.
 std::string ArgumentCountMessage(const Command& command, size_t count);
 
-// True for run, scan, check, merge and config.
+// True for run, scan, check, merge, config and lsp.
 bool IsCommand(const std::string& name);
 // "unknown command NAME", with a suggestion when one is near.
 std::string UnknownCommandMessage(const std::string& name);

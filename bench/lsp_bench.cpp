@@ -1,0 +1,122 @@
+// Figure 7: the language server's diagnostics of a 100,000-line job list as an editor sends it
+// (the didOpen message parsed, the text checked, the publishDiagnostics message written) against
+// `check` of the same file, with the same host: the example panel and drive, the built library.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "bench_support.h"
+#include "host.h"
+#include "job_check.h"
+#include "json.h"
+#include "lsp_server.h"
+
+namespace {
+
+constexpr int kLspLines = 100000;
+
+// Explicit lines, a remark and SELECT lines: a quarter of them left out without an NC variable
+// service, so the diagnostics hold the first 1,000 warnings.
+std::string LspJobListText() {
+    const char* lines[] = {"LOAD /MPF/PART1.MPF CG=TURNING #load", "COPY /SPF/L100.SPF NC=NC2",
+                           "SELECT /MPF/PART1.MPF CH=T_MAIN DISK", "; remark"};
+    std::string text;
+    for (int i = 0; i < kLspLines; ++i)
+        text += std::string(lines[i % 4]) + "\n";
+    return text;
+}
+
+struct LspBench {
+    joblist_tool::Options options;
+    std::unique_ptr<joblist_tool::Host> host;
+    std::string file;      // the job list that check reads
+    std::string document;  // where the server writes the editor's text
+    std::string didOpen;   // the message that brings the text
+    bool written = false;  // the file for check
+    bool ready = false;
+};
+
+LspBench& Bench() {
+    static LspBench bench = [] {
+        LspBench made;
+        made.options.command = "check";
+        made.options.panel = JOBLIST_BENCH_LSP_PANEL;
+        made.options.drive = JOBLIST_BENCH_LSP_DRIVE;
+        made.options.library = JOBLIST_BENCH_LIBRARY;
+        std::string text = LspJobListText();
+        made.file = bench::PathIn("lsp.job");
+        std::FILE* stream = std::fopen(made.file.c_str(), "wb");
+        made.written =
+            stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        if (stream != nullptr)
+            std::fclose(stream);
+        joblist_tool::Json open{{"jsonrpc", "2.0"},
+                                {"method", "textDocument/didOpen"},
+                                {"params",
+                                 {{"textDocument",
+                                   {{"uri", "file://" + made.file},
+                                    {"languageId", "joblist"},
+                                    {"version", 1},
+                                    {"text", text}}}}}};
+        made.didOpen = joblist_tool::JsonText(open);
+        return made;
+    }();
+    if (!bench.host) {
+        bench.host = std::make_unique<joblist_tool::Host>(bench.options);
+        bench.ready =
+            bench.written && joblist_tool::SetUpHost(*bench.host) == joblist_tool::kExitSuccess;
+        if (bench.ready)
+            bench.document = bench.host->privateTemp->TempDirectory() + "/lsp-document.job";
+    }
+    return bench;
+}
+
+void BM_LspDiagnostics(benchmark::State& state) {
+    LspBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the host cannot be set up");
+        return;
+    }
+    for (auto _ : state) {
+        joblist_tool::Json message = joblist_tool::Json::parse(bench.didOpen, nullptr, false);
+        const joblist_tool::Json& item = message["params"]["textDocument"];
+        joblist_tool::Json diagnostics = joblist_tool::JobListDiagnostics(
+            *bench.host, item["uri"].get<std::string>(), bench.file,
+            item["text"].get<std::string>(), bench.document);
+        size_t found = diagnostics.size();
+        joblist_tool::Json publish{
+            {"jsonrpc", "2.0"},
+            {"method", "textDocument/publishDiagnostics"},
+            {"params", {{"uri", item["uri"]}, {"version", 1}, {"diagnostics", diagnostics}}}};
+        std::string sent = joblist_tool::JsonText(publish);
+        benchmark::DoNotOptimize(sent.data());
+        if (found != joblist_tool::kKeptWarnings)
+            state.SkipWithError("the diagnostics are not the 1,000 warnings kept");
+    }
+}
+BENCHMARK(BM_LspDiagnostics)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LspDiagnostics_Check(benchmark::State& state) {
+    LspBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the host cannot be set up");
+        return;
+    }
+    for (auto _ : state) {
+        joblist_tool::CheckedFile checked =
+            joblist_tool::CheckJobList(*bench.host, bench.file, bench.file);
+        if (checked.diagnostics.size() != joblist_tool::kKeptWarnings)
+            state.SkipWithError("check did not keep the 1,000 warnings");
+    }
+}
+BENCHMARK(BM_LspDiagnostics_Check)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kFigures = [] {
+    bench::AddFigure({"7. lsp diagnostics, 100,000 lines / check of the file",
+                      "BM_LspDiagnostics/real_time", "BM_LspDiagnostics_Check/real_time", 1.5});
+    return true;
+}();
+
+}  // namespace

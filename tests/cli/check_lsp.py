@@ -1,0 +1,552 @@
+#!/usr/bin/env python3
+"""joblist lsp as an editor meets it: a client writes framed JSON-RPC messages into a real pipe
+and reads the server's answers. Each row of the table sends its messages and holds the answers
+to what it expects; the diagnostics are held to what `joblist check --json` reports for the same
+file. A row fails with its name.
+
+With --wine-prefix the tool is joblist.exe under Wine (in the prefix that the Wine cases
+prepared), given every path in its Windows form (Z:\\...), and the URIs it answers with are those
+of that form.
+
+Usage: check_lsp.py --tool JOBLIST --source CHECKOUT --scratch DIR [--wine-prefix DIR]"""
+import argparse
+import json
+import os
+import pathlib
+import queue
+import shutil
+import subprocess
+import sys
+import threading
+
+TIMEOUT = 60
+
+# Set for a run under Wine: the environment of the prefix.
+WINE = None
+
+
+def host_path(path):
+    """A path as the tool takes it."""
+    return "Z:" + str(path).replace("/", "\\") if WINE is not None else str(path)
+
+
+def uri_of(path):
+    """The file URI of a path as the tool names it."""
+    return "file:///Z:" + pathlib.Path(path).as_uri()[len("file://"):] if WINE is not None \
+        else pathlib.Path(path).as_uri()
+
+
+def command(tool, arguments):
+    return (["wine", tool] if WINE is not None else [tool]) + arguments
+
+
+def environment():
+    env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
+    if WINE is not None:
+        env.update(WINE)
+        env.pop("DISPLAY", None)
+    return env
+
+
+def frame(message):
+    body = json.dumps(message).encode("utf-8")
+    return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+
+class Server:
+    """joblist lsp on pipes; a thread reads the framed answers into a queue."""
+
+    def __init__(self, command, cwd=None):
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, cwd=cwd, env=environment())
+        self.answers = queue.Queue()
+        self.stray = b""
+        threading.Thread(target=self._read, daemon=True).start()
+        self.next_id = 100
+
+    def _read(self):
+        stream = self.process.stdout
+        while True:
+            header = b""
+            while not header.endswith(b"\r\n\r\n"):
+                byte = stream.read(1)
+                if not byte:
+                    self.stray = header
+                    self.answers.put(None)
+                    return
+                header += byte
+            fields = dict(line.split(b":", 1) for line in header.strip().split(b"\r\n"))
+            length = int(fields[b"Content-Length"])
+            self.answers.put(json.loads(stream.read(length).decode("utf-8")))
+
+    def write(self, data):
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def send(self, *messages):
+        """All messages in one write, so that the server finds them waiting together."""
+        self.write(b"".join(m if isinstance(m, bytes) else frame(m) for m in messages))
+
+    def request(self, method, params=None):
+        self.next_id += 1
+        message = {"jsonrpc": "2.0", "id": self.next_id, "method": method}
+        if params is not None:
+            message["params"] = params
+        return message
+
+    def answer(self, predicate):
+        """The first answer that fulfils the predicate; the others before it are kept in seen."""
+        seen = []
+        while True:
+            try:
+                answer = self.answers.get(timeout=TIMEOUT)
+            except queue.Empty:
+                raise AssertionError(f"no answer within {TIMEOUT} s; had {seen}")
+            if answer is None:
+                raise AssertionError(f"the server ended; had {seen}")
+            if predicate(answer):
+                return answer, seen
+            seen.append(answer)
+
+    def reply_to(self, message):
+        return self.answer(lambda a: a.get("id") == message["id"] and "method" not in a)[0]
+
+    def diagnostics(self, uri):
+        return self.answer(lambda a: a.get("method") == "textDocument/publishDiagnostics"
+                           and a["params"]["uri"] == uri)
+
+    def start(self, initialization_options=None):
+        params = {"capabilities": {}, "processId": None, "rootUri": None}
+        if initialization_options is not None:
+            params["initializationOptions"] = initialization_options
+        initialize = self.request("initialize", params)
+        self.send(initialize, {"jsonrpc": "2.0", "method": "initialized", "params": {}})
+        return self.reply_to(initialize)
+
+    def stop(self):
+        """shutdown then exit; the exit status."""
+        shutdown = self.request("shutdown")
+        self.send(shutdown, {"jsonrpc": "2.0", "method": "exit"})
+        reply = self.reply_to(shutdown)
+        assert reply.get("result", "missing") is None, f"shutdown answered {reply}"
+        return self.process.wait(timeout=TIMEOUT)
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def open_message(uri, text, version=1):
+    return {"jsonrpc": "2.0", "method": "textDocument/didOpen",
+            "params": {"textDocument": {"uri": uri, "languageId": "joblist", "version": version,
+                                        "text": text}}}
+
+
+def change_message(uri, text, version):
+    return {"jsonrpc": "2.0", "method": "textDocument/didChange",
+            "params": {"textDocument": {"uri": uri, "version": version},
+                       "contentChanges": [{"text": text}]}}
+
+
+def at(uri, line, character):
+    return {"textDocument": {"uri": uri}, "position": {"line": line, "character": character}}
+
+
+def check_findings(tool, arguments, job_list, cwd=None):
+    """What `joblist check --json` reports, as (line, column, severity, code, message, notes)."""
+    done = subprocess.run(command(tool, [*arguments, "check", "--json", host_path(job_list)]),
+                          capture_output=True, cwd=cwd, env=environment())
+    report = json.loads(done.stdout)["files"][0]
+    findings = [(f["fileLine"], f["column"], 1, f["resultName"], f["message"], f["notes"])
+                for f in report["faults"]]
+    severities = {"warning": 2, "note": 3}
+    findings += [(w["line"], w["column"], severities[w["severity"]], w["code"], w["message"],
+                  w["notes"]) for w in report["warnings"]]
+    return sorted(findings)
+
+
+def lsp_findings(diagnostics):
+    return sorted((d["range"]["start"]["line"] + 1, d["range"]["start"]["character"] + 1,
+                   d["severity"], d["code"], d["message"],
+                   [r["message"] for r in d.get("relatedInformation", [])]) for d in diagnostics)
+
+
+class Context:
+    def __init__(self, tool, source, scratch):
+        self.tool, self.source, self.scratch = tool, source, scratch
+        self.panel_options = ["--panel", host_path(source / "examples/panel"),
+                              "--drive", host_path(source / "examples/drive")]
+        self.faulty = source / "examples/jobs/faulty.job"
+        self.faulty_uri = uri_of(self.faulty)
+        self.faulty_text = self.faulty.read_text(encoding="latin-1")
+
+    def server(self, options=None, cwd=None):
+        arguments = [*(self.panel_options if options is None else options), "lsp"]
+        return Server(command(self.tool, arguments), cwd=cwd)
+
+
+# Each row: a name and a function of the context that raises AssertionError when the server
+# answers otherwise.
+
+def row_initialize(c):
+    server = c.server()
+    try:
+        capabilities = server.start()["result"]["capabilities"]
+        assert capabilities["textDocumentSync"]["change"] == 1, capabilities
+        legend = capabilities["semanticTokensProvider"]["legend"]["tokenTypes"]
+        assert legend == ["keyword", "string", "parameter", "comment"], legend
+        assert capabilities["definitionProvider"] is True, capabilities
+        assert server.stop() == 0
+    finally:
+        server.kill()
+
+
+def row_diagnostics_are_checks(c):
+    server = c.server()
+    try:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        published = server.diagnostics(c.faulty_uri)[0]["params"]
+        expected = check_findings(c.tool, c.panel_options, c.faulty)
+        got = lsp_findings(published["diagnostics"])
+        assert got == expected, f"lsp {got}\ncheck {expected}"
+        assert published["version"] == 1, published
+        for diagnostic in published["diagnostics"]:
+            href = diagnostic["codeDescription"]["href"]
+            assert href.endswith("joblist.md#" + diagnostic["code"].lower()), href
+        move = [d for d in published["diagnostics"] if d["code"] == "JOB_NOT_A_COMMAND"][0]
+        assert move["range"] == {"start": {"line": 3, "character": 0},
+                                 "end": {"line": 3, "character": 4}}, move["range"]
+    finally:
+        server.kill()
+
+
+def row_notes_are_information(c):
+    panel = c.scratch / "no-switch-panel"
+    shutil.rmtree(panel, ignore_errors=True)
+    shutil.copytree(c.source / "examples/panel", panel)
+    settings = panel / "tav.ini"
+    settings.write_text(settings.read_text().replace("DornMachineName=MachineSwitch",
+                                                     "DornMachineName=CELL"))
+    options = ["--panel", host_path(panel), "--drive", host_path(c.source / "examples/drive")]
+    job = c.scratch / "notes.job"
+    job.write_text("LOAD /MPF/PART1.MPF CH=T_MIAN\nLOAD /MPF/PART1.MPF CH=T_MAIN X\n")
+    server = c.server(options=options)
+    try:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text()))
+        got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
+        expected = check_findings(c.tool, options, job)
+        assert got == expected, f"lsp {got}\ncheck {expected}"
+        assert 3 in [row[2] for row in got], f"no note among {got}"
+    finally:
+        server.kill()
+
+
+def row_every_code_has_its_heading(c):
+    """The link of each diagnostic's code leads to a heading of the manual that names it."""
+    import re
+    manual = (c.source / "tools/joblist/README.md").read_text()
+    headings = set(re.findall(r"^#### `([^`]+)`$", manual, re.M))
+    table = (c.source / "tools/joblist/warning_table.h").read_text()
+    codes = set(re.findall(r'\{Warning::k\w+, "([a-z-]+)"', table))
+    codes |= {"JOB_NOT_A_COMMAND", "JOB_BAD_ARGUMENT", "JOB_BAD_CHANNEL"}
+    assert len(codes) > 3, "no code found in warning_table.h"
+    missing = sorted(codes - headings)
+    assert not missing, f"codes without a heading in tools/joblist/README.md: {missing}"
+
+
+def row_malformed_messages(c):
+    server = c.server()
+    try:
+        server.start()
+        after = server.request("textDocument/completion", at("file:///none.job", 0, 0))
+        server.send(b"Content-Length: 5\r\n\r\n{bad}", b"Content-Type: x\r\n\r\n",
+                    frame({"jsonrpc": "2.0", "id": 7}), after)
+        first, _ = server.answer(lambda a: True)
+        assert first["error"]["code"] == -32700 and first["id"] is None, first
+        second, _ = server.answer(lambda a: True)
+        assert second["error"]["code"] == -32700, second
+        third, _ = server.answer(lambda a: True)
+        assert third["error"]["code"] == -32600 and third["id"] == 7, third
+        reply = server.reply_to(after)
+        assert reply["error"]["code"] == -32602, reply
+        assert "not open" in reply["error"]["message"], reply
+        assert server.stop() == 0
+    finally:
+        server.kill()
+
+
+def row_unknown_method(c):
+    server = c.server()
+    try:
+        server.start()
+        unknown = server.request("textDocument/frobnicate", {})
+        server.send(unknown)
+        reply = server.reply_to(unknown)
+        assert reply["error"]["code"] == -32601, reply
+        assert server.stop() == 0
+    finally:
+        server.kill()
+
+
+def row_params_of_the_wrong_type(c):
+    server = c.server()
+    try:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        wrong = server.request("textDocument/hover", {"textDocument": {"uri": c.faulty_uri},
+                                                      "position": "line 1"})
+        broken_open = {"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                       "params": {"textDocument": {"uri": c.faulty_uri, "text": 5}}}
+        after = server.request("textDocument/hover", at(c.faulty_uri, 1, 2))
+        server.send(wrong, broken_open, after)
+        reply = server.reply_to(wrong)
+        assert reply.get("error", {}).get("code") == -32602, reply
+        reply = server.reply_to(after)
+        assert "JOBLIST: LOAD" in reply["result"]["contents"]["value"], reply
+        assert server.stop() == 0
+    finally:
+        server.kill()
+
+
+def row_cancelled_request(c):
+    server = c.server()
+    try:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        completion = server.request("textDocument/completion", at(c.faulty_uri, 1, 0))
+        server.send(completion, {"jsonrpc": "2.0", "method": "$/cancelRequest",
+                                 "params": {"id": completion["id"]}})
+        reply = server.reply_to(completion)
+        assert reply.get("error", {}).get("code") == -32800, reply
+    finally:
+        server.kill()
+
+
+def row_only_the_newest_text_is_checked(c):
+    server = c.server()
+    try:
+        server.start()
+        uri = uri_of(c.scratch / "typing.job")
+        server.send(open_message(uri, "MOVE /MPF/PART1.MPF CH=T_MAIN\n"),
+                    change_message(uri, "LOAD /MPF/PART1.MPF CG=SET_X\n", 2),
+                    change_message(uri, "LOAD /MPF/PART1.MPF CH=T_MAIN\nLOAD\n", 3))
+        published, seen = server.diagnostics(uri)
+        older = [a for a in seen if a.get("method") == "textDocument/publishDiagnostics"]
+        assert not older, f"diagnostics of older versions: {older}"
+        assert published["params"]["version"] == 3, published
+        codes = [(d["range"]["start"]["line"], d["code"]) for d in published["params"]["diagnostics"]]
+        assert codes == [(1, "JOB_BAD_ARGUMENT")], codes
+    finally:
+        server.kill()
+
+
+def row_completion(c):
+    server = c.server()
+    try:
+        server.start()
+        text = "LOAD /MPF/PART1.MPF CG=\nLO\nSELECT /MPF/\nSELECT /MPF/PART1.MPF CH=T_MAIN D\n"
+        uri = uri_of(c.scratch / "complete.job")
+        server.send(open_message(uri, text))
+        cases = [("set after CG=", 0, 23, "CG=TURNING", "Turning"),
+                 ("command word", 1, 2, "LOAD", None),
+                 ("program on the drive", 2, 12, "/MPF/PART1.MPF", "HD-NC, NET/NC1, NET/NC2"),
+                 ("DISK after a SELECT's program", 3, 33, "DISK", None)]
+        for name, line, character, label, detail in cases:
+            request = server.request("textDocument/completion", at(uri, line, character))
+            server.send(request)
+            items = server.reply_to(request)["result"]["items"]
+            found = [i for i in items if i["label"] == label]
+            assert found, f"{name}: no {label} in {[i['label'] for i in items]}"
+            if detail is not None:
+                assert found[0].get("detail") == detail, f"{name}: {found[0]}"
+    finally:
+        server.kill()
+
+
+def row_definition(c):
+    server = c.server()
+    try:
+        server.start()
+        uri = uri_of(c.scratch / "definition.job")
+        server.send(open_message(uri, "LOAD /MPF/PART1.MPF CG=TURNING\nCOPY PART2.MPF NC=NC2\n"
+                                      "SELECT /MPF/PART1.MPF CH=M_AUX\n"))
+        netnames = uri_of(c.source / "examples/panel/NetNames.ini")
+        drive = c.source / "examples/drive"
+        cases = [("set name", 0, 24, netnames, 14),
+                 ("NC name", 1, 19, netnames, 6),
+                 ("channel name", 2, 26, netnames, 41),
+                 ("program", 0, 8, uri_of(drive / "NET/NC1/MPF.DIR/PART1.MPF"), 0),
+                 ("bare program name", 1, 7, uri_of(drive / "NET/NC2/MPF.DIR/PART2.MPF"), 0)]
+        for name, line, character, target_uri, target in cases:
+            request = server.request("textDocument/definition", at(uri, line, character))
+            server.send(request)
+            locations = server.reply_to(request)["result"]
+            places = [(l["uri"], l["range"]["start"]["line"]) for l in locations]
+            assert (target_uri, target) in places, f"{name}: {places}"
+    finally:
+        server.kill()
+
+
+def row_quick_fixes(c):
+    server = c.server()
+    try:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        diagnostics = server.diagnostics(c.faulty_uri)[0]["params"]["diagnostics"]
+        nc9 = [d for d in diagnostics if "NC9" in d["message"]][0]
+        request = server.request("textDocument/codeAction", {
+            "textDocument": {"uri": c.faulty_uri}, "range": nc9["range"],
+            "context": {"diagnostics": [nc9]}})
+        server.send(request)
+        actions = server.reply_to(request)["result"]
+        edits = [(a["edit"]["changes"][c.faulty_uri][0]["newText"],
+                  a["edit"]["changes"][c.faulty_uri][0]["range"]) for a in actions]
+        place = {"start": {"line": 7, "character": 18}, "end": {"line": 7, "character": 21}}
+        assert edits == [("NC1", place), ("NC2", place)], edits
+    finally:
+        server.kill()
+
+
+def row_semantic_tokens(c):
+    server = c.server()
+    try:
+        server.start()
+        uri = uri_of(c.scratch / "tokens.job")
+        text = "# head\nLOAD /MPF/PART1.MPF CH = T_MAIN  ; remark\nMOVE X\n"
+        server.send(open_message(uri, text))
+        request = server.request("textDocument/semanticTokens/full", {"textDocument": {"uri": uri}})
+        server.send(request)
+        data = server.reply_to(request)["result"]["data"]
+        expected = [0, 0, 6, 3, 0,    # the comment line
+                    1, 0, 4, 0, 0,    # LOAD
+                    0, 5, 14, 1, 0,   # the program
+                    0, 15, 11, 2, 0,  # the channel argument, blanks inside it
+                    0, 13, 8, 3, 0]   # the remark; MOVE is no command word: nothing
+        assert data == expected, data
+    finally:
+        server.kill()
+
+
+def row_hover(c):
+    server = c.server()
+    try:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        # Each line, and what its analysis must say; line 3 and 9 stand after faulty lines.
+        cases = [("a LOAD that writes", 1, ["targets: NC NC1", "JOBLIST: LOAD \\MPF.DIR\\PART1.MPF"]),
+                 ("a faulty line after a faulty line", 3, ["JOB_NOT_A_COMMAND"]),
+                 ("a SELECT left out", 9, ["channel 1 of NC NC1", "writes nothing: no NC variable"])]
+        for name, line, texts in cases:
+            request = server.request("textDocument/hover", at(c.faulty_uri, line, 2))
+            server.send(request)
+            value = server.reply_to(request)["result"]["contents"]["value"]
+            for text in texts:
+                assert text in value, f"{name}: {text!r} not in {value!r}"
+    finally:
+        server.kill()
+
+
+def row_project_file(c):
+    tree = c.scratch / "project"
+    shutil.rmtree(tree, ignore_errors=True)
+    (tree / "jobs").mkdir(parents=True)
+    shutil.copytree(c.source / "examples/panel", tree / "cell/panel")
+    shutil.copytree(c.source / "examples/drive", tree / "cell/drive")
+    (tree / "joblist.ini").write_text("[joblist]\npanel=cell/panel\ndrive=cell/drive\n")
+    job = tree / "jobs/faulty.job"
+    shutil.copy(c.faulty, job)
+    expected = check_findings(c.tool, ["--panel", host_path(tree / "cell/panel"),
+                                       "--drive", host_path(tree / "cell/drive")], job)
+    batch = check_findings(c.tool, [], job, cwd=c.scratch)
+    assert batch == expected, f"check without options {batch}\nwith options {expected}"
+    server = c.server(options=[], cwd=c.scratch)
+    try:
+        server.start()
+        server.send(open_message(uri_of(job), c.faulty_text))
+        got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
+        assert got == expected, f"lsp {got}\ncheck {expected}"
+        # The editor's settings win: a panel that is no directory is told on the first line.
+        server.send({"jsonrpc": "2.0", "method": "workspace/didChangeConfiguration",
+                     "params": {"settings": {"joblist": {"panel": host_path(tree / "none")}}}})
+        diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
+        assert len(diagnostics) == 1 and "is not a directory" in diagnostics[0]["message"], \
+            diagnostics
+    finally:
+        server.kill()
+
+
+def row_panel_reloaded(c):
+    panel = c.scratch / "reloaded-panel"
+    shutil.rmtree(panel, ignore_errors=True)
+    shutil.copytree(c.source / "examples/panel", panel)
+    server = c.server(options=["--panel", host_path(panel),
+                               "--drive", host_path(c.source / "examples/drive")])
+    try:
+        server.start()
+        doc = uri_of(c.scratch / "reloaded.job")
+        server.send(open_message(doc, "LOAD /MPF/PART1.MPF CG=NEWSET\n"))
+        codes = [d["code"] for d in server.diagnostics(doc)[0]["params"]["diagnostics"]]
+        assert codes == ["JOB_BAD_CHANNEL"], f"before the change: {codes}"
+        netnames = panel / "NetNames.ini"
+        text = netnames.read_text().replace("LogChanSetList=TURNING, MILLING; ALL",
+                                            "LogChanSetList=TURNING, MILLING; ALL, NEWSET")
+        netnames.write_text(text + "\n[NEWSET]\nLogChanList=T_MAIN\n")
+        server.send({"jsonrpc": "2.0", "method": "workspace/didChangeWatchedFiles",
+                     "params": {"changes": [{"uri": uri_of(netnames), "type": 2}]}})
+        codes = [d["code"] for d in server.diagnostics(doc)[0]["params"]["diagnostics"]]
+        assert codes == [], f"after NetNames.ini named the set: {codes}"
+    finally:
+        server.kill()
+
+
+def row_end_of_input(c):
+    server = c.server()
+    try:
+        server.start()
+        server.process.stdin.close()
+        status = server.process.wait(timeout=TIMEOUT)
+        assert status == 1, f"status {status} at the end of the input without shutdown"
+    finally:
+        server.kill()
+
+
+ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
+        row_every_code_has_its_heading, row_malformed_messages, row_unknown_method,
+        row_params_of_the_wrong_type, row_cancelled_request, row_only_the_newest_text_is_checked,
+        row_completion, row_definition, row_hover, row_quick_fixes, row_semantic_tokens,
+        row_project_file, row_panel_reloaded, row_end_of_input]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--source", required=True, type=pathlib.Path)
+    parser.add_argument("--scratch", required=True, type=pathlib.Path)
+    parser.add_argument("--wine-prefix", type=pathlib.Path,
+                        help="run joblist.exe under Wine in this prefix, prepared before")
+    options = parser.parse_args()
+    global WINE
+    if options.wine_prefix:
+        WINE = {"WINEPREFIX": str(options.wine_prefix.resolve()), "WINEDEBUG": "-all",
+                "WINEDLLOVERRIDES": "mscoree,mshtml="}
+    options.scratch.mkdir(parents=True, exist_ok=True)
+    context = Context(str(pathlib.Path(options.tool).resolve()), options.source.resolve(), options.scratch.resolve())
+    failures = 0
+    for row in ROWS:
+        name = row.__name__[len("row_"):]
+        try:
+            row(context)
+        except AssertionError as fault:
+            failures += 1
+            print(f"FAIL {name}: {fault}")
+        else:
+            print(f"ok {name}")
+    print(f"{len(ROWS) - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
