@@ -73,8 +73,9 @@ struct CoreRunRequest {
     // The file whose piece k is the library's line k, for the records' places: the job list, or
     // the one that check's copy of the rest stands for.
     std::string placesPath;
-    std::string name;   // of the CommandFile
-    bool scan = false;  // ScanJobForSelects instead of InterpretJob
+    long long blankedLines = 0;  // the first lines, read empty in place of placesPath's
+    std::string name;            // of the CommandFile
+    bool scan = false;           // ScanJobForSelects instead of InterpretJob
     int callType = 0;
     int mode = 0;
     std::string directory;  // the default directory, or the scan's workpiece directory

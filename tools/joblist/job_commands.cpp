@@ -697,6 +697,7 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         CoreRunRequest request;
         request.jobListPath = path;
         request.placesPath = jobList.path;
+        request.blankedLines = blanked;
         request.name = kCheckCommandFileName;
         request.callType = kDefaultCallType;
         request.mode = host.options.mode;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "analysis.h"
@@ -15,10 +16,15 @@ namespace joblist_tool {
 
 class LineRecorder final : public JobObserver, public ServiceEvents {
   public:
-    LineRecorder(const std::string& jobListPath, bool commandTexts, LineSink& sink)
-        : pieces_(jobListPath), sink_(sink), commandTexts_(commandTexts) {}
+    // `blanked`: lines the library reads empty in place of those of the job list (check's copy of
+    // the rest), whose pieces are not held to the library's text.
+    LineRecorder(const std::string& jobListPath, bool commandTexts, LineSink& sink,
+                 long long blanked = 0)
+        : pieces_(jobListPath), sink_(sink), commandTexts_(commandTexts), blanked_(blanked) {}
 
     long long Lines() const { return count_; }
+    // Lines whose piece was not the library's text.
+    long long Unplaced() const { return unplaced_; }
 
     // The record is emptied, not made anew: its strings and lists keep their room from line to
     // line, so that a long job list costs no allocation per line.
@@ -32,8 +38,14 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
         record_.commandLines = 0;
         record_.commands.clear();
         record_.notes.clear();
-        if (!pieces_.Next(record_.piece))  // the file changed under the run: the read is all
+        // The piece must be what the library read (up to a NUL, where its text ends); where it is
+        // not, or the file changed under the run, only the library's text is known, not where it
+        // stands.
+        bool read = pieces_.Next(record_.piece);
+        if (record_.line > blanked_ && (!read || std::strcmp(line, record_.piece.text.c_str()))) {
             record_.piece = JobPiece{line, 0, 1};
+            ++unplaced_;
+        }
         open_ = true;
     }
     void NcTargets(const NcTargetList& list, int count, bool machineSwitch) override {
@@ -81,6 +93,8 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
     PieceReader pieces_;
     LineSink& sink_;
     bool commandTexts_;
+    long long blanked_;
+    long long unplaced_ = 0;
     LineRecord record_;
     long long count_ = 0;
     bool open_ = false;
