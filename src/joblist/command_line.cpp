@@ -88,8 +88,12 @@ bool WriteProgramCommandLine(platform::Stream& commandFile, TextPiece prefix, Te
         line.Visit([&pieces, &count](const TextPiece& piece) { pieces[count++] = piece; });
         written = commandFile.WriteTextLine(pieces, count);
     }
-    if (written && gJobObserver != nullptr)
-        ReportLine(line);
+    if (written && gJobObserver != nullptr) {
+        if (gJobObserver->wantsCommandTexts)
+            ReportLine(line);
+        else
+            gJobObserver->CommandLineWritten(nullptr, 0);
+    }
     return written;
 }
 

@@ -31,6 +31,9 @@ enum class LineNote : uint8_t {
 class JobObserver {
   public:
     virtual ~JobObserver() = default;
+    // False: CommandLineWritten is told of each line without its pieces (null, 0), for an
+    // observer that only counts them.
+    bool wantsCommandTexts = true;
     // A line as one read gave it (at most 499 characters, with its line feed when it had one),
     // before the split; `counter` is the library's line number.
     virtual void LineRead(int16_t counter, const char* line) {

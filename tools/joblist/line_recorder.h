@@ -20,7 +20,9 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
     // the rest), whose pieces are not held to the library's text.
     LineRecorder(const std::string& jobListPath, bool commandTexts, LineSink& sink,
                  long long blanked = 0)
-        : pieces_(jobListPath), sink_(sink), commandTexts_(commandTexts), blanked_(blanked) {}
+        : pieces_(jobListPath), sink_(sink), commandTexts_(commandTexts), blanked_(blanked) {
+        wantsCommandTexts = commandTexts;
+    }
 
     long long Lines() const { return count_; }
     // Lines whose piece was not the library's text.
@@ -48,10 +50,12 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
         }
         open_ = true;
     }
+    // Without the texts (a check that shows no lines), the NCs of LOAD and COPY lines are left
+    // out too: no warning names them.
     void NcTargets(const NcTargetList& list, int count, bool machineSwitch) override {
         record_.resolved = true;
         record_.machineSwitch = machineSwitch;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; commandTexts_ && i < count; ++i)
             record_.targets.push_back(LineTarget{machineSwitch ? list.entries[i] : "", -1});
     }
     void SelectChannel(const char* ncName, int32_t channelNumber) override {
@@ -59,10 +63,18 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
         record_.machineSwitch = MachineSwitchOn();
         record_.targets.push_back(LineTarget{ncName, channelNumber});
     }
+    // Kept as the core gave it and made the record's path only where a view or a warning needs
+    // it: most lines of a check need none.
     void ProgramResolved(const ProgramPath& path) override {
-        record_.path.assign(path.directoryPart, path.directoryLength);
-        record_.path += '\\';
-        record_.path.append(path.filePart, path.fileLength);
+        pathDirectory_ = path.directoryLength;
+        pathLength_ = pathDirectory_ + 1 + path.fileLength;
+        if (pathLength_ > sizeof path_) {
+            pathLength_ = 0;
+            return;
+        }
+        std::memcpy(path_, path.directoryPart, path.directoryLength);
+        path_[pathDirectory_] = '\\';
+        std::memcpy(path_ + pathDirectory_ + 1, path.filePart, path.fileLength);
     }
     void Note(LineNote note) override { record_.notes.push_back(note); }
     // As lines of the CommandFile: a line feed from the host's directory or a comment that
@@ -79,6 +91,9 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
         record_.commands.push_back(std::move(line));
     }
     void LineDone(int16_t result) override {
+        if (pathLength_ != 0 && (commandTexts_ || !record_.notes.empty()))
+            record_.path.assign(path_, pathLength_);
+        pathLength_ = 0;
         record_.result = result;
         open_ = false;
         sink_.Line(record_);
@@ -95,6 +110,8 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
     bool commandTexts_;
     long long blanked_;
     long long unplaced_ = 0;
+    char path_[kDirectoryPartSize + kTokenFieldSize];  // the program path of the open line
+    size_t pathDirectory_ = 0, pathLength_ = 0;
     LineRecord record_;
     long long count_ = 0;
     bool open_ = false;
