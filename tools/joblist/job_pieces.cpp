@@ -108,6 +108,7 @@ bool PieceReader::Next(JobPiece& piece) {
     if (descriptor_ < 0)
         return false;
     piece.text.clear();  // keeps its room: a reader makes no allocation per piece
+    piece.loneCr = std::string::npos;
     piece.fileLine = fileLine_;
     piece.firstColumn = column_;
     while (at_ < end_ || Fill()) {
@@ -136,6 +137,8 @@ bool PieceReader::Next(JobPiece& piece) {
             if ((at_ < end_ || Fill()) && block_[at_] == '\n') {
                 ++at_;
             } else {
+                if (piece.loneCr == std::string::npos)
+                    piece.loneCr = piece.text.size();
                 piece.text.push_back('\r');
                 ++column_;
                 if (piece.text.size() == kLibraryReadLimit)

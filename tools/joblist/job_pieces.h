@@ -19,6 +19,8 @@ struct JobPiece {
     std::string text;    // with its line feed, when it has one
     size_t fileLine;     // line of the file, counting from 1
     size_t firstColumn;  // column of the piece's first character in that line, from 1
+    // Where the text holds its first CR, which stands alone (CR LF is read as LF); npos: none.
+    size_t loneCr = std::string::npos;
 };
 
 // A job list the tool may hand to the library: an existing regular file that can be read. The

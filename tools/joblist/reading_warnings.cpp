@@ -18,9 +18,8 @@ bool ReadingChecks::Keep(JobDiagnostic diagnostic) {
 void ReadingChecks::Piece(const JobPiece& piece, long long number) {
     if (number == 1 && piece.text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         Keep(WarningAt(Warning::kByteOrderMark, name_, 1, 1));
-    // The piece reader reads CR LF as LF, so a CR left in a piece stands alone. Told once: a file
-    // written with CR line ends has one on every line.
-    size_t cr = crSeen_ ? std::string::npos : piece.text.find('\r');
+    // Told once: a file written with CR line ends has one on every line.
+    size_t cr = crSeen_ ? std::string::npos : piece.loneCr;
     if (cr != std::string::npos) {
         crSeen_ = true;
         Keep(WarningAt(Warning::kLoneCr, name_, piece.fileLine, piece.firstColumn + cr,
