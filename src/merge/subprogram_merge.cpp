@@ -261,9 +261,12 @@ void EncodeCommit(uint32_t checksum, unsigned char (&out)[kCommitLength]) {
     Put(out + 8, checksum, 4);
 }
 
-// Removes the journal while it is still held, so that nobody takes the lock of a journal that
-// is going; true when it is gone.
+// Empties the journal, then removes it while it is still held, so that nobody takes the lock of a
+// journal that is going; true when it is gone. Emptied first because a name whose delete is
+// pending can still be opened on some systems (Wine): a call that opens it then finds a journal
+// with nothing to recover, which it drops, rather than a finished merge to answer 1 for again.
 bool Release(const MergePaths& paths, Stream& journal) {
+    journal.Truncate(0);  // at worst the full journal goes, as it would without this
     bool removed = platform::RemoveStreamFile(paths.journal);
     journal.Close();
     return removed;

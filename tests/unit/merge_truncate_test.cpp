@@ -22,7 +22,7 @@ struct TruncateCase {
     const char* name;
     std::string tail;  // from the "M17" to the saved file's end
     std::string copy;  // the temporary file
-    int truncates;
+    int truncates;  // of the saved file
 };
 
 const std::string kHead = "N10 G0 X0\nN20 G1 X5\n";
@@ -41,7 +41,8 @@ TEST(MergeTruncate, OnlyACopyShorterThanTheOldTailCutsTheFile) {
         WriteFile(folder.File("TMP.SPF"), c.copy);
         faults::Reset();
         EXPECT_EQ(MergeSubprogram((folder.path() + "\\PART1.SPF").c_str()), 1);
-        EXPECT_EQ(faults::OperationCount(FaultOperation::Truncate), c.truncates);
+        // The journal is emptied once as it is released, whatever the saved file needs.
+        EXPECT_EQ(faults::OperationCount(FaultOperation::Truncate), c.truncates + 1);
         faults::Reset();
         EXPECT_EQ(FileContent(folder.File("PART1.SPF")), kHead + c.copy);
         EXPECT_EQ(FileContent(folder.File("TMP.SPF")), "<missing>");
