@@ -106,7 +106,7 @@ std::string PathOfUri(const std::string& uri) {
     // A host part ("file://server/share") stays a share; "file:///..." starts at the path.
     std::string path = encoded.empty() || encoded[0] == '/' ? "" : "//";
     for (size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] == '%' && i + 2 < encoded.size() + 0 && HexValue(encoded[i + 1]) >= 0 &&
+        if (encoded[i] == '%' && i + 2 < encoded.size() && HexValue(encoded[i + 1]) >= 0 &&
             HexValue(encoded[i + 2]) >= 0) {
             path += static_cast<char>(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2]));
             i += 2;
