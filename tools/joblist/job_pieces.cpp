@@ -109,6 +109,7 @@ bool PieceReader::Next(JobPiece& piece) {
         return false;
     piece.text.clear();  // keeps its room: a reader makes no allocation per piece
     piece.loneCr = std::string::npos;
+    piece.nul = JobPiece::kUnknown;
     piece.fileLine = fileLine_;
     piece.firstColumn = column_;
     while (at_ < end_ || Fill()) {

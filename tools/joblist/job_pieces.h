@@ -21,6 +21,10 @@ struct JobPiece {
     size_t firstColumn;  // column of the piece's first character in that line, from 1
     // Where the text holds its first CR, which stands alone (CR LF is read as LF); npos: none.
     size_t loneCr = std::string::npos;
+    // Where it holds its first NUL, when whoever made the piece knows it; npos: none; kUnknown:
+    // to be looked for.
+    static constexpr size_t kUnknown = std::string::npos - 1;
+    size_t nul = kUnknown;
 };
 
 // A job list the tool may hand to the library: an existing regular file that can be read. The

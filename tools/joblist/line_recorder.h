@@ -44,9 +44,17 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
         // not, or the file changed under the run, only the library's text is known, not where it
         // stands.
         bool read = pieces_.Next(record_.piece);
-        if (record_.line > blanked_ && (!read || std::strcmp(line, record_.piece.text.c_str()))) {
-            record_.piece = JobPiece{line, 0, 1};
-            ++unplaced_;
+        if (record_.line > blanked_) {
+            // The library's text ends at the piece's first NUL, if it holds one.
+            const std::string& text = record_.piece.text;
+            size_t length = std::strlen(line);
+            if (!read || length > text.size() || std::memcmp(line, text.data(), length) != 0 ||
+                (length < text.size() && text[length] != '\0')) {
+                record_.piece = JobPiece{line, 0, 1};
+                ++unplaced_;
+            } else {
+                record_.piece.nul = length < text.size() ? length : std::string::npos;
+            }
         }
         open_ = true;
     }

@@ -25,7 +25,7 @@ void ReadingChecks::Piece(const JobPiece& piece, long long number) {
         Keep(WarningAt(Warning::kLoneCr, name_, piece.fileLine, piece.firstColumn + cr,
                        {std::to_string(number)}));
     }
-    size_t nul = piece.text.find('\0');
+    size_t nul = piece.nul == JobPiece::kUnknown ? piece.text.find('\0') : piece.nul;
     if (nul != std::string::npos)
         Keep(WarningAt(Warning::kNulByte, name_, piece.fileLine, piece.firstColumn + nul));
     if (piece.fileLine != previousLine_) {
