@@ -1,6 +1,6 @@
 // Figure 6: what `joblist check` adds to the library's own session over a clean job list of
-// 1,000,000 lines: the session recorded line by line (line_recorder.h, which reads the pieces
-// along), each record's piece through the reading checks (reading_warnings.cpp) and its notes
+// 1,000,000 lines: the session recorded line by line (line_recorder.h), each record's piece (the
+// library's own read) through the reading checks (reading_warnings.cpp) and its notes
 // made warnings (line_warnings.cpp), all of it the command's own code; against the session alone.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
@@ -64,7 +64,7 @@ void BM_CheckJobList(benchmark::State& state) {
         joblist_tool::ReadingChecks reading("check.job", readingDiagnostics, leftOut);
         ReadingSink pieces(reading);
         joblist_tool::LineWarnings warnings("check.job", diagnostics, 0, leftOut, &pieces);
-        joblist_tool::LineRecorder recorder(jobList, false, warnings);
+        joblist_tool::LineRecorder recorder(false, warnings);
         gJobObserver = &recorder;
         bool ended = RunCheckSession(jobList);
         gJobObserver = nullptr;

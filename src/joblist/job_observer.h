@@ -34,11 +34,12 @@ class JobObserver {
     // False: CommandLineWritten is told of each line without its pieces (null, 0), for an
     // observer that only counts them.
     bool wantsCommandTexts = true;
-    // A line as one read gave it (at most 499 characters, with its line feed when it had one),
-    // before the split; `counter` is the library's line number.
-    virtual void LineRead(int16_t counter, const char* line) {
+    // A line as one read gave it, `length` characters (at most 499, NUL bytes among them, with
+    // its line feed when it had one), before the split; `counter` is the library's line number.
+    virtual void LineRead(int16_t counter, const char* line, size_t length) {
         (void)counter;
         (void)line;
+        (void)length;
     }
     // The NCs that a LOAD, COPY or UNLOAD line writes to; outside machine-switch mode one target
     // without a name.

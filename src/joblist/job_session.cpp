@@ -44,11 +44,12 @@ int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirecto
     int16_t result = JOB_DONE;
     for (int handled = 0; handled < kLinesPerStep; ++handled) {
         char line[kJobLineBufferSize];
-        if (!gJobSession.jobList.ReadLine(line, sizeof line))
+        size_t length;
+        if (!gJobSession.jobList.ReadLine(line, sizeof line, &length))
             return FinishCommandFile(gJobSession.jobList, gJobSession.commandFile);
         ++gJobSession.lineCounter;
         if (gJobObserver != nullptr)
-            gJobObserver->LineRead(gJobSession.lineCounter, line);
+            gJobObserver->LineRead(gJobSession.lineCounter, line, length);
         result = DispatchJobLine(line, service, mode, defaultDirectory);
         if (result >= 0 && gJobSession.commandFile.HasError())
             result = JOB_COMMANDFILE_UNOPENABLE;

@@ -29,10 +29,11 @@ int16_t FinishScan(int16_t running) {
 int16_t ScanAllLines(char* workpieceDirectory) {
     int16_t running = JOB_DONE;
     char line[kJobLineBufferSize];
-    while (running == JOB_DONE && gSelectScan.jobList.ReadLine(line, sizeof line)) {
+    size_t length;
+    while (running == JOB_DONE && gSelectScan.jobList.ReadLine(line, sizeof line, &length)) {
         ++gSelectScan.lineCounter;
         if (gJobObserver != nullptr)
-            gJobObserver->LineRead(gSelectScan.lineCounter, line);
+            gJobObserver->LineRead(gSelectScan.lineCounter, line, length);
         running = ScanJobLine(line, workpieceDirectory);
         if (gJobObserver != nullptr)
             gJobObserver->LineDone(running);

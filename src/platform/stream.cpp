@@ -141,7 +141,8 @@ int Stream::NextTextChar() {
 // carriage return that ends the run may pair with a line feed beyond it (in the next block, or past
 // the room left), so it is taken character by character. Any other carriage return is text. A line
 // feed found in the run is taken at once, with no character read again.
-bool Stream::ReadLine(char* buffer, size_t capacity) {
+bool Stream::ReadLine(char* buffer, size_t capacity, size_t* read) {
+    *read = 0;
     if (capacity == 0)
         return false;
     buffer[0] = '\0';
@@ -177,6 +178,7 @@ bool Stream::ReadLine(char* buffer, size_t capacity) {
             break;
     }
     buffer[length] = '\0';
+    *read = length;
     return length > 0;
 }
 

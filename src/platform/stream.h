@@ -66,8 +66,13 @@ class Stream {
     bool IsOpen() const { return file_ != nullptr; }
 
     // Text reading: one line of at most capacity - 1 characters, up to and including its line feed,
-    // always terminated. False at the end of the file or on a read error (nothing was read).
-    bool ReadLine(char* buffer, size_t capacity);
+    // always terminated. False at the end of the file or on a read error (nothing was read). The
+    // second form also tells how many characters it put in the buffer, NUL bytes among them.
+    bool ReadLine(char* buffer, size_t capacity) {
+        size_t length;
+        return ReadLine(buffer, capacity, &length);
+    }
+    bool ReadLine(char* buffer, size_t capacity, size_t* length);
 
     // Writes text; in text modes every line feed becomes CR LF. False on any write error.
     bool WriteText(const char* text);

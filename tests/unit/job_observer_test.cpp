@@ -32,7 +32,9 @@ struct Observed {
 
 class Recording : public JobObserver {
   public:
-    void LineRead(int16_t, const char* line) override { lines.push_back({line, {}, {}, "", 0}); }
+    void LineRead(int16_t, const char* line, size_t length) override {
+        lines.push_back({std::string(line, length), {}, {}, "", 0});
+    }
     void ProgramResolved(const ProgramPath& path) override {
         lines.back().path = std::string(path.directoryPart, path.directoryLength) + "\\" +
                             std::string(path.filePart, path.fileLength);

@@ -78,8 +78,7 @@ bool RunRecordedCore(Host& host, const CoreRunRequest& request, LineSink& sink, 
     if (!OfferNcVariablesToCore(host, error))
         return false;
     std::vector<char> directory = WritableDirectory(request.directory);
-    LineRecorder recorder(request.placesPath.empty() ? request.jobListPath : request.placesPath,
-                          request.commandTexts, sink, request.blankedLines);
+    LineRecorder recorder(request.commandTexts, sink, request.blankedLines, request.first);
     int16_t line = 0;
     {
         StartedCore core(profileFolder);
@@ -88,11 +87,7 @@ bool RunRecordedCore(Host& host, const CoreRunRequest& request, LineSink& sink, 
     }
     out.libraryLine = line;
     out.lines = recorder.Lines();
-    if (recorder.Unplaced() > 0) {
-        host.diagnostics.Warn("the places of " + std::to_string(recorder.Unplaced()) +
-                              " lines are not known: the command read the job list otherwise "
-                              "than the library, or it changed during the run");
-    }
+    out.next = recorder.Next();
     out.commandFile.clear();
     if (out.result != JOB_JOBLIST_UNOPENABLE && out.result != JOB_COMMANDFILE_UNOPENABLE) {
         std::string path = CommandFilePath(settings, request.name);

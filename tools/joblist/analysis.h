@@ -25,6 +25,12 @@ struct LineTarget {
     long channel = -1;  // a SELECT line's channel number; -1 for LOAD, COPY and UNLOAD
 };
 
+// A place in the job list: its line and the column of a character in it, from 1.
+struct LinePlace {
+    size_t fileLine = 1;
+    size_t column = 1;
+};
+
 struct LineRecord {
     long long line = 0;          // the library's count, never wrapped
     JobPiece piece;              // the text as the library read it, and where it stands in the file
@@ -62,6 +68,7 @@ class KeptLines : public LineSink {
 
 // What the core's run gave as a whole.
 struct CoreOutcome {
+    LinePlace next;  // where a line after the last one read would stand
     int result = 0;
     int libraryLine = 0;      // the library's 16-bit counter
     long long lines = 0;      // the same, never wrapped
@@ -70,12 +77,12 @@ struct CoreOutcome {
 
 struct CoreRunRequest {
     std::string jobListPath;
-    // The file whose piece k is the library's line k, for the records' places: the job list, or
-    // the one that check's copy of the rest stands for.
-    std::string placesPath;
-    long long blankedLines = 0;  // the first lines, read empty in place of placesPath's
-    std::string name;            // of the CommandFile
-    bool scan = false;           // ScanJobForSelects instead of InterpretJob
+    // check's copy of the rest: its first lines read empty in place of the job list's, and where
+    // the line after them stands in the job list (the `next` of the run before).
+    long long blankedLines = 0;
+    LinePlace first;
+    std::string name;   // of the CommandFile
+    bool scan = false;  // ScanJobForSelects instead of InterpretJob
     int callType = 0;
     int mode = 0;
     std::string directory;  // the default directory, or the scan's workpiece directory

@@ -676,12 +676,13 @@ bool NeedsOneJobList(const Host& host, const char* command) {
 CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNames& known) {
     CheckedFile checked;
     size_t unboundSelects = 0;
-    // The pieces are read along with the runs, so the file is read once for both.
+    // The reading checks look at the lines as the runs read them: the file is read once.
     ReadingChecks reading(jobList.name, checked.diagnostics, checked.warningsLeftOut);
     long long size = 0;
     KindOf(jobList.path, &size);
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
     long long blanked = 0;
+    LinePlace next;  // where the line after the blanked ones stands
     while (true) {
         std::optional<TemporaryFile> rest;
         if (blanked > 0) {
@@ -696,8 +697,8 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         const std::string& path = rest ? rest->Path() : jobList.path;
         CoreRunRequest request;
         request.jobListPath = path;
-        request.placesPath = jobList.path;
         request.blankedLines = blanked;
+        request.first = next;
         request.name = kCheckCommandFileName;
         request.callType = kDefaultCallType;
         request.mode = host.options.mode;
@@ -714,6 +715,7 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
         checked.warningsLeftOut += run.leftOut;
         checked.diagnostics.insert(checked.diagnostics.end(), run.warnings.begin(),
                                    run.warnings.end());
+        next = run.core.next;
         SessionOutcome outcome{run.core.result, run.core.libraryLine, run.core.lines};
         checked.finalResult = outcome.result;
         if (!IsLineFault(outcome.result))

@@ -1,7 +1,5 @@
 // The observer that makes the records of a run of the core: a line is opened by its read and
 // handed to the sink with its result, and what the services are asked in between belongs to it.
-// The pieces of the job list are read along, one for each line the library reads, so that each
-// record knows its place in the file.
 #pragma once
 
 #include <algorithm>
@@ -16,21 +14,22 @@ namespace joblist_tool {
 
 class LineRecorder final : public JobObserver, public ServiceEvents {
   public:
-    // `blanked`: lines the library reads empty in place of those of the job list (check's copy of
-    // the rest), whose pieces are not held to the library's text.
-    LineRecorder(const std::string& jobListPath, bool commandTexts, LineSink& sink,
-                 long long blanked = 0)
-        : pieces_(jobListPath), sink_(sink), commandTexts_(commandTexts), blanked_(blanked) {
+    // `first`: where the first line read stands in the job list; for check's copy of the rest
+    // (its first `blanked` lines read empty), where line blanked + 1 stands.
+    LineRecorder(bool commandTexts, LineSink& sink, long long blanked = 0, LinePlace first = {})
+        : sink_(sink), commandTexts_(commandTexts), blanked_(blanked), next_(first) {
         wantsCommandTexts = commandTexts;
     }
 
     long long Lines() const { return count_; }
-    // Lines whose piece was not the library's text.
-    long long Unplaced() const { return unplaced_; }
+    // Where a line after the last one read would stand.
+    LinePlace Next() const { return next_; }
 
     // The record is emptied, not made anew: its strings and lists keep their room from line to
-    // line, so that a long job list costs no allocation per line.
-    void LineRead(int16_t, const char* line) override {
+    // line, so that a long job list costs no allocation per line. The piece is the library's own
+    // read, and its place follows from the reads before it: a read that ends with its line feed
+    // ends a line of the file.
+    void LineRead(int16_t, const char* line, size_t length) override {
         record_.line = ++count_;
         record_.result = 0;
         record_.resolved = record_.machineSwitch = false;
@@ -40,26 +39,26 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
         record_.commandLines = 0;
         record_.commands.clear();
         record_.notes.clear();
-        // The piece must be what the library read (up to a NUL, where its text ends); where it is
-        // not, or the file changed under the run, only the library's text is known, not where it
-        // stands.
-        bool read = pieces_.Next(record_.piece);
-        if (record_.line > blanked_) {
-            // The library's text ends at the piece's first NUL, if it holds one.
-            const std::string& text = record_.piece.text;
-            size_t length = std::strlen(line);
-            if (!read || length > text.size() || std::memcmp(line, text.data(), length) != 0 ||
-                (length < text.size() && text[length] != '\0')) {
-                record_.piece = JobPiece{line, 0, 1};
-                ++unplaced_;
-            } else {
-                record_.piece.nul = length < text.size() ? length : std::string::npos;
-            }
+        JobPiece& piece = record_.piece;
+        piece.text.assign(line, length);
+        bool placed = record_.line > blanked_;
+        piece.fileLine = placed ? next_.fileLine : 0;
+        piece.firstColumn = placed ? next_.column : 1;
+        // The read drops the CR of a CR LF, so a CR left in it stands alone.
+        const void* cr = std::memchr(line, '\r', length);
+        piece.loneCr =
+            cr != nullptr ? size_t(static_cast<const char*>(cr) - line) : std::string::npos;
+        const void* nul = std::memchr(line, '\0', length);
+        piece.nul =
+            nul != nullptr ? size_t(static_cast<const char*>(nul) - line) : std::string::npos;
+        if (placed && length > 0 && line[length - 1] == '\n') {
+            ++next_.fileLine;
+            next_.column = 1;
+        } else if (placed) {
+            next_.column += length;
         }
         open_ = true;
     }
-    // Without the texts (a check that shows no lines), the NCs of LOAD and COPY lines are left
-    // out too: no warning names them.
     void NcTargets(const NcTargetList& list, int count, bool machineSwitch) override {
         record_.resolved = true;
         record_.machineSwitch = machineSwitch;
@@ -113,11 +112,10 @@ class LineRecorder final : public JobObserver, public ServiceEvents {
     }
 
   private:
-    PieceReader pieces_;
     LineSink& sink_;
     bool commandTexts_;
     long long blanked_;
-    long long unplaced_ = 0;
+    LinePlace next_;                                   // where the next line read stands
     char path_[kDirectoryPartSize + kTokenFieldSize];  // the program path of the open line
     size_t pathDirectory_ = 0, pathLength_ = 0;
     LineRecord record_;

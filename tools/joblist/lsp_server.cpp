@@ -743,6 +743,7 @@ class Server {
         CoreOutcome outcome;
         std::string error;
         long long blanked = 0;
+        LinePlace next;  // where the line after the blanked ones stands
         for (int runs = 0; runs < 100 && sink.records.empty(); ++runs) {
             std::string path = file;
             std::string rest = file + ".rest";
@@ -757,7 +758,8 @@ class Server {
             }
             CoreRunRequest request;
             request.jobListPath = path;
-            request.placesPath = file;
+            request.blankedLines = blanked;
+            request.first = next;
             request.name = "lsp-hover";
             request.mode = panel.options.mode;
             request.directory = panel.options.defaultDirectory;
@@ -769,6 +771,7 @@ class Server {
             if (!ran || !faultBefore || outcome.lines <= blanked)
                 break;
             blanked = outcome.lines;
+            next = outcome.next;
         }
         std::remove(file.c_str());
         if (!error.empty())
