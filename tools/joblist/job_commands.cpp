@@ -4,30 +4,24 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "analysis.h"
 #include "ascii.h"
 #include "channels/channel_resolution.h"
 #include "commands.h"
-#include "explain_view.h"
 #include "file_kind.h"
 #include "job_check.h"
-#include "job_pages.h"
 #include "job_pieces.h"
 #include "line_warnings.h"
 #include "reading_warnings.h"
 #include "reporters.h"
 #include "result_codes.h"
-#include "sarif.h"
 #include "settings/settings.h"
 #include "suggest.h"
 #include "warning_table.h"
@@ -64,12 +58,6 @@ int SessionStatus(int result) {
 // is from an earlier run.
 bool WroteCommandFile(int result) {
     return result != JOB_JOBLIST_UNOPENABLE && result != JOB_COMMANDFILE_UNOPENABLE;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // A file in $TMPDIR (else /tmp, on Windows %TEMP%), removed when it goes out of scope.
@@ -302,7 +290,7 @@ struct ChannelVerdict {
 ChannelVerdict ExplainChannel(const std::string& commandWord, const std::string& argument,
                               const NetworkNames& network, bool machineSwitch) {
     ChannelVerdict verdict{};
-    std::string upper = Upper(argument);
+    std::string upper = ToUpperAscii(argument);
     CommandKind kind = ClassifyCommand(commandWord.c_str());
     if (kind == kSelectCommand) {
         verdict.view = ExplainSelectChannel(upper.c_str(), network.channelTable.get(),
@@ -391,8 +379,9 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() >= 2) {
         offset = tokens[1].offset;
         diagnostic.message += ": " + Quoted(tokens[1].text);
-        std::string reason = ProgramArgumentReason(
-            Upper(tokens[1].text), Upper(tokens[0].text) == "SELECT", defaultDirectory);
+        std::string reason =
+            ProgramArgumentReason(ToUpperAscii(tokens[1].text),
+                                  ToUpperAscii(tokens[0].text) == "SELECT", defaultDirectory);
         if (!reason.empty())
             diagnostic.message += ": " + reason;
     } else if (outcome.result == JOB_BAD_CHANNEL) {
