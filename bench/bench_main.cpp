@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -153,7 +154,22 @@ void AddFigure(const Figure& figure) {
 
 }  // namespace bench
 
+// Repetitions run interleaved in random order unless the command line says otherwise: run one
+// benchmark's repetitions after another and whichever comes first in the process measures slower
+// (on the machines measured, by more than the figures' margins), so that a ratio would follow the
+// order of the benchmarks rather than their work.
 int main(int argc, char** argv) {
+    constexpr const char* kInterleaving = "--benchmark_enable_random_interleaving";
+    std::vector<char*> arguments(argv, argv + argc);
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || strncmp(argv[i], kInterleaving, strlen(kInterleaving)) == 0;
+    std::string interleaved = std::string(kInterleaving) + "=true";
+    if (!given)
+        arguments.insert(arguments.begin() + 1, interleaved.data());
+    arguments.push_back(nullptr);
+    argc = static_cast<int>(arguments.size()) - 1;
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
