@@ -3,6 +3,7 @@
 // heap allocations of step calls (figure 5).
 #include <benchmark/benchmark.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/text.h"
 #include "joblist.h"
 #include "listed_file_service.h"
+#include "platform/stream.h"
 #include "settings/settings.h"
 
 namespace {
@@ -129,6 +131,155 @@ void BM_ExplicitLines_SameBytesFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_ExplicitLines_SameBytesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A reference point for figure 1, not a baseline: a loop that does the least a one-pass pipeline
+// does for this job list's two kinds of line and writes the session's bytes. The file is read and
+// written in blocks of the stream's size, each line taken apart once, the program upper-cased and
+// its separators noted in the same pass, the command line assembled in the output block. It
+// knows none of the rules the session keeps (field limits, cuts, the other commands, wildcards,
+// the fault seam, the observer), so its time is the lowest a pipeline could reach.
+namespace bare {
+
+constexpr size_t kBlock = platform::kStreamBufferSize;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool EndsToken(char c) {
+    return IsBlank(c) || c == '\r' || c == '\n';
+}
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+bool HoldsMarker(const char* text, size_t length) {
+    static const char* const kMarkers[] = {"WKS", "MPF", "SPF", "CUS", "CST"};
+    for (size_t i = 0; i + 3 <= length; ++i) {
+        for (const char* marker : kMarkers) {
+            if (text[i] == marker[0] && text[i + 1] == marker[1] && text[i + 2] == marker[2])
+                return true;
+        }
+    }
+    return false;
+}
+char* Put(char* to, const char* text, size_t length) {
+    memcpy(to, text, length);
+    return to + length;
+}
+
+// "WORD /A[/B]/FILE [...] [#comment]" from p to the line feed at end[-1]; returns the end of
+// the command line written at `to`, or null for a line of another form.
+char* CommandLine(const char* p, const char* end, char* to) {
+    while (IsBlank(*p))
+        ++p;
+    bool load = Upper(*p) == 'L';
+    while (!EndsToken(*p))
+        ++p;
+    while (IsBlank(*p))
+        ++p;
+    to = Put(to, load ? "JOBLIST: LOAD " : "JOBLIST: COPY ", 14);
+    char program[128];
+    size_t length = 0;
+    size_t separators[3] = {0, 0, 0};
+    size_t count = 0;
+    bool dots[3] = {false, false, false};
+    for (; !EndsToken(*p) && *p != '#' && *p != ';' && *p != '('; ++p) {
+        if (length == sizeof program)
+            return nullptr;
+        char c = Upper(*p);
+        if (c == '/' && count < 3)
+            separators[count++] = length;
+        else if (c == '.' && count > 0)
+            dots[count - 1] = true;
+        program[length++] = c;
+    }
+    if (count < 2 || separators[0] != 0 || separators[1] < 2)
+        return nullptr;
+    size_t first = separators[1] - 1;
+    *to++ = '\\';
+    to = Put(to, program + 1, first);
+    if (!dots[0] && HoldsMarker(program + 1, first))
+        to = Put(to, ".DIR", 4);
+    size_t file = separators[1] + 1;
+    if (count == 3) {
+        *to++ = '\\';
+        to = Put(to, program + file, separators[2] - file);
+        if (!dots[1])
+            to = Put(to, ".WPD", 4);
+        file = separators[2] + 1;
+    }
+    *to++ = '\\';
+    to = Put(to, program + file, length - file);
+    if (!load)
+        to = Put(to, " -m", 3);
+    const char* comment = static_cast<const char*>(memchr(p, '#', static_cast<size_t>(end - p)));
+    if (load && comment != nullptr) {
+        const char* stop = comment;
+        while (*stop != '(' && *stop != ';' && *stop != '\r' && *stop != '\n')
+            ++stop;
+        to = Put(to, comment, static_cast<size_t>(stop - comment));
+        to = Put(to, "\r\n", 2);  // the comment's own line feed
+    }
+    return Put(to, "\r\n", 2);
+}
+
+bool Run(const std::string& from, const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    FILE* out = fopen(to.c_str(), "wb");
+    if (in == nullptr || out == nullptr)
+        return false;
+    setvbuf(in, nullptr, _IONBF, 0);
+    setvbuf(out, nullptr, _IONBF, 0);
+    static char input[kBlock + 1];
+    static char output[kBlock + 1024];
+    size_t held = 0;
+    size_t written = 0;
+    bool ok = true;
+    for (size_t got; ok && (got = fread(input + held, 1, kBlock - held, in)) > 0;) {
+        held += got;
+        const char* line = input;
+        const char* end = input + held;
+        for (const char* feed; (feed = static_cast<const char*>(memchr(
+                                    line, '\n', static_cast<size_t>(end - line)))) != nullptr;
+             line = feed + 1) {
+            char* lineEnd = CommandLine(line, feed + 1, output + written);
+            if (lineEnd == nullptr) {
+                ok = false;
+                break;
+            }
+            written = static_cast<size_t>(lineEnd - output);
+            if (written > kBlock) {
+                ok = ok && fwrite(output, 1, written, out) == written;
+                written = 0;
+            }
+        }
+        held = static_cast<size_t>(end - line);
+        memmove(input, line, held);
+    }
+    ok = ok && fwrite(output, 1, written, out) == written;
+    fclose(in);
+    return fclose(out) == 0 && ok;
+}
+
+}  // namespace bare
+
+void BM_ExplicitLines_BareLoop(benchmark::State& state) {
+    const std::string& jobList = ExplicitJobList();
+    const std::vector<std::string>& commands = ExplicitCommands();
+    std::string expected;
+    for (const std::string& command : commands)
+        expected += command;
+    std::string out = bench::PathIn("bare.out");
+    if (!bare::Run(jobList, out) || whole_file::ReadOrEmpty(out) != expected) {
+        state.SkipWithError("the bare loop did not write the session's bytes");
+        return;
+    }
+    for (auto _ : state) {
+        if (!bare::Run(jobList, out))
+            state.SkipWithError("the bare loop failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kJobListLines);
+}
+BENCHMARK(BM_ExplicitLines_BareLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Figure 2: 21 connected NCs, a COPY line with "*" (the form that addresses them all) and a
 // listing of 10,000 programs.
 void UseWildcardConfiguration() {
@@ -238,6 +389,9 @@ const bool kFigures = [] {
     bench::AddFigure({"1. the same / a floor that writes the session's bytes",
                       "BM_ExplicitLines/real_time", "BM_ExplicitLines_SameBytesFloor/real_time",
                       1.0});
+    bench::AddFigure({"1. a bare loop without the rules / the same floor",
+                      "BM_ExplicitLines_BareLoop/real_time",
+                      "BM_ExplicitLines_SameBytesFloor/real_time", 0});
     bench::AddFigure({"2. wildcard COPY, 10,000 listed x 21 NCs / I/O floor",
                       "BM_Wildcard/0/real_time", "BM_Wildcard_IoFloor/0/real_time", 1.2});
     bench::AddFigure({"2. wildcard UNLOAD, 10,000 listed x 21 NCs / I/O floor",
