@@ -223,13 +223,18 @@ char* CommandLine(const char* p, const char* end, char* to) {
 
 bool Run(const std::string& from, const std::string& to) {
     FILE* in = fopen(from.c_str(), "rb");
-    FILE* out = fopen(to.c_str(), "wb");
-    if (in == nullptr || out == nullptr)
+    FILE* out = in != nullptr ? fopen(to.c_str(), "wb") : nullptr;
+    if (out == nullptr) {
+        if (in != nullptr)
+            fclose(in);
         return false;
+    }
     setvbuf(in, nullptr, _IONBF, 0);
     setvbuf(out, nullptr, _IONBF, 0);
-    static char input[kBlock + 1];
-    static char output[kBlock + 1024];
+    static char input[kBlock];
+    // Up to a block held, and one more command line: a comment as long as a block, the program
+    // argument (at most 128 characters) and the fixed texts.
+    static char output[2 * kBlock + 256];
     size_t held = 0;
     size_t written = 0;
     bool ok = true;
