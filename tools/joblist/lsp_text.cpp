@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "common/text.h"
 #include "file_kind.h"
 #include "json.h"
 #include "sarif.h"
@@ -28,16 +29,6 @@ char32_t Decode(const std::string& text, size_t at, size_t& length) {
     }
     length = need + 1;
     return code;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -106,9 +97,10 @@ std::string PathOfUri(const std::string& uri) {
     // A host part ("file://server/share") stays a share; "file:///..." starts at the path.
     std::string path = encoded.empty() || encoded[0] == '/' ? "" : "//";
     for (size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] == '%' && i + 2 < encoded.size() && HexValue(encoded[i + 1]) >= 0 &&
-            HexValue(encoded[i + 2]) >= 0) {
-            path += static_cast<char>(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2]));
+        if (encoded[i] == '%' && i + 2 < encoded.size() &&
+            text::HexDigitValue(encoded[i + 1]) >= 0 && text::HexDigitValue(encoded[i + 2]) >= 0) {
+            path += static_cast<char>(text::HexDigitValue(encoded[i + 1]) * 16 +
+                                      text::HexDigitValue(encoded[i + 2]));
             i += 2;
         } else {
             path += encoded[i];

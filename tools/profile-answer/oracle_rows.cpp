@@ -3,20 +3,9 @@
 
 #include <cstdio>
 
+#include "common/text.h"
+
 namespace oracle_rows {
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> fields;
@@ -64,8 +53,8 @@ bool Unescape(const std::string& text, Field* field) {
             case 'x': {
                 if (i + 2 >= text.size())
                     return false;
-                int high = HexValue(text[i + 1]);
-                int low = HexValue(text[i + 2]);
+                int high = text::HexDigitValue(text[i + 1]);
+                int low = text::HexDigitValue(text[i + 2]);
                 if (high < 0 || low < 0)
                     return false;
                 field->bytes += static_cast<char>(high * 16 + low);
