@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "channels/list_tokens.h"
+#include "common/hash.h"
 #include "common/text.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -129,7 +130,41 @@ void NoteDefaults(int setIndex, int channelIndex) {
         state.defaultChannelIndex = channelIndex;
 }
 
-bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelIndex) {
+// The NCs that the channels loaded so far are on, each with the first channel on it: an NC's
+// display text and address entry are the same for every channel on it, so each is read once a
+// load and not once a channel (a panel's 192 channels name some 21 NCs).
+class KnownNcs {
+  public:
+    // The first channel loaded on this NC (names equal byte for byte), or null.
+    const ChannelEntry* Find(const char* ncName) const {
+        for (size_t slot = SlotOf(ncName); slots_[slot] != nullptr; slot = (slot + 1) % kSlots) {
+            if (strcmp(slots_[slot]->ncName, ncName) == 0)
+                return slots_[slot];
+        }
+        return nullptr;
+    }
+    // Notes a channel whose NC Find does not know yet.
+    void Add(const ChannelEntry& channel) {
+        size_t slot = SlotOf(channel.ncName);
+        while (slots_[slot] != nullptr)
+            slot = (slot + 1) % kSlots;
+        slots_[slot] = &channel;
+    }
+
+  private:
+    // More slots than a table has channels, so a free one always ends a search.
+    static constexpr size_t kSlots = 256;
+    static_assert(kSlots > kMaxChannelSets * kMaxChannelsPerSet, "a free slot is always left");
+
+    static size_t SlotOf(const char* ncName) {
+        return text::HashUnits(ncName, strlen(ncName)) % kSlots;
+    }
+
+    const ChannelEntry* slots_[kSlots] = {};
+};
+
+bool LoadChannelDetails(const LoadContext& context, KnownNcs& knownNcs, int setIndex,
+                        int channelIndex) {
     const char* setName = gChannelTable.sets[setIndex].name;
     ChannelEntry& channel = gChannelTable.sets[setIndex].channels[channelIndex];
     const char* file = context.networkNamesFile;
@@ -142,15 +177,19 @@ bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelInd
     if (!text::FitsField(ncName, kNameFieldSize))
         return Fail(kLogNcNameTooLong, channel.name, setName, ncNameEntry);
     text::CopyBounded(channel.ncName, ncName);
-    ReadDisplayText(context, channel.ncName, channel.ncText);
-
-    char paramSection[kSectionNameSize];
-    text::JoinBounded(paramSection, "param ", channel.ncName);
-    char address[kValueReadSize] = {};
-    ReadText(paramSection, "nck_address", "", address, sizeof address, file);
-    if (address[0] == '\0') {
-        return Fail(kNckAddressMissing, channel.name, setName,
-                    {paramSection, "nck_address", channel.name, "LogNCName"});
+    if (const ChannelEntry* onSameNc = knownNcs.Find(channel.ncName)) {
+        text::CopyBounded(channel.ncText, onSameNc->ncText);
+    } else {
+        ReadDisplayText(context, channel.ncName, channel.ncText);
+        char paramSection[kSectionNameSize];
+        text::JoinBounded(paramSection, "param ", channel.ncName);
+        char address[kValueReadSize] = {};
+        ReadText(paramSection, "nck_address", "", address, sizeof address, file);
+        if (address[0] == '\0') {
+            return Fail(kNckAddressMissing, channel.name, setName,
+                        {paramSection, "nck_address", channel.name, "LogNCName"});
+        }
+        knownNcs.Add(channel);
     }
 
     int32_t number =
@@ -168,7 +207,7 @@ bool LoadChannelDetails(const LoadContext& context, int setIndex, int channelInd
     return true;
 }
 
-bool LoadChannelsOfSet(const LoadContext& context, int setIndex) {
+bool LoadChannelsOfSet(const LoadContext& context, KnownNcs& knownNcs, int setIndex) {
     ChannelSet& set = gChannelTable.sets[setIndex];
     char list[kListReadSize] = {};
     ReadText(set.name, "LogChanList", "", list, sizeof list, context.networkNamesFile);
@@ -188,7 +227,7 @@ bool LoadChannelsOfSet(const LoadContext& context, int setIndex) {
                                   ChannelEntry& channel = set.channels[index];
                                   text::CopyBounded(channel.name, name);
                                   ReadDisplayText(context, channel.name, channel.text);
-                                  if (!LoadChannelDetails(context, setIndex, index))
+                                  if (!LoadChannelDetails(context, knownNcs, setIndex, index))
                                       return false;
                                   if (channel.isAGap == 0)
                                       ++gChannelLoaderState.usableChannelCount;
@@ -213,13 +252,14 @@ bool LoadChannelSets(const LoadContext& context) {
         return Fail(kLogChanSetListMissing, "", "", listEntry);
 
     int loaded = 0;
+    KnownNcs knownNcs;
     bool ok = LoadListedNames(
         list, {kMaxChannelSets, kTooManyChannelSets, kChanSetNameTooLong, "", listEntry}, &loaded,
         [&](int index, const char* name) {
             ChannelSet& set = gChannelTable.sets[index];
             text::CopyBounded(set.name, name);
             ReadDisplayText(context, set.name, set.text);
-            return LoadChannelsOfSet(context, index);
+            return LoadChannelsOfSet(context, knownNcs, index);
         });
     gChannelTable.setCount = static_cast<uint8_t>(loaded);
     return ok;

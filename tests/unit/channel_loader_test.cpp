@@ -573,6 +573,31 @@ TEST_F(ChannelLoaderTest, ReadsAskForTheDocumentedWidths) {
     }
 }
 
+// NC1 is on CH1 and CH3, NC2 on CH2 in both sets: each NC's display text and address entry are
+// read for its first channel only, and the later channels on it show the same text.
+TEST_F(ChannelLoaderTest, EachNcIsReadOnceForAllChannelsOnIt) {
+    fake_.Set(kLanguage, "NC1", "TEXT", "Lathe");
+    ExpectPublished(Load());
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+    };
+    const Case cases[] = {{kLanguage, "NC1", "TEXT"},
+                          {kLanguage, "NC2", "TEXT"},
+                          {kNetNames, "param NC1", "nck_address"},
+                          {kNetNames, "param NC2", "nck_address"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        int reads = 0;
+        for (const ProfileFake::Read& r : fake_.reads())
+            reads += r.file == c.file && r.section == c.section && r.key == c.key ? 1 : 0;
+        EXPECT_EQ(reads, 1);
+    }
+    EXPECT_STREQ(gChannelTable.sets[1].channels[0].ncText, "Lathe");  // CH3, after CH1
+    EXPECT_STREQ(gChannelTable.sets[1].channels[1].ncText, "NC2");    // CH2 again
+}
+
 // --- Loaded table -------------------------------------------------------------------------
 
 TEST_F(ChannelLoaderTest, LoadedTableHoldsNamesNumbersTextsAndGaps) {
