@@ -6,8 +6,8 @@
 // While one lives, the profile functions that start-up's requests reach answer each distinct
 // request once: a request repeated with the same file, section, key, default and size gets the
 // remembered answer (the same result and the same bytes in the buffer) without a call. Start-up
-// asks the same keys again for every channel of an NC, and each call of the provider library's or
-// the system's functions costs a file look-up. The memo stands in front of the bound functions
+// asks the same keys again for a channel listed in several sets, and each call of the provider
+// library's or the system's functions costs a file look-up. The memo stands in front of the bound functions
 // (gProfileBinding) unless they are the core's reader, which answers from its parsed files; then
 // it stands in front of the system's functions that the reader leaves some files to
 // (profile::SetSystemFunctions), and natively, where there are none, it does nothing. Restores
