@@ -132,7 +132,7 @@ void NoteDefaults(int setIndex, int channelIndex) {
 
 // The NCs that the channels loaded so far are on, each with the first channel on it: an NC's
 // display text and address entry are the same for every channel on it, so each is read once a
-// load and not once a channel (a full table's 192 channels are on at most 21 connected NCs).
+// load and not once a channel (the largest configuration's 192 channels are on 21 NCs).
 class KnownNcs {
   public:
     // The first channel loaded on this NC (names equal byte for byte), or null.
