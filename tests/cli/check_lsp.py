@@ -131,6 +131,12 @@ class Server:
         assert reply.get("result", "missing") is None, f"shutdown answered {reply}"
         return self.process.wait(timeout=TIMEOUT)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.kill()
+
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -190,21 +196,17 @@ class Context:
 # answers otherwise.
 
 def row_initialize(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         capabilities = server.start()["result"]["capabilities"]
         assert capabilities["textDocumentSync"]["change"] == 1, capabilities
         legend = capabilities["semanticTokensProvider"]["legend"]["tokenTypes"]
         assert legend == ["keyword", "string", "parameter", "comment"], legend
         assert capabilities["definitionProvider"] is True, capabilities
         assert server.stop() == 0
-    finally:
-        server.kill()
 
 
 def row_diagnostics_are_checks(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         server.send(open_message(c.faulty_uri, c.faulty_text))
         published = server.diagnostics(c.faulty_uri)[0]["params"]
@@ -218,8 +220,6 @@ def row_diagnostics_are_checks(c):
         move = [d for d in published["diagnostics"] if d["code"] == "JOB_NOT_A_COMMAND"][0]
         assert move["range"] == {"start": {"line": 3, "character": 0},
                                  "end": {"line": 3, "character": 4}}, move["range"]
-    finally:
-        server.kill()
 
 
 def row_notes_are_information(c):
@@ -232,16 +232,13 @@ def row_notes_are_information(c):
     options = ["--panel", host_path(panel), "--drive", host_path(c.source / "examples/drive")]
     job = c.scratch / "notes.job"
     job.write_text("LOAD /MPF/PART1.MPF CH=T_MIAN\nLOAD /MPF/PART1.MPF CH=T_MAIN X\n")
-    server = c.server(options=options)
-    try:
+    with c.server(options=options) as server:
         server.start()
         server.send(open_message(uri_of(job), job.read_text()))
         got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
         expected = check_findings(c.tool, options, job)
         assert got == expected, f"lsp {got}\ncheck {expected}"
         assert 3 in [row[2] for row in got], f"no note among {got}"
-    finally:
-        server.kill()
 
 
 def row_every_code_has_its_heading(c):
@@ -258,8 +255,7 @@ def row_every_code_has_its_heading(c):
 
 
 def row_malformed_messages(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         after = server.request("textDocument/completion", at("file:///none.job", 0, 0))
         server.send(b"Content-Length: 5\r\n\r\n{bad}", b"Content-Type: x\r\n\r\n",
@@ -274,26 +270,20 @@ def row_malformed_messages(c):
         assert reply["error"]["code"] == -32602, reply
         assert "not open" in reply["error"]["message"], reply
         assert server.stop() == 0
-    finally:
-        server.kill()
 
 
 def row_unknown_method(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         unknown = server.request("textDocument/frobnicate", {})
         server.send(unknown)
         reply = server.reply_to(unknown)
         assert reply["error"]["code"] == -32601, reply
         assert server.stop() == 0
-    finally:
-        server.kill()
 
 
 def row_params_of_the_wrong_type(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         server.send(open_message(c.faulty_uri, c.faulty_text))
         wrong = server.request("textDocument/hover", {"textDocument": {"uri": c.faulty_uri},
@@ -307,13 +297,10 @@ def row_params_of_the_wrong_type(c):
         reply = server.reply_to(after)
         assert "JOBLIST: LOAD" in reply["result"]["contents"]["value"], reply
         assert server.stop() == 0
-    finally:
-        server.kill()
 
 
 def row_cancelled_request(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         server.send(open_message(c.faulty_uri, c.faulty_text))
         completion = server.request("textDocument/completion", at(c.faulty_uri, 1, 0))
@@ -321,13 +308,10 @@ def row_cancelled_request(c):
                                  "params": {"id": completion["id"]}})
         reply = server.reply_to(completion)
         assert reply.get("error", {}).get("code") == -32800, reply
-    finally:
-        server.kill()
 
 
 def row_only_the_newest_text_is_checked(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         uri = uri_of(c.scratch / "typing.job")
         server.send(open_message(uri, "MOVE /MPF/PART1.MPF CH=T_MAIN\n"),
@@ -339,13 +323,10 @@ def row_only_the_newest_text_is_checked(c):
         assert published["params"]["version"] == 3, published
         codes = [(d["range"]["start"]["line"], d["code"]) for d in published["params"]["diagnostics"]]
         assert codes == [(1, "JOB_BAD_ARGUMENT")], codes
-    finally:
-        server.kill()
 
 
 def row_completion(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         text = "LOAD /MPF/PART1.MPF CG=\nLO\nSELECT /MPF/\nSELECT /MPF/PART1.MPF CH=T_MAIN D\n"
         uri = uri_of(c.scratch / "complete.job")
@@ -362,13 +343,10 @@ def row_completion(c):
             assert found, f"{name}: no {label} in {[i['label'] for i in items]}"
             if detail is not None:
                 assert found[0].get("detail") == detail, f"{name}: {found[0]}"
-    finally:
-        server.kill()
 
 
 def row_definition(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         uri = uri_of(c.scratch / "definition.job")
         server.send(open_message(uri, "LOAD /MPF/PART1.MPF CG=TURNING\nCOPY PART2.MPF NC=NC2\n"
@@ -386,13 +364,10 @@ def row_definition(c):
             locations = server.reply_to(request)["result"]
             places = [(l["uri"], l["range"]["start"]["line"]) for l in locations]
             assert (target_uri, target) in places, f"{name}: {places}"
-    finally:
-        server.kill()
 
 
 def row_quick_fixes(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         server.send(open_message(c.faulty_uri, c.faulty_text))
         diagnostics = server.diagnostics(c.faulty_uri)[0]["params"]["diagnostics"]
@@ -406,13 +381,10 @@ def row_quick_fixes(c):
                   a["edit"]["changes"][c.faulty_uri][0]["range"]) for a in actions]
         place = {"start": {"line": 7, "character": 18}, "end": {"line": 7, "character": 21}}
         assert edits == [("NC1", place), ("NC2", place)], edits
-    finally:
-        server.kill()
 
 
 def row_semantic_tokens(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         uri = uri_of(c.scratch / "tokens.job")
         text = "# head\nLOAD /MPF/PART1.MPF CH = T_MAIN  ; remark\nMOVE X\n"
@@ -426,13 +398,10 @@ def row_semantic_tokens(c):
                     0, 15, 11, 2, 0,  # the channel argument, blanks inside it
                     0, 13, 8, 3, 0]   # the remark; MOVE is no command word: nothing
         assert data == expected, data
-    finally:
-        server.kill()
 
 
 def row_hover(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         server.send(open_message(c.faulty_uri, c.faulty_text))
         # Each line, and what its analysis must say; line 3 and 9 stand after faulty lines.
@@ -445,8 +414,6 @@ def row_hover(c):
             value = server.reply_to(request)["result"]["contents"]["value"]
             for text in texts:
                 assert text in value, f"{name}: {text!r} not in {value!r}"
-    finally:
-        server.kill()
 
 
 def row_project_file(c):
@@ -462,8 +429,7 @@ def row_project_file(c):
                                        "--drive", host_path(tree / "cell/drive")], job)
     batch = check_findings(c.tool, [], job, cwd=c.scratch)
     assert batch == expected, f"check without options {batch}\nwith options {expected}"
-    server = c.server(options=[], cwd=c.scratch)
-    try:
+    with c.server(options=[], cwd=c.scratch) as server:
         server.start()
         server.send(open_message(uri_of(job), c.faulty_text))
         got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
@@ -474,17 +440,14 @@ def row_project_file(c):
         diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
         assert len(diagnostics) == 1 and "is not a directory" in diagnostics[0]["message"], \
             diagnostics
-    finally:
-        server.kill()
 
 
 def row_panel_reloaded(c):
     panel = c.scratch / "reloaded-panel"
     shutil.rmtree(panel, ignore_errors=True)
     shutil.copytree(c.source / "examples/panel", panel)
-    server = c.server(options=["--panel", host_path(panel),
-                               "--drive", host_path(c.source / "examples/drive")])
-    try:
+    with c.server(options=["--panel", host_path(panel),
+                           "--drive", host_path(c.source / "examples/drive")]) as server:
         server.start()
         doc = uri_of(c.scratch / "reloaded.job")
         server.send(open_message(doc, "LOAD /MPF/PART1.MPF CG=NEWSET\n"))
@@ -498,19 +461,14 @@ def row_panel_reloaded(c):
                      "params": {"changes": [{"uri": uri_of(netnames), "type": 2}]}})
         codes = [d["code"] for d in server.diagnostics(doc)[0]["params"]["diagnostics"]]
         assert codes == [], f"after NetNames.ini named the set: {codes}"
-    finally:
-        server.kill()
 
 
 def row_end_of_input(c):
-    server = c.server()
-    try:
+    with c.server() as server:
         server.start()
         server.process.stdin.close()
         status = server.process.wait(timeout=TIMEOUT)
         assert status == 1, f"status {status} at the end of the input without shutdown"
-    finally:
-        server.kill()
 
 
 ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
