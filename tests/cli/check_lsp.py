@@ -214,9 +214,12 @@ def row_diagnostics_are_checks(c):
         got = lsp_findings(published["diagnostics"])
         assert got == expected, f"lsp {got}\ncheck {expected}"
         assert published["version"] == 1, published
+        # From the build tree the links lead to the manual's source (installed: see
+        # tests/editors/check_nvim_lsp.py).
+        manual = uri_of(c.source / "tools/joblist/README.md")
         for diagnostic in published["diagnostics"]:
             href = diagnostic["codeDescription"]["href"]
-            assert href.endswith("joblist.md#" + diagnostic["code"].lower()), href
+            assert href == manual + "#" + diagnostic["code"].lower(), href
         move = [d for d in published["diagnostics"] if d["code"] == "JOB_NOT_A_COMMAND"][0]
         assert move["range"] == {"start": {"line": 3, "character": 0},
                                  "end": {"line": 3, "character": 4}}, move["range"]
@@ -239,6 +242,29 @@ def row_notes_are_information(c):
         expected = check_findings(c.tool, options, job)
         assert got == expected, f"lsp {got}\ncheck {expected}"
         assert 3 in [row[2] for row in got], f"no note among {got}"
+
+
+def row_no_manual_no_link(c):
+    """A command with no manual where it would be installed, and none in the build tree as seen
+    from it, links nowhere rather than to a file that is not there."""
+    alone = c.scratch / "alone/bin"
+    shutil.rmtree(alone.parent, ignore_errors=True)
+    alone.mkdir(parents=True)
+    tool = pathlib.Path(c.tool)
+    library = "joblist.dll" if WINE is not None else "libjoblist.so"
+    for built in (tool, tool.parent.parent.parent / "src" / library):
+        shutil.copy(built, alone / built.name)
+    source_manual = os.path.relpath(c.source / "tools/joblist/README.md", tool.parent)
+    for manual in (alone / "../share/doc/joblist/joblist.md", alone / source_manual):
+        assert not manual.exists(), f"{manual} is there"
+    with Server(command(str(alone / tool.name), [*c.panel_options, "lsp"])) as server:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        published = server.diagnostics(c.faulty_uri)[0]["params"]["diagnostics"]
+        assert published, "no diagnostics"
+        linked = [d["codeDescription"] for d in published if "codeDescription" in d]
+        assert not linked, linked
+        assert server.stop() == 0
 
 
 def row_every_code_has_its_heading(c):
@@ -472,10 +498,11 @@ def row_end_of_input(c):
 
 
 ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
-        row_every_code_has_its_heading, row_malformed_messages, row_unknown_method,
-        row_params_of_the_wrong_type, row_cancelled_request, row_only_the_newest_text_is_checked,
-        row_completion, row_definition, row_hover, row_quick_fixes, row_semantic_tokens,
-        row_project_file, row_panel_reloaded, row_end_of_input]
+        row_no_manual_no_link, row_every_code_has_its_heading, row_malformed_messages,
+        row_unknown_method, row_params_of_the_wrong_type, row_cancelled_request,
+        row_only_the_newest_text_is_checked, row_completion, row_definition, row_hover,
+        row_quick_fixes, row_semantic_tokens, row_project_file, row_panel_reloaded,
+        row_end_of_input]
 
 
 def main():

@@ -1,70 +1,129 @@
 #!/usr/bin/env python3
-"""Neovim's built-in LSP client and joblist lsp: the ftplugin installed by `cmake --install`
-starts the server for a faulty job list in headless Neovim, and the diagnostics Neovim holds are
-those that `joblist check --json` reports for the file (line, column, severity, code, message).
+"""Neovim's built-in LSP client and joblist lsp, set up as the manual tells a user: `cmake
+--install` into a scratch prefix that Neovim does not search (a space and a non-ASCII letter in
+its name), an init.lua holding only the manual's runtimepath line, a joblist.ini beside the job
+list, and a PATH without the prefix's bin. Headless Neovim opens a faulty job list; then
+
+- the filetype is joblist and the server is the prefix's own bin/joblist;
+- the diagnostics Neovim holds are those that `joblist check --json` reports for the file (line,
+  column, severity, code, message), each linked to its heading in the prefix's installed manual;
+- 'omnifunc' and 'tagfunc' are the client's, the keys the manual names are mapped in the buffer,
+  and ]d goes to the next diagnostic;
+- Ctrl-X Ctrl-O offers what the server answers at that place, for each case of CASES.
 
 Usage: check_nvim_lsp.py BUILD_DIR TOOL SOURCE SCRATCH_DIR"""
 import json
+import os
 import pathlib
 import shutil
 import subprocess
 import sys
 
-PROBE = """lua << END
-local done = vim.wait(20000, function() return #vim.diagnostic.get(0) > 0 end, 50)
-local out = {{}}
-for _, d in ipairs(vim.diagnostic.get(0)) do
-  local code = d.code or (d.user_data and d.user_data.lsp and d.user_data.lsp.code)
-  table.insert(out, vim.fn.json_encode({{d.lnum + 1, d.col + 1, d.severity, code, d.message}}))
-end
-table.insert(out, 1, vim.bo.filetype .. (done and '' or ' (no diagnostics in time)'))
-vim.fn.writefile(out, '{out}')
-END
-qa!
-"""
+# What a user types before Ctrl-X Ctrl-O (Neovim keys, from Normal mode), and one word the menu
+# must hold.
+CASES = [
+    ("Go", "LOAD"),                          # the start of a new line: the command words
+    ("GoLOAD /MPF/PART1.MPF CH=", "T_MAIN"),  # a channel of NetNames.ini
+]
+KEYS = ["K", "gd", "[d", "]d", "gra"]
+
+
+def user_environment(scratch):
+    """A user's environment of its own: no configuration but init.lua, no site folder but
+    Neovim's own, and a PATH that does not lead to the installed command."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("JOBLIST_", "XDG_", "NVIM", "VIM"))}
+    for name in ("CONFIG", "DATA", "STATE", "CACHE"):
+        env[f"XDG_{name}_HOME"] = str(scratch / "home" / name.lower())
+    env["XDG_DATA_DIRS"] = str(scratch / "no-system-data")
+    env["PATH"] = "/usr/bin:/bin"
+    return env
 
 
 def main():
     build, tool, source, scratch = (pathlib.Path(a).resolve() for a in sys.argv[1:5])
     shutil.rmtree(scratch, ignore_errors=True)
     scratch.mkdir(parents=True)
-    subprocess.run(["cmake", "--install", str(build), "--prefix", str(scratch / "prefix")],
+    prefix = scratch / "pre fix ä"
+    subprocess.run(["cmake", "--install", str(build), "--prefix", str(prefix)],
                    check=True, stdout=subprocess.DEVNULL)
-    site = scratch / "prefix" / "share" / "nvim" / "site"
-    if not (site / "ftplugin/joblist.lua").is_file():
-        print("not installed for Neovim: ftplugin/joblist.lua")
-        return 1
-    panel = ["--panel", str(source / "examples/panel"), "--drive", str(source / "examples/drive")]
-    job = scratch / "faulty.job"
+    site = prefix / "share/nvim/site"
+    manual = prefix / "share/doc/joblist/joblist.md"
+    for installed in (site / "ftplugin/joblist.lua", manual, prefix / "bin/joblist"):
+        if not installed.is_file():
+            print(f"not installed: {installed}")
+            return 1
+
+    env = user_environment(scratch)
+    init = pathlib.Path(env["XDG_CONFIG_HOME"]) / "nvim/init.lua"
+    init.parent.mkdir(parents=True)
+    # The manual's line for a prefix Neovim does not search.
+    init.write_text(f"vim.opt.runtimepath:append({json.dumps(str(site), ensure_ascii=False)})\n")
+    jobs = scratch / "jobs"
+    jobs.mkdir()
+    (jobs / "joblist.ini").write_text(
+        f"[joblist]\npanel={source / 'examples/panel'}\ndrive={source / 'examples/drive'}\n")
+    job = jobs / "faulty.job"
     shutil.copy(source / "examples/jobs/faulty.job", job)
+
+    panel = ["--panel", str(source / "examples/panel"), "--drive", str(source / "examples/drive")]
     report = json.loads(subprocess.run([str(tool), *panel, "check", "--json", str(job)],
                                        capture_output=True).stdout)["files"][0]
-    expected = [[f["fileLine"], f["column"], 1, f["resultName"], f["message"]]
-                for f in report["faults"]]
-    expected += [[w["line"], w["column"], 2, w["code"], w["message"]] for w in report["warnings"]]
+    link = manual.resolve().as_uri() + "#"
+    expected = [[f["fileLine"], f["column"], 1, f["resultName"], f["message"],
+                 link + f["resultName"].lower()] for f in report["faults"]]
+    expected += [[w["line"], w["column"], 2, w["code"], w["message"], link + w["code"].lower()]
+                 for w in report["warnings"]]
     expected.sort()
-    out = scratch / "diagnostics.out"
-    probe = scratch / "probe.vim"
-    probe.write_text(PROBE.format(out=out))
-    command = "{" + ", ".join(json.dumps(a) for a in [str(tool), *panel, "lsp"]) + "}"
-    subprocess.run(["nvim", "--headless", "-u", "NONE", "-i", "NONE", "--cmd", f"set rtp^={site}",
-                    "--cmd", f"lua vim.g.joblist_lsp_cmd = {command}",
-                    "--cmd", "filetype plugin on", str(job), "-c", f"source {probe}"],
-                   check=True, timeout=120, stdin=subprocess.DEVNULL)
-    lines = out.read_text().splitlines()
-    if lines[0] != "joblist":
-        print(f"filetype or wait: {lines[0]!r}")
+
+    out = scratch / "probe.json"
+    cases = scratch / "cases.json"
+    cases.write_text(json.dumps([keys for keys, _ in CASES]))
+    env.update(PROBE_OUT=str(out), PROBE_CASES=str(cases))
+    probe = pathlib.Path(__file__).with_name("nvim_lsp_probe.lua")
+    subprocess.run(["nvim", "--headless", "-i", "NONE", str(job), "-c", f"luafile {probe}"],
+                   check=True, timeout=120, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   cwd=jobs, env=env)
+    got = json.loads(out.read_text())
+    if got.get("error"):
+        print(f"the probe failed: {got['error']}")
         return 1
-    got = sorted(json.loads(line) for line in lines[1:])
-    if got != expected:
-        print("Neovim holds:")
-        for row in got:
-            print(f"  {row}")
-        print("check reports:")
-        for row in expected:
-            print(f"  {row}")
+
+    failures = []
+    if got["filetype"] != "joblist" or not got["diagnosed"]:
+        failures.append(f"filetype {got['filetype']!r}, diagnostics in time: {got['diagnosed']}")
+    if got["commands"] != [[str(prefix / "bin/joblist"), "lsp"]]:
+        failures.append(f"servers started: {got['commands']}")
+    diagnostics = sorted(got["diagnostics"])
+    if diagnostics != expected:
+        failures.append("Neovim holds:\n" + "\n".join(f"  {d}" for d in diagnostics) +
+                        "\ncheck reports, linked to the installed manual:\n" +
+                        "\n".join(f"  {d}" for d in expected))
+    if (got["omnifunc"], got["tagfunc"]) != ("v:lua.vim.lsp.omnifunc", "v:lua.vim.lsp.tagfunc"):
+        failures.append(f"omnifunc {got['omnifunc']!r}, tagfunc {got['tagfunc']!r}")
+    unmapped = [key for key in KEYS if got["keys"][key]["buffer"] != 1
+                or not got["keys"][key]["desc"].startswith("joblist lsp: ")]
+    if unmapped:
+        failures.append(f"not mapped in the buffer: {unmapped}")
+    after_first_line = next(d[:2] for d in expected if d[:2] > [1, 1])
+    if got["next_diagnostic"] != after_first_line:
+        failures.append(f"]d from 1:1 went to {got['next_diagnostic']}, not {after_first_line}")
+    for (keys, word), case in zip(CASES, got["cases"]):
+        # The menu holds the server's items that go on from the word being typed.
+        typed = keys[2:].split(" ")[-1]
+        offered = sorted(w for w in case["server"] if w.startswith(typed))
+        if case["mode"] != "i" or sorted(case["menu"]) != offered \
+                or not any(w.endswith(word) for w in case["menu"]):
+            failures.append(f"{keys!r} Ctrl-X Ctrl-O: menu {case['menu']} in mode {case['mode']!r},"
+                            f" the server answers {case['server']}, wanted {word!r} among them")
+    if len(got["cases"]) != len(CASES):
+        failures.append(f"{len(got['cases'])} of {len(CASES)} completions came back")
+    for failure in failures:
+        print(failure)
+    if failures:
         return 1
-    print(f"{len(got)} diagnostics, as check reports them")
+    print(f"{len(diagnostics)} diagnostics as check reports them, linked to {manual}; "
+          f"{len(CASES)} completions as the server answers them")
     return 0
 
 

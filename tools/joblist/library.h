@@ -71,6 +71,10 @@ bool FindLibraryExports(JoblistLibrary& library, Find find) {
 constexpr char kMissingExports[] =
     " lacks the exports InterpretJob, ScanJobForSelects, WpSavMergeFiles";
 
+// The folder of the running command's own file (natively from argv0 where the system cannot
+// tell).
+std::string CommandDirectory(const char* argv0 = "");
+
 // The library file to load: the explicit path, else JOBLIST_LIBRARY, else beside the command.
 std::string FindLibraryPath(const std::string& explicitPath, const char* argv0);
 

@@ -16,14 +16,6 @@ constexpr const char* kLibraryFileName = "libjoblist.so";
 constexpr const char* kLibraryVariable = "JOBLIST_LIBRARY";
 constexpr const char* kProfileDirectoryVariable = "JOBLIST_WINDIR";
 
-std::string DirectoryOfExecutable(const char* argv0) {
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    std::string path = length > 0 ? std::string(buffer, size_t(length)) : std::string(argv0);
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 bool IsReadable(const std::string& path) {
     return access(path.c_str(), R_OK) == 0;
 }
@@ -59,13 +51,21 @@ void* OpenCapturingStderr(const std::string& path, std::string& captured) {
 
 }  // namespace
 
+std::string CommandDirectory(const char* argv0) {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string path = length > 0 ? std::string(buffer, size_t(length)) : std::string(argv0);
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
 std::string FindLibraryPath(const std::string& explicitPath, const char* argv0) {
     if (!explicitPath.empty())
         return explicitPath;
     const char* fromEnvironment = getenv(kLibraryVariable);
     if (fromEnvironment != nullptr && *fromEnvironment != '\0')
         return fromEnvironment;
-    std::string here = DirectoryOfExecutable(argv0);
+    std::string here = CommandDirectory(argv0);
     const std::string candidates[] = {
         here + "/" + kLibraryFileName,
         here + "/" + JOBLIST_INSTALL_LIBRARY_DIR + "/" + kLibraryFileName,

@@ -17,14 +17,6 @@ namespace {
 constexpr const char* kLibraryFileName = "joblist.dll";
 constexpr const char* kLibraryVariable = "JOBLIST_LIBRARY";
 
-std::string DirectoryOfExecutable() {
-    char buffer[MAX_PATH * 4];
-    DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    std::string path = length > 0 && length < sizeof buffer ? std::string(buffer, length) : "";
-    size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 bool IsReadable(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -59,13 +51,21 @@ void CaptureMessage(const char* caption, const char* text, void* context) {
 
 }  // namespace
 
+std::string CommandDirectory(const char*) {
+    char buffer[MAX_PATH * 4];
+    DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    std::string path = length > 0 && length < sizeof buffer ? std::string(buffer, length) : "";
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
 std::string FindLibraryPath(const std::string& explicitPath, const char*) {
     if (!explicitPath.empty())
         return explicitPath;
     const char* fromEnvironment = std::getenv(kLibraryVariable);
     if (fromEnvironment != nullptr && *fromEnvironment != '\0')
         return fromEnvironment;
-    std::string here = DirectoryOfExecutable();
+    std::string here = CommandDirectory();
     const std::string candidates[] = {
         here + "\\" + kLibraryFileName,
         here + "\\" + JOBLIST_BUILD_LIBRARY_DIR + "\\" + kLibraryFileName,

@@ -56,6 +56,23 @@ struct Incoming {
     std::string fault;  // a message that cannot be parsed: answered -32700
 };
 
+// The manual that diagnostics link to: the address the build was given, else the manual installed
+// beside the command, else (a command of the build tree) the manual's source; none when neither
+// is there, rather than a link that leads nowhere.
+const std::string& ManualUri() {
+    static const std::string uri = [] {
+        if (*JOBLIST_DOCS_URL != '\0')
+            return std::string(JOBLIST_DOCS_URL);
+        for (const char* relative : {JOBLIST_INSTALL_MANUAL, JOBLIST_BUILD_MANUAL}) {
+            std::string path = AbsolutePath(CommandDirectory() + "/" + relative);
+            if (!path.empty() && KindOf(path) == EntryKind::kFile)
+                return UriOfPath(path);
+        }
+        return std::string();
+    }();
+    return uri;
+}
+
 // Content-Length framing over the channel.
 class MessageReader {
   public:
@@ -611,6 +628,8 @@ class Server {
             {"code", found.code},  {"codeDescription", Json{{"href", CodeExplanation(found.code)}}},
             {"source", "joblist"}, {"message", Utf8FromWindows1252(found.message)},
         };
+        if (ManualUri().empty())
+            diagnostic.erase("codeDescription");
         if (!found.notes.empty()) {
             Json related = Json::array();
             for (const std::string& note : found.notes) {
@@ -627,7 +646,7 @@ class Server {
         std::string anchor;
         for (char c : code)
             anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return std::string(JOBLIST_DOCS_URL) + "#" + anchor;
+        return ManualUri() + "#" + anchor;
     }
 
     // The line of a request's position, in both forms, and the character it stands at.
