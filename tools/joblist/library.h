@@ -74,6 +74,9 @@ constexpr char kMissingExports[] =
 // The library file to load: the explicit path, else JOBLIST_LIBRARY, else beside the command.
 std::string FindLibraryPath(const std::string& explicitPath, const char* argv0);
 
+// The folder of the running command, from which its installed files are found.
+std::string CommandDirectory();
+
 // The panel directory when neither --panel nor JOBLIST_PANEL names one: natively the current
 // directory, on Windows the Windows directory, where the panel's host has the DLL find its files.
 std::string DefaultPanelDirectory();

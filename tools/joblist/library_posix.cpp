@@ -12,7 +12,7 @@
 namespace joblist_tool {
 namespace {
 
-constexpr const char* kLibraryFileName = "libjoblist.so";
+constexpr const char* kLibraryFileName = JOBLIST_LIBRARY_FILE;
 constexpr const char* kLibraryVariable = "JOBLIST_LIBRARY";
 constexpr const char* kProfileDirectoryVariable = "JOBLIST_WINDIR";
 
@@ -111,6 +111,10 @@ bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panel
 
 std::string DefaultPanelDirectory() {
     return ".";
+}
+
+std::string CommandDirectory() {
+    return DirectoryOfExecutable("");
 }
 
 bool CanOfferNcVariables(const JoblistLibrary& library, std::string& reason) {

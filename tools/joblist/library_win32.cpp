@@ -77,6 +77,10 @@ std::string FindLibraryPath(const std::string& explicitPath, const char*) {
     return candidates[0];
 }
 
+std::string CommandDirectory() {
+    return DirectoryOfExecutable();
+}
+
 std::string DefaultPanelDirectory() {
     return WindowsDirectory();
 }

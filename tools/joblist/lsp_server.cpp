@@ -627,7 +627,15 @@ class Server {
         std::string anchor;
         for (char c : code)
             anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return std::string(JOBLIST_DOCS_URL) + "#" + anchor;
+        static const std::string manual = ManualAddress();
+        return manual + "#" + anchor;
+    }
+
+    // The address the build was given, else the manual installed with the command.
+    static std::string ManualAddress() {
+        if (JOBLIST_DOCS_URL[0] != '\0')
+            return JOBLIST_DOCS_URL;
+        return UriOfPath(CommandDirectory() + "/" + JOBLIST_INSTALL_MANUAL);
     }
 
     // The line of a request's position, in both forms, and the character it stands at.
