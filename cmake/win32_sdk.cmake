@@ -1,5 +1,6 @@
 # What the Win32 package needs beside the linked DLL (included from src/CMakeLists.txt):
-#   - the version resource, compiled from src/platform/win32/version.rc.in;
+#   - the version resource, compiled from src/platform/win32/version.rc.in (joblist.exe has one
+#     too);
 #   - the DLL's debug information in joblist.pdb beside it, which lld writes at the link (the
 #     toolchain, cmake/mingw-i686.cmake, asks for it); the DLL keeps the CodeView debug directory
 #     entry that names joblist.pdb by its GUID and age. lld also copies the DWARF sections of the
@@ -16,9 +17,14 @@ find_program(JOBLIST_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
 find_program(JOBLIST_WINDRES NAMES ${CMAKE_RC_COMPILER} i686-w64-mingw32-windres REQUIRED)
 find_program(JOBLIST_PERL perl REQUIRED)
 
-function(joblist_win32_version_resource target)
-    set(rc ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
-    set(res ${CMAKE_CURRENT_BINARY_DIR}/version.res.obj)
+# The version resource of a program or DLL of the package: what Explorer shows under Details.
+#   joblist_win32_version_resource(TARGET DESCRIPTION ORIGINAL_FILENAME VFT_DLL|VFT_APP)
+function(joblist_win32_version_resource target description file_name file_type)
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
+    set(res ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.res.obj)
+    set(JOBLIST_RC_DESCRIPTION "${description}")
+    set(JOBLIST_RC_FILE_NAME "${file_name}")
+    set(JOBLIST_RC_FILE_TYPE "${file_type}")
     configure_file(${PROJECT_SOURCE_DIR}/src/platform/win32/version.rc.in ${rc} @ONLY)
     add_custom_command(OUTPUT ${res}
         COMMAND ${JOBLIST_WINDRES} -O coff -i ${rc} -o ${res}

@@ -15,6 +15,7 @@
  *       -lole32 -o host.exe
  * Build with Microsoft's tools (x86 Native Tools Command Prompt):
  *   cl /W4 /I..\include host.c ..\lib\joblist.lib ole32.lib
+ * Build with CMake, with either: see CMakeLists.txt beside this file.
  * Run with joblist.dll (from ..\bin) beside host.exe or on the PATH, and tav.ini, NetNames.ini
  * and the language file in the Windows directory. */
 

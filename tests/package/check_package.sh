@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The Win32 package as an integrator gets it: unpacked into an empty folder, its sample host is
-# built from the package alone (header and GNU import library, warnings as errors), must import
-# the DLL's plain export names, and run under Wine on the example job lists must write the same
-# CommandFile bytes as the native library run by the joblist command on the same files.
-# The package's joblist.exe imports only system DLLs and runs from bin/ alone: it shows the
-# version resource of the DLL beside it, and its run of an example writes the native CommandFile.
-# The shipped DLL also carries no debug sections but a CodeView entry naming the shipped PDB by its
-# GUID and age, whose line records map the exports to their source lines, and a version resource
-# of the project version.
+# The Win32 package as an integrator gets it, unpacked into an empty folder:
+#   - its sample host is built from the package alone three ways: by hand against the header and
+#     the GNU import library, with the flags of joblist.pc, and with CMake (sample/CMakeLists.txt
+#     over the package's joblist::joblist, with this build's toolchain), which copies the DLL
+#     beside it; each must import the DLL's plain export names and, run under Wine on the example
+#     job lists, write the same CommandFile bytes as the native library run by the joblist command
+#     on the same files;
+#   - the package's joblist.exe imports only system DLLs and runs from bin/ alone: it shows the
+#     version resource of the DLL beside it, and its run of an example writes the native
+#     CommandFile;
+#   - the shipped DLL carries no debug sections but a CodeView entry naming the shipped PDB by its
+#     GUID and age, whose line records map the exports to their source lines; the DLL and
+#     joblist.exe carry version resources of the project version.
 #   check_package.sh ZIP SOURCE_DIR JOBLIST_COMMAND WORK_DIR WINE_PREFIX VERSION
 set -euo pipefail
 zip=$1 source=$2 joblist=$3 work=$4 prefix=$5 version=$6
@@ -77,51 +81,72 @@ for name in InterpretJob ScanJobForSelects WpSavMergeFiles; do
     fi
 done
 
-# The version resource: the fixed file and product versions and the version strings.
-python3 - "$dll" "$version" <<'PY'
+# The version resources of the DLL and of joblist.exe: the fixed file and product versions, the
+# file type, and the version strings and original file name.
+check_version_resource() {
+    python3 - "$1" "$version" "$2" "$3" <<'PY'
 import struct, sys
-data = open(sys.argv[1], "rb").read()
-parts = [int(p) for p in sys.argv[2].split(".")] + [0]
+path, version, file_name, file_type = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+data = open(path, "rb").read()
+parts = [int(p) for p in version.split(".")] + [0]
 at = data.find(struct.pack("<I", 0xFEEF04BD))
 if at < 0:
-    sys.exit("no VS_FIXEDFILEINFO in the DLL")
+    sys.exit(f"no VS_FIXEDFILEINFO in {file_name}")
 file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<4I", data, at + 8)
 expected = ((parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3])
 if (file_ms, file_ls) != expected or (product_ms, product_ls) != expected:
-    sys.exit(f"fixed versions {file_ms:08x}.{file_ls:08x} / {product_ms:08x}.{product_ls:08x}")
-for key in ("FileVersion", "ProductVersion"):
-    entry = data.find((key + "\0").encode("utf-16-le"))
+    sys.exit(f"{file_name}: fixed versions {file_ms:08x}.{file_ls:08x} / {product_ms:08x}.{product_ls:08x}")
+kind = struct.unpack_from("<I", data, at + 36)[0]
+if kind != file_type:
+    sys.exit(f"{file_name}: file type {kind}, not {file_type}")
+for key, wanted in (("FileVersion", version), ("ProductVersion", version),
+                    ("OriginalFilename", file_name)):
+    entry = data.find((key + "\0").encode("utf-16-le"), at)
     value_at = entry + len(key + "\0") * 2
     value_at += value_at % 4  # values are 32-bit aligned
     value = data[value_at:data.find(b"\0\0", value_at) + 1].decode("utf-16-le").rstrip("\0")
-    if entry < 0 or value != sys.argv[2]:
-        sys.exit(f"{key} is {value!r}, not {sys.argv[2]!r}")
+    if entry < 0 or value != wanted:
+        sys.exit(f"{file_name}: {key} is {value!r}, not {wanted!r}")
 PY
-echo "DLL: no debug sections, joblist.pdb of its GUID and age with the source lines, version $version"
+}
+check_version_resource "$dll" joblist.dll 2  # VFT_DLL
+check_version_resource "$package/bin/joblist.exe" joblist.exe 1  # VFT_APP
+echo "DLL: no debug sections, joblist.pdb of its GUID and age with the source lines, version $version; joblist.exe: version $version"
 
-# Build from the package's contents only, as its guide says.
+# Build from the package's contents only, as its guide says: by hand against the GNU import
+# library, with the flags joblist.pc gives, and with CMake (sample/CMakeLists.txt, the package's
+# joblist::joblist, the toolchain of this build), which copies the DLL beside the host.
 (cd "$package/sample" && i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -Werror -pedantic \
     -I../include host.c -L../lib -ljoblist -lole32 -o "$work/host.exe")
-imports=$(i686-w64-mingw32-objdump -p "$work/host.exe" |
-    awk '/DLL Name: joblist.dll/ {on=1; next} /DLL Name:/ {on=0} on && NF == 3 && $2 ~ /^[0-9]+$/ {print $3}' | sort)
-expected_imports=$(printf '%s\n' InterpretJob | sort)
-if [ "$imports" != "$expected_imports" ]; then
-    echo "the sample host does not import InterpretJob from joblist.dll by its plain name:"
-    echo "$imports"
-    exit 1
+# shellcheck disable=SC2046
+(cd "$work" && i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -Werror -pedantic "$package/sample/host.c" \
+    $(PKG_CONFIG_LIBDIR=$package/lib/pkgconfig pkg-config --cflags --libs joblist) -lole32 \
+    -o "$work/pkg-config-host.exe")
+if ! { cmake -S "$package/sample" -B "$work/cmake-host" -DCMAKE_PREFIX_PATH="$package" \
+        -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" &&
+        cmake --build "$work/cmake-host"; } >"$work/cmake-host.log" 2>&1; then
+    echo "the sample host does not build with CMake from the package:"; cat "$work/cmake-host.log"; exit 1
 fi
+cmp -s "$work/cmake-host/joblist.dll" "$dll" ||
+    { echo "CMake did not copy the package's joblist.dll beside the host"; exit 1; }
+cp "$work/cmake-host/host.exe" "$work/cmake-host.exe"
+hosts=(host.exe pkg-config-host.exe cmake-host.exe)
+for host in "${hosts[@]}"; do
+    imports=$(i686-w64-mingw32-objdump -p "$work/$host" |
+        awk '/DLL Name: joblist.dll/ {on=1; next} /DLL Name:/ {on=0} on && NF == 3 && $2 ~ /^[0-9]+$/ {print $3}' | sort)
+    if [ "$imports" != InterpretJob ]; then
+        echo "$host does not import InterpretJob from joblist.dll by its plain name:"
+        echo "$imports"
+        exit 1
+    fi
+done
 
 # The example panel with its temporary folder below each run's folder.
-setup() {
-    local run=$1
-    mkdir -p "$run/panel" "$run/tmp"
-    cp -r "$source/examples/drive" "$source/examples/jobs" "$run/"
-    cp "$source"/examples/panel/* "$run/panel/"
-    sed -i 's/^TempDir=.*/TempDir=tmp/' "$run/panel/tav.ini"
-}
-setup "$work/native"
-setup "$work/wine"
-cp "$package/bin/joblist.dll" "$work/host.exe" "$work/wine/"
+# shellcheck source=tests/package/example_panel.sh
+. "$(dirname "$0")/example_panel.sh"
+example_run "$source" "$work/native"
+example_run "$source" "$work/wine"
+cp "$package/bin/joblist.dll" "${hosts[@]/#/$work/}" "$work/wine/"
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -d "$prefix/drive_c/windows" ]; then
@@ -137,20 +162,26 @@ for run in "shaft.job shaft 2 select" "cleanup.job cleanup 3 unload"; do
     # --panel-tempdir: the CommandFile stays in the panel's TempDir, where the sample host writes.
     (cd "$work/native" && "$joblist" --panel panel --drive drive run "jobs/$job" --name "$name" \
         --mode "$mode_word" --panel-tempdir >/dev/null 2>"$name.native.err") || true
-    (cd "$work/wine" && wine host.exe "jobs\\$job" drive "$name" "$mode" >"$name.out" \
-        2>"$name.err") || { echo "$job: the sample host failed:"; cat "$work/wine/$name.err"; status=1; continue; }
-    native_file=$work/native/tmp/$name.in wine_file=$work/wine/tmp/$name.in
+    native_file=$work/native/tmp/$name.in
     if [ ! -s "$native_file" ] || ! grep -q 'JOBLIST: ' "$native_file"; then
         echo "$job: the native run wrote no commands"; cat "$work/native/$name.native.err"; status=1
-    elif ! cmp -s "$native_file" "$wine_file"; then
-        echo "$job: the CommandFile under Wine differs from the native one:"
-        diff <(cat -A "$native_file") <(cat -A "$wine_file") || true
-        status=1
-    elif ! diff <(tr -d "\r" <"$native_file") <(tr -d "\r" <"$work/wine/$name.out") >/dev/null; then
-        echo "$job: the sample host printed something else than its CommandFile"; status=1
-    else
-        echo "$job: $(wc -l <"$wine_file") commands, the same as natively"
+        continue
     fi
+    for host in "${hosts[@]}"; do
+        out=${host%.exe}-$name
+        (cd "$work/wine" && wine "$host" "jobs\\$job" drive "$out" "$mode" >"$out.out" \
+            2>"$out.err") || { echo "$job: $host failed:"; cat "$work/wine/$out.err"; status=1; continue; }
+        wine_file=$work/wine/tmp/$out.in
+        if ! cmp -s "$native_file" "$wine_file"; then
+            echo "$job: the CommandFile of $host under Wine differs from the native one:"
+            diff <(cat -A "$native_file") <(cat -A "$wine_file") || true
+            status=1
+        elif ! diff <(tr -d "\r" <"$native_file") <(tr -d "\r" <"$work/wine/$out.out") >/dev/null; then
+            echo "$job: $host printed something else than its CommandFile"; status=1
+        else
+            echo "$job: $host, $(wc -l <"$wine_file") commands, the same as natively"
+        fi
+    done
 done
 
 exe=$package/bin/joblist.exe

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -410,8 +411,13 @@ class MergeDiskFullTest : public MergeTest {
   protected:
     void SetUp() override {
         MergeTest::SetUp();
-        if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+        if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+            // Under CI (JOBLIST_CI, set by .ci/run) every test must run.
+            const char* ci = std::getenv("JOBLIST_CI");
+            if (ci != nullptr && *ci != '\0')
+                FAIL() << "cannot mount a tmpfs under CI (run as root): " << strerror(errno);
             GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+        }
         mounted_ = true;
     }
     void TearDown() override {

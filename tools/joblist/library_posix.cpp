@@ -12,7 +12,7 @@
 namespace joblist_tool {
 namespace {
 
-constexpr const char* kLibraryFileName = "libjoblist.so";
+constexpr const char* kLibraryFileName = JOBLIST_LIBRARY_FILE;
 constexpr const char* kLibraryVariable = "JOBLIST_LIBRARY";
 constexpr const char* kProfileDirectoryVariable = "JOBLIST_WINDIR";
 
