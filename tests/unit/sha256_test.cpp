@@ -2,6 +2,7 @@
 // padding's block boundaries, added in pieces, and over a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
