@@ -38,7 +38,7 @@ def load_seconds(page):
 
 def rows_of(text):
     """The rows of job lines: those of the tables of lines, their heading rows aside."""
-    tables = re.findall(r'(?s)<table class="lines">.*?</table>', text)
+    tables = re.findall(r'(?s)<table class="lines"[^>]*>.*?</table>', text)
     return sum(table.count("<tr") - 1 for table in tables)
 
 

@@ -36,9 +36,10 @@ constexpr const char* kStyles =
     ".bounded{border:2px solid #c64600;padding:.4em .6em;font-weight:600}"
     // A fixed layout, so that the browser need not measure every row first: the command lines'
     // column is as wide as the section's longest (its <col> says how wide), the job lines and
-    // diagnostics share the rest.
+    // diagnostics share the rest, and a window too narrow to leave them about 18em each scrolls
+    // the table (its min-width takes a command line's character as .55em).
     "table.lines{width:100%;table-layout:fixed}table.lines td{font-size:.9em}"
-    "col.where{width:4.5em}col.text,col.diagnostics{width:30%}col.asked{width:4em}"
+    "col.where{width:4.5em}col.asked{width:4em}"
     "col.commands{font-family:ui-monospace,monospace;font-size:.9em}"
     ".lines td:nth-child(2),.lines td:nth-child(3),.questions td:nth-child(3),"
     ".questions td:nth-child(4){font-family:ui-monospace,monospace}"
@@ -60,7 +61,7 @@ constexpr const char* kStyles =
     "@media print{.filters{display:none}table.lines,table.questions,dl.source{font-size:8pt}"
     // Paper is narrower than a screen and is not scrolled: the job lines and diagnostics share
     // what the command lines leave.
-    "col.text,col.diagnostics{width:auto}"
+    "table.lines{min-width:0!important}"
     "tr{break-inside:avoid}thead{display:table-header-group}"
     ".error,.warning,.note{border-left-width:2pt}tr:target{background:none}}";
 
@@ -317,13 +318,13 @@ std::string LinesTable(const KeptLines& kept, const std::vector<JobDiagnostic>& 
         (kept.leftOut > 0 ? " shown, " : " read, ") + std::to_string(counts.diagnosed) +
         " with diagnostics, " + std::to_string(counts.silent) + " wrote nothing, " +
         Plural(counts.passedOver, "comment or blank line", "comments or blank lines") + ".</p>\n";
-    html +=
-        "<table class=\"lines\">\n<colgroup><col class=\"where\"><col class=\"text\">"
-        "<col class=\"commands\" style=\"width:calc(" +
-        std::to_string(widest) +
-        "ch + 1.2em)\"><col class=\"diagnostics\"><col class=\"asked\"></colgroup>\n"
-        "<thead><tr><th>line<th>job line<th>command lines<th>diagnostics<th>asked</thead>\n"
-        "<tbody>\n";
+    html += "<table class=\"lines\" style=\"min-width:calc(" + std::to_string(widest) +
+            " * .55em + 48em)\">\n<colgroup><col class=\"where\"><col class=\"text\">"
+            "<col class=\"commands\" style=\"width:calc(" +
+            std::to_string(widest) +
+            "ch + 1.2em)\"><col class=\"diagnostics\"><col class=\"asked\"></colgroup>\n"
+            "<thead><tr><th>line<th>job line<th>command lines<th>diagnostics<th>asked</thead>\n"
+            "<tbody>\n";
     html += rows;
     html += "</tbody>\n</table>\n";
     return html + questions.Table();
