@@ -819,7 +819,7 @@ int CheckCommand(Host& host) {
     std::vector<std::string> names;
     for (const JobListFile& jobList : files)
         names.push_back(jobList.name);
-    reporter->CheckBegin(names);
+    reporter->CheckBegin(host, names);
     int status = kExitSuccess;
     std::vector<std::string> failures;
     for (const JobListFile& jobList : files) {

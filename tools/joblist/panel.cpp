@@ -84,7 +84,7 @@ StartupView RunStartup(const std::string& panelDirectory) {
 
     PanelSettings& s = view.settings;
     const StartupReadings& read = gStartupReadings;
-    LocatePanelFile(panelDirectory, kSettingsFile, s.settingsFileFound);
+    s.settingsFilePath = LocatePanelFile(panelDirectory, kSettingsFile, s.settingsFileFound);
     s.ignoreMissingProgramAndChan = static_cast<int32_t>(read.ignoreMissingProgramAndChan);
     s.testsOn = gModuleSettings.SkipExistenceCheck == 0;
     s.machineName = read.machineName;
@@ -93,6 +93,8 @@ StartupView RunStartup(const std::string& panelDirectory) {
     s.listingFilePath = gModuleSettings.ListingFilePath;
     s.languageCode = read.languageCode;
     s.languageFileName = read.languageFileName;
+    s.languageFilePath =
+        LocatePanelFile(panelDirectory, read.languageFileName, s.languageFileFound);
 
     NetworkNames& n = view.network;
     n.filePath = LocatePanelFile(panelDirectory, kNetworkNamesFile, n.fileFound);

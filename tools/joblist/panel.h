@@ -14,6 +14,7 @@ namespace joblist_tool {
 
 struct PanelSettings {
     bool settingsFileFound = false;
+    std::string settingsFilePath;  // tav.ini as found in the panel directory
     long ignoreMissingProgramAndChan = 0;
     bool testsOn = false;  // the library's SkipExistenceCheck is 0
     std::string machineName;
@@ -22,6 +23,8 @@ struct PanelSettings {
     std::string listingFilePath;  // empty when the library leaves it empty (TempDir too long)
     std::string languageCode;
     std::string languageFileName;
+    bool languageFileFound = false;
+    std::string languageFilePath;  // as found in the panel directory
 };
 
 struct ChannelInfo {

@@ -46,7 +46,10 @@ class Reporter {
     // Reports a run or a scan; the exit status.
     virtual int Session(Host& host, const SessionReport& report) = 0;
     // A check: its job lists in order, then the end with the exit status and every failure.
-    virtual void CheckBegin(const std::vector<std::string>& jobLists) { (void)jobLists; }
+    virtual void CheckBegin(Host& host, const std::vector<std::string>& jobLists) {
+        (void)host;
+        (void)jobLists;
+    }
     virtual void CheckFile(Host& host, const CheckFileReport& file) = 0;
     virtual void CheckEnd(Host& host, int status, const std::vector<std::string>& failures) = 0;
 };
