@@ -4,7 +4,8 @@ own. See tests/data/panels/README.md for the edit language.
 
 A panel NAME is the folder NAME/ (its files stand as they are) and, beside it, NAME.edits: the
 edits file names base panels and says how the case's files differ from theirs. A file in NAME/
-wins over the base and takes no edits: it is kept for bytes an edit would hide (NUL, ESC)."""
+wins over the base and takes no edits: it is kept for bytes an edit would hide (NUL, ESC), or
+for a configuration of its own that edits would only restate."""
 
 import pathlib
 import re
