@@ -371,6 +371,41 @@ def row_completion(c):
                 assert found[0].get("detail") == detail, f"{name}: {found[0]}"
 
 
+# Before the token: a character of two bytes, one of three in the code page (0x80) and one above
+# U+FFFF, which is one character of the job list (a '?') but two UTF-16 units of the editor.
+WIDE = "\u00c4\u20ac\U0001F600"
+
+
+def row_diagnostic_range_after_wide_characters(c):
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "wide.job")
+        server.send(open_message(uri, f"LOAD /MPF/{WIDE}.MPF CG=NOSET\n"))
+        diagnostics = server.diagnostics(uri)[0]["params"]["diagnostics"]
+        ranges = [d["range"] for d in diagnostics if d["code"] == "JOB_BAD_CHANNEL"]
+        # "CG=NOSET" is characters 18 to 26 of the job list's line, UTF-16 units 19 to 27.
+        assert ranges == [{"start": {"line": 0, "character": 19},
+                           "end": {"line": 0, "character": 27}}], diagnostics
+
+
+def row_completion_mid_line(c):
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "wide-complete.job")
+        server.send(open_message(uri, f"LOAD /MPF/PART1.MPF\nSELECT /MPF/{WIDE}.MPF CH=T_MA DISK\n"))
+        # "CH=T_MA" is characters 20 to 27, UTF-16 units 21 to 28: asked at either end, the
+        # edit replaces the whole token; a character more or less would ask for another token.
+        replaced = {"start": {"line": 1, "character": 21}, "end": {"line": 1, "character": 28}}
+        for character in (21, 28):
+            request = server.request("textDocument/completion", at(uri, 1, character))
+            server.send(request)
+            items = server.reply_to(request)["result"]["items"]
+            found = [i for i in items if i["label"] == "CH=T_MAIN"]
+            assert found, f"at {character}: no CH=T_MAIN in {[i['label'] for i in items]}"
+            assert found[0]["textEdit"] == {"range": replaced, "newText": "CH=T_MAIN"}, \
+                f"at {character}: {found[0]}"
+
+
 def row_definition(c):
     with c.server() as server:
         server.start()
@@ -500,8 +535,9 @@ def row_end_of_input(c):
 ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_no_manual_no_link, row_every_code_has_its_heading, row_malformed_messages,
         row_unknown_method, row_params_of_the_wrong_type, row_cancelled_request,
-        row_only_the_newest_text_is_checked, row_completion, row_definition, row_hover,
-        row_quick_fixes, row_semantic_tokens, row_project_file, row_panel_reloaded,
+        row_only_the_newest_text_is_checked, row_completion,
+        row_diagnostic_range_after_wide_characters, row_completion_mid_line, row_definition,
+        row_hover, row_quick_fixes, row_semantic_tokens, row_project_file, row_panel_reloaded,
         row_end_of_input]
 
 

@@ -24,6 +24,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "common"))
+import panels  # noqa: E402
+
 
 # Attributes that make a browser fetch or open something else.
 REFERENCES = {"src", "srcset", "href", "xlink:href", "action", "formaction", "poster", "data",
@@ -192,8 +195,10 @@ def check_example(tool, source, scratch, failures):
 
 
 def check_faulty(tool, source, scratch, failures):
-    text = write_page(tool, ["--panel", str(source / "tests/cli/fixtures/faulty-panel")],
-                      scratch / "faulty.html", status=1)
+    panel = scratch / "faulty-panel"
+    shutil.rmtree(panel, ignore_errors=True)
+    panels.write_panel(source / "tests/cli/fixtures/faulty-panel", panel, source=source)
+    text = write_page(tool, ["--panel", str(panel)], scratch / "faulty.html", status=1)
     dom = load(scratch / "faulty.html")[1]
     errors = [t for classes, t in dom.classed if "error" in classes.split()]
     if not any(re.search(r"NetNames\.ini:15: ChanMenu deactivated: Entry 'ChanNum'", e)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of the joblist command: each case runs the built command in a fresh work
-folder holding copies of examples/ and tests/cli/fixtures/, and compares its exit status, stdout,
-stderr and chosen files with the case file.
+folder holding copies of examples/ and tests/cli/fixtures/ (where each NAME.edits is built into
+the panel fixtures/NAME/ from its base panels: tests/data/panels/README.md), and compares its exit
+status, stdout, stderr and chosen files with the case file.
 
 With --wine-prefix the command is joblist.exe, run under Wine on the same cases. There:
 - a case that needs what Windows does not have is skipped, with its reason (WINDOWS_SKIPS);
@@ -28,6 +29,9 @@ import shlex
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "common"))
+import panels  # noqa: E402
 
 SECTION = "--- "
 
@@ -173,7 +177,11 @@ def prepare_work(source, work):
         shutil.rmtree(work)
     work.mkdir(parents=True)
     shutil.copytree(source / "examples", work / "examples")
-    shutil.copytree(source / "tests" / "cli" / "fixtures", work / "fixtures")
+    fixtures = source / "tests" / "cli" / "fixtures"
+    shutil.copytree(fixtures, work / "fixtures",
+                    ignore=shutil.ignore_patterns("*" + panels.EDITS_SUFFIX))
+    for panel in panels.edited_panels(fixtures):
+        panels.write_panel(panel, work / "fixtures" / panel.name, source=source)
     (work / "tmp").mkdir()
 
 

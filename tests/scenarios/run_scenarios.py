@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Runs the scenario suite against the native library or against joblist.dll under Wine.
 
-Each scenario is a folder with a `script` of export calls, optional `panel/` profile files, `files/`
-copied into the work folder, a `service` file for the scripted host file service, an `ncservice`
-file for the NC variable service, and `expected`, the host's output. "${WORK}" in any of these
-stands for the work folder of the run.
+Each scenario is a folder with a `script` of export calls, an optional panel (`panel.edits`: a base
+panel and edits, see tests/data/panels/README.md; `panel/`: profile files that stand as they are),
+`files/` copied into the work folder, a `service` file for the scripted host file service, an
+`ncservice` file for the NC variable service, and `expected`, the host's output. "${WORK}" in any
+of these stands for the work folder of the run.
 """
 import argparse
 import difflib
@@ -15,7 +16,9 @@ import subprocess
 import sys
 import tempfile
 
-PANEL_NAMES = re.compile(r"^(tav\.ini|netnames\.ini|chan_.*\.txt)$", re.IGNORECASE)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import panels  # noqa: E402
+
 NC_SERVICE_VARIABLE = "JOBLIST_NC_SERVICE"
 NC_SERVICE_CLSID = "{6C1E4A52-93D7-4B0E-9F61-2A8B5C3D7E19}"
 RELAY_MESSAGE = re.compile(r'Call user32\.MessageBoxA\([0-9a-f]+,[0-9a-f]+ "(.*)",[0-9a-f]+ "(.*)",[0-9a-f]+\)')
@@ -25,14 +28,21 @@ def windows_path(posix_path):
     return "Z:" + posix_path.replace("/", "\\")
 
 
+def with_work(data, work_text):
+    return data.replace(b"${WORK}", work_text.encode("latin-1"))
+
+
+def write_panel(panel, target, work_text):
+    panels.write_panel(panel, target, lambda data: with_work(data, work_text))
+
+
 def copy_tree(source, target, work_text):
     for root, _dirs, names in os.walk(source):
         relative = os.path.relpath(root, source)
         os.makedirs(os.path.join(target, relative), exist_ok=True)
         for name in names:
             with open(os.path.join(root, name), "rb") as handle:
-                data = handle.read()
-            data = data.replace(b"${WORK}", work_text.encode("latin-1"))
+                data = with_work(handle.read(), work_text)
             with open(os.path.join(target, relative, name), "wb") as handle:
                 handle.write(data)
 
@@ -54,9 +64,7 @@ class Flavour:
 class Native(Flavour):
     def prepare_panel(self, panel, work, work_text):
         windir = os.path.join(work, "windir")
-        os.makedirs(windir, exist_ok=True)
-        if os.path.isdir(panel):
-            copy_tree(panel, windir, work_text)
+        write_panel(panel, windir, work_text)
         self.env = dict(os.environ, JOBLIST_WINDIR=windir)
 
     def work_text(self, work):
@@ -94,10 +102,9 @@ class Wine(Flavour):
 
     def prepare_panel(self, panel, work, work_text):
         for name in os.listdir(self.windir):
-            if PANEL_NAMES.match(name):
+            if panels.PROFILE_NAMES.match(name):
                 os.remove(os.path.join(self.windir, name))
-        if os.path.isdir(panel):
-            copy_tree(panel, self.windir, work_text)
+        write_panel(panel, self.windir, work_text)
         self.env = dict(self.base_env, WINEDEBUG="-all,+relay")
 
     def data_path(self, path):
@@ -185,7 +192,7 @@ def install_provider(args, folder, work, work_text):
 
 def copy_tree_file(source, target, work_text):
     with open(source, "rb") as handle:
-        data = handle.read().replace(b"${WORK}", work_text.encode("latin-1"))
+        data = with_work(handle.read(), work_text)
     with open(target, "wb") as handle:
         handle.write(data)
 

@@ -782,7 +782,7 @@ std::string ReadWholeFile(const std::string& path) {
     return whole_file::ReadOrEmpty(path);
 }
 
-const std::string kFixtureFolder = std::string(JOBLIST_TEST_DATA) + "/channels/basic";
+const std::string kFixtureFolder = std::string(JOBLIST_TEST_DATA) + "/panels/channels";
 
 // A panel's own files: comments, blanks around values and separators, keys in mixed case.
 TEST_F(ChannelLoaderTest, FixtureFilesLoadAsRecorded) {
