@@ -1,5 +1,6 @@
-// A job list cut the way the library reads it: CR LF read as LF, and every read at most 499
-// characters up to and including the line feed. Piece k is what the library counts as line k.
+// A job list cut the way the library reads it, by the stream's own rule (common/line_cut.h): CR LF
+// read as LF, and every read at most 499 characters up to and including the line feed. Piece k is
+// what the library counts as line k.
 // Everything here reads one piece at a time, so a job list of any size costs the same memory.
 #pragma once
 
