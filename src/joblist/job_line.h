@@ -33,12 +33,19 @@ enum CommandKind : int16_t {
 // there. Returns the number of tokens, 0 to 4.
 int16_t SplitJobLine(char* line, JobLine* out);
 
-// Where the tokens of a line stand, for messages: token i starts at offsets[i] of the line, and
-// split + offsets[i] is its text as SplitJobLine leaves it (blanks inside the channel argument
-// dropped, cut to 499 characters); a token the line does not reach stands at the text's end.
+// Where the parts of a line stand, for messages and editors: token i starts at offsets[i] of the
+// line and ends at ends[i] (past its last character: the blanks that the split drops inside the
+// channel argument lie within), and split + offsets[i] is its text as SplitJobLine leaves it
+// (those blanks dropped, cut to 499 characters); a token the line does not reach starts and ends
+// at the text's end. All are offsets of the line as written.
 struct JobLineTokens {
     int16_t count;
+    size_t length;  // the characters split: up to the line's terminator, at most 499
     size_t offsets[4];
+    size_t ends[4];
+    // Where the text ends: at its first "(" or ";" (a remark) or "#" (the comment), whichever
+    // comes first; `length` when it has none.
+    size_t cut;
     size_t trailing;        // where text after the fourth token starts, which the split drops
     size_t trailingLength;  // its length up to the end of the text, blanks after it not counted;
                             // 0: there is none
@@ -48,6 +55,11 @@ struct JobLineTokens {
 // Splits a copy of the line (as one read holds it: up to its terminator, at most 499 characters)
 // as SplitJobLine does; the line itself is only read. Returns the number of tokens.
 int16_t LocateJobLineTokens(const char* line, JobLineTokens* out);
+
+// Where character `index` of token `token`'s text (as the split leaves it, index below its
+// length) stands in the line that LocateJobLineTokens placed.
+size_t TokenCharacterOffset(const char* line, const JobLineTokens& tokens, int16_t token,
+                            size_t index);
 
 // Moves the cursor past spaces and tabs; 1 when it then stands on a token, 0 at a line feed or
 // the end of the text.

@@ -391,7 +391,7 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
             if (auto note = ChannelNote(tokens[0].text, tokens[2].text, known))
                 diagnostic.notes.push_back(*note);
         } else if (tokens.size() == 2) {
-            offset = tokens[1].offset + tokens[1].text.size();
+            offset = tokens[1].end;
             diagnostic.message += ": there is no channel argument";
         }
     }

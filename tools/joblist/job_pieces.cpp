@@ -184,7 +184,8 @@ std::vector<LineToken> LineTokens(const std::string& pieceText) {
     int16_t count = LocateJobLineTokens(pieceText.c_str(), &places);
     std::vector<LineToken> tokens;
     for (int16_t i = 0; i < count; ++i)
-        tokens.push_back(LineToken{places.offsets[i], places.split + places.offsets[i]});
+        tokens.push_back(
+            LineToken{places.offsets[i], places.ends[i], places.split + places.offsets[i]});
     return tokens;
 }
 

@@ -67,10 +67,11 @@ bool WriteContentAfter(const std::string& path, long long blanked, std::FILE* ou
 // The piece's text without its line feed, for messages.
 std::string PieceLineText(const JobPiece& piece);
 
-// A token of a line as the core's split gives it: where it starts in the piece and what the
-// library makes of it (blanks dropped inside the channel argument).
+// A token of a line as the core's split gives it: where it starts and ends in the piece and what
+// the library makes of it (blanks dropped inside the channel argument).
 struct LineToken {
     size_t offset;
+    size_t end;
     std::string text;
 };
 

@@ -25,10 +25,6 @@ constexpr int kKindFile = 17;
 constexpr int kKindFolder = 19;
 constexpr int kKindEnumMember = 20;
 
-bool IsBlankOrEnd(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
-}
-
 // The entries of a folder, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
@@ -242,32 +238,13 @@ std::vector<PlacedToken> PlaceLineTokens(const std::string& line) {
     const LineTokenKind kinds[] = {LineTokenKind::kCommandWord, LineTokenKind::kProgram,
                                    LineTokenKind::kChannel, LineTokenKind::kExtra};
     std::vector<PlacedToken> tokens;
-    size_t reach = std::min(line.size(), kJobLineBufferSize - size_t(1));
-    size_t after = 0;
-    for (int16_t i = 0; i < count; ++i) {
-        size_t start = places.offsets[i];
-        std::string text = places.split + start;
-        size_t end = start + text.size();
-        if (kinds[i] == LineTokenKind::kChannel) {
-            // Blanks inside it are dropped by the split: its end is where its last character is.
-            end = start;
-            for (size_t seen = 0; end < reach && seen < text.size(); ++end) {
-                if (line[end] != ' ' && line[end] != '\t')
-                    ++seen;
-            }
-        }
-        tokens.push_back(PlacedToken{kinds[i], start, end, text});
-        after = end;
-    }
-    // The split puts a terminator on the cut that starts a comment or remark: the first one past
-    // the tokens that stands where the line has no blank.
-    for (size_t at = after; at < reach; ++at) {
-        if (places.split[at] == '\0' && !IsBlankOrEnd(line[at])) {
-            tokens.push_back(
-                PlacedToken{LineTokenKind::kComment, at, line.size(), line.substr(at)});
-            break;
-        }
-    }
+    for (int16_t i = 0; i < count; ++i)
+        tokens.push_back(PlacedToken{kinds[i], places.offsets[i], places.ends[i],
+                                     places.split + places.offsets[i]});
+    // A comment or remark runs from the cut to the end of the editor's line.
+    if (places.cut < places.length)
+        tokens.push_back(
+            PlacedToken{LineTokenKind::kComment, places.cut, line.size(), line.substr(places.cut)});
     return tokens;
 }
 
