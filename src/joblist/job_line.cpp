@@ -1,6 +1,7 @@
 // Splitting and classification of job-list lines.
 #include "joblist/job_line.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -169,31 +170,62 @@ int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* comma
     return tokens;
 }
 
-// The command words upper-cased into four bytes, compared at once.
-uint32_t UpperWord(const char* word) {
-    uint32_t packed = 0;
-    for (int i = 0; i < 4; ++i)
+// A word of up to eight letters upper-cased into one integer, so that a command word is found by
+// one comparison per entry.
+constexpr size_t kLongestCommandWord = 8;
+
+constexpr uint64_t PackedUpper(const char* word, size_t length) {
+    uint64_t packed = 0;
+    for (size_t i = 0; i < length; ++i)
         packed = (packed << 8) | static_cast<uint8_t>(text::ToUpperAscii(word[i]));
     return packed;
 }
 
-constexpr uint32_t Packed(const char (&word)[5]) {
-    return (uint32_t(uint8_t(word[0])) << 24) | (uint32_t(uint8_t(word[1])) << 16) |
-           (uint32_t(uint8_t(word[2])) << 8) | uint32_t(uint8_t(word[3]));
-}
+struct PackedCommandWord {
+    size_t length;
+    uint64_t packed;
+    CommandKind kind;
+};
 
-// The command word by its length, which the scan already knows.
+constexpr size_t kCommandWordCount = sizeof kCommandWords / sizeof kCommandWords[0];
+
+constexpr std::array<PackedCommandWord, kCommandWordCount> PackCommandWords() {
+    std::array<PackedCommandWord, kCommandWordCount> packed{};
+    for (size_t i = 0; i < kCommandWordCount; ++i) {
+        size_t length = 0;
+        while (kCommandWords[i].word[length] != '\0')
+            ++length;
+        packed[i] = {length, PackedUpper(kCommandWords[i].word, length), kCommandWords[i].kind};
+    }
+    return packed;
+}
+constexpr std::array<PackedCommandWord, kCommandWordCount> kPackedCommandWords = PackCommandWords();
+
+constexpr bool CommandWordsFit() {
+    for (const PackedCommandWord& entry : kPackedCommandWords) {
+        if (entry.length == 0 || entry.length > kLongestCommandWord)
+            return false;
+    }
+    return true;
+}
+static_assert(CommandWordsFit(), "every command word must pack into 64 bits");
+
+// The command word by its length, which the scan already knows. A word of four letters, as the
+// common ones are, is packed once and compared with each entry of that length at once.
 CommandKind ClassifyWord(const char* word, size_t length) {
     if (length == 4) {
-        uint32_t packed = UpperWord(word);
-        if (packed == Packed("LOAD"))
-            return kLoadCommand;
-        if (packed == Packed("COPY"))
-            return kCopyCommand;
+        uint64_t packed = PackedUpper(word, 4);
+        for (const PackedCommandWord& entry : kPackedCommandWords) {
+            if (entry.length == 4 && entry.packed == packed)
+                return entry.kind;
+        }
         return kNotACommand;
     }
-    if (length == 6 && text::EqualsIgnoreCase(word, "SELECT"))
-        return kSelectCommand;
+    for (size_t i = 0; i < kCommandWordCount; ++i) {
+        if (kPackedCommandWords[i].length == length &&
+            text::EqualsIgnoreCase(word, kCommandWords[i].word))
+            return kCommandWords[i].kind;
+    }
     return kNotACommand;
 }
 
@@ -266,7 +298,7 @@ size_t TokenCharacterOffset(const char* line, const JobLineTokens& tokens, int16
 }
 
 CommandKind ClassifyCommand(const char* commandWord) {
-    return ClassifyWord(commandWord, strnlen(commandWord, 7));
+    return ClassifyWord(commandWord, strnlen(commandWord, kLongestCommandWord + 1));
 }
 
 int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind) {

@@ -28,6 +28,19 @@ enum CommandKind : int16_t {
     kSelectCommand = 3,
 };
 
+// The command words and what each names, in the order a list offers them: the one table that
+// ClassifyCommand reads (ASCII case ignored).
+struct CommandWord {
+    const char* word;
+    CommandKind kind;
+};
+inline constexpr CommandWord kCommandWords[] = {
+    {"LOAD", kLoadCommand}, {"COPY", kCopyCommand}, {"SELECT", kSelectCommand}};
+
+// The one extra argument of a SELECT line the library reads (its command line then ends in
+// " DISK"); anything else there is left out.
+inline constexpr char kDiskArgument[] = "DISK";
+
 // Splits the line in place (the first "(", ";" and "#" are overwritten with terminators, and so
 // is the character after each token) into the JobLine. A token longer than 499 characters is cut
 // there. Returns the number of tokens, 0 to 4.
@@ -65,7 +78,8 @@ size_t TokenCharacterOffset(const char* line, const JobLineTokens& tokens, int16
 // the end of the text.
 int16_t SkipBlanks(const char** cursor);
 
-// LOAD 1, COPY 2, SELECT 3 (ASCII case ignored), anything else -1.
+// The kind of kCommandWords that the word is (ASCII case ignored): LOAD 1, COPY 2, SELECT 3;
+// anything else -1.
 CommandKind ClassifyCommand(const char* commandWord);
 
 // The start that every line handler shares: the line split, the command word classified, and for a

@@ -166,6 +166,28 @@ TEST(ClassifyCommand, WholeWordIgnoringAsciiCase) {
     }
 }
 
+// The table that lists and completions offer is the one the classification reads: each of its
+// words is its kind in any case, and nothing next to it is a command.
+TEST(ClassifyCommand, EveryWordOfTheTableAndNothingBeside) {
+    std::vector<int> kinds;
+    for (const CommandWord& entry : kCommandWords) {
+        SCOPED_TRACE(entry.word);
+        std::string word = entry.word;
+        std::string lower = word;
+        for (char& c : lower)
+            c = char(c - 'A' + 'a');
+        EXPECT_EQ(ClassifyCommand(word.c_str()), entry.kind);
+        EXPECT_EQ(ClassifyCommand(lower.c_str()), entry.kind);
+        EXPECT_EQ(ClassifyCommand((word + word[0]).c_str()), kNotACommand);
+        EXPECT_EQ(ClassifyCommand(word.substr(0, word.size() - 1).c_str()), kNotACommand);
+        EXPECT_EQ(ClassifyCommand(("X" + word.substr(1)).c_str()), kNotACommand);
+        kinds.push_back(entry.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{kLoadCommand, kCopyCommand, kSelectCommand}));
+    EXPECT_EQ(ClassifyCommand("SELECTED"), kNotACommand) << "eight letters, as long as any may be";
+    EXPECT_EQ(ClassifyCommand("SELECTEDX"), kNotACommand);
+}
+
 // The places of the tokens for messages and editors: where each starts and ends in the line as
 // written, its text as split, and where the text ends.
 struct PlaceCase {

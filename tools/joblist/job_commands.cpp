@@ -342,7 +342,10 @@ std::optional<std::string> ChannelNote(const std::string& commandWord, const std
 }
 
 std::vector<std::string> CommandWords() {
-    return {"LOAD", "COPY", "SELECT"};
+    std::vector<std::string> words;
+    for (const CommandWord& command : kCommandWords)
+        words.push_back(command.word);
+    return words;
 }
 
 std::string Quoted(const std::string& text) {
@@ -379,9 +382,9 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() >= 2) {
         offset = tokens[1].offset;
         diagnostic.message += ": " + Quoted(tokens[1].text);
-        std::string reason =
-            ProgramArgumentReason(ToUpperAscii(tokens[1].text),
-                                  ToUpperAscii(tokens[0].text) == "SELECT", defaultDirectory);
+        std::string reason = ProgramArgumentReason(
+            ToUpperAscii(tokens[1].text), ClassifyCommand(tokens[0].text.c_str()) == kSelectCommand,
+            defaultDirectory);
         if (!reason.empty())
             diagnostic.message += ": " + reason;
     } else if (outcome.result == JOB_BAD_CHANNEL) {

@@ -270,8 +270,8 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
     std::string typed = line.substr(start, character - start);
     switch (index) {
         case 0:
-            for (const char* word : {"LOAD", "COPY", "SELECT"})
-                items.push_back(Item(word, kKindKeyword, "", start, end));
+            for (const CommandWord& command : kCommandWords)
+                items.push_back(Item(command.word, kKindKeyword, "", start, end));
             break;
         case 1:
             ProgramItems(panel, typed, start, end, items);
@@ -281,7 +281,7 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
             break;
         case 3:
             if (!tokens.empty() && ClassifyCommand(tokens[0].text.c_str()) == kSelectCommand)
-                items.push_back(Item("DISK", kKindValue, "", start, end));
+                items.push_back(Item(kDiskArgument, kKindValue, "", start, end));
             break;
         default:
             break;
