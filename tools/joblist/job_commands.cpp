@@ -280,33 +280,12 @@ KnownNames ReadKnownNames(const Host& host) {
     return known;
 }
 
-// What the core makes of the channel argument of a line with that command word.
-struct ChannelVerdict {
-    ChannelArgumentView view;
-    char ncName[kNcNameFieldSize];  // of a SELECT line
-    int32_t channelNumber;
-};
-
-ChannelVerdict ExplainChannel(const std::string& commandWord, const std::string& argument,
-                              const NetworkNames& network, bool machineSwitch) {
-    ChannelVerdict verdict{};
-    std::string upper = ToUpperAscii(argument);
-    CommandKind kind = ClassifyCommand(commandWord.c_str());
-    if (kind == kSelectCommand) {
-        verdict.view = ExplainSelectChannel(upper.c_str(), network.channelTable.get(),
-                                            machineSwitch, verdict.ncName, &verdict.channelNumber);
-    } else {
-        verdict.view = ExplainNcTargets(upper.c_str(), kind == kCopyCommand,
-                                        network.channelTable.get(), network.connections);
-    }
-    return verdict;
-}
-
 // "did you mean" for the name in a channel argument that the library could not resolve.
 std::optional<std::string> ChannelNote(const std::string& commandWord, const std::string& argument,
                                        const KnownNames& known) {
-    ChannelArgumentView view =
-        ExplainChannel(commandWord, argument, known.network, known.machineSwitch).view;
+    ChannelArgumentView view = LineChannelView(ClassifyCommand(commandWord.c_str()), argument,
+                                               known.network.channelTable.get(),
+                                               &known.network.connections, known.machineSwitch);
     if (view.form == ChannelForm::kNoEquals) {
         if (argument[0] == '*')
             return std::nullopt;

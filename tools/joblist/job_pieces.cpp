@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ascii.h"
 #include "common/line_cut.h"
 #include "joblist/program_path.h"
 
@@ -187,6 +188,18 @@ std::vector<LineToken> LineTokens(const std::string& pieceText) {
         tokens.push_back(
             LineToken{places.offsets[i], places.ends[i], places.split + places.offsets[i]});
     return tokens;
+}
+
+ChannelArgumentView LineChannelView(CommandKind kind, const std::string& argument,
+                                    const ChannelTable* table, const ConnectionList* connections,
+                                    bool machineSwitch) {
+    static const ConnectionList kNone{};
+    char ncName[kNcNameFieldSize];
+    int32_t channelNumber;
+    // The library reads the argument in upper case.
+    return ExplainLineChannel(kind, ToUpperAscii(argument).c_str(), table,
+                              connections != nullptr ? *connections : kNone, machineSwitch, ncName,
+                              &channelNumber);
 }
 
 std::string ProgramArgumentReason(const std::string& argument, bool isSelect,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "joblist/command_targets.h"
 #include "joblist/job_line.h"
 
 namespace joblist_tool {
@@ -78,6 +79,14 @@ struct LineToken {
 // The tokens of a piece (command word, program, channel and extra argument), as far as it has
 // them.
 std::vector<LineToken> LineTokens(const std::string& pieceText);
+
+// The core's view of a channel argument as written (any case) on a line of that command: its form
+// and the name it looks up, by the rules of the line's command (see ExplainLineChannel), against
+// the channel table and connections given (none: no table, no connected NC).
+ChannelArgumentView LineChannelView(CommandKind kind, const std::string& argument,
+                                    const ChannelTable* table = nullptr,
+                                    const ConnectionList* connections = nullptr,
+                                    bool machineSwitch = false);
 
 // The core's reason why a program argument (already in upper case) is refused with that default
 // directory, in words; empty when no rule refuses it.

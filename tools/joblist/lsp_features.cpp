@@ -8,6 +8,7 @@
 
 #include "ascii.h"
 #include "file_kind.h"
+#include "job_pieces.h"
 #include "joblist/job_line.h"
 #include "joblist/program_path.h"
 #include "lsp_text.h"
@@ -151,16 +152,17 @@ std::vector<std::pair<std::string, std::string>> NcNames(const NetworkNames& net
 void ChannelItems(const NetworkNames& network, size_t start, size_t end, Json& items) {
     std::vector<std::string> seen;
     for (const ChannelSetInfo& set : network.sets)
-        AddUnique(items, seen, Item("CG=" + set.name, kKindEnum, set.text, start, end));
+        AddUnique(items, seen, Item(kSetKey + set.name, kKindEnum, set.text, start, end));
     for (const ChannelSetInfo& set : network.sets) {
         for (const ChannelInfo& channel : set.channels) {
             if (!channel.isAGap)
-                AddUnique(items, seen,
-                          Item("CH=" + channel.name, kKindEnumMember, channel.text, start, end));
+                AddUnique(
+                    items, seen,
+                    Item(kChannelKey + channel.name, kKindEnumMember, channel.text, start, end));
         }
     }
     for (const auto& [nc, text] : NcNames(network))
-        AddUnique(items, seen, Item("NC=" + nc, kKindModule, text, start, end));
+        AddUnique(items, seen, Item(kNcKey + nc, kKindModule, text, start, end));
 }
 
 // The token at a character, the one that ends there included; null when none.
@@ -172,22 +174,26 @@ const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t charac
     return nullptr;
 }
 
-// The line of NetNames.ini (from 0) where a name of the channel argument is defined.
+// The line of NetNames.ini (from 0) where a name that the channel argument writes is defined,
+// whatever the line's command makes of it: a set or a channel by its section, an NC by its entry
+// in the connections; in CH=NC,NUMBER the NC, as SELECT reads it.
 std::vector<DefinitionPlace> ChannelDefinition(const PanelTables& panel, const std::string& text) {
     const NetworkNames& network = panel.network;
     std::vector<DefinitionPlace> places;
-    if (!network.fileFound || text.size() < 4 || text[2] != '=')
+    if (!network.fileFound)
         return places;
-    std::string form = ToUpperAscii(text.substr(0, 2));
-    std::string name = text.substr(3);
-    std::string nc;
+    ChannelArgumentView view = LineChannelView(kCopyCommand, text);
+    if (view.form == ChannelForm::kNcChannel)
+        view = LineChannelView(kSelectCommand, text);
+    if (view.nameLength == 0)
+        return places;
+    std::string name = text.substr(view.nameOffset, view.nameLength);
     uint32_t line = 0;
-    if (form == "CG" || (form == "CH" && name.find(',') == std::string::npos)) {
+    if (view.form == ChannelForm::kSet || view.form == ChannelForm::kChannel) {
         line = ProfileEntryLine(panel.panelDirectory, "NetNames.ini", name.c_str(), nullptr);
-    } else if (form == "NC" || form == "CH") {
-        nc = name.substr(0, name.find(','));
+    } else if (view.form == ChannelForm::kNc || view.form == ChannelForm::kNcChannel) {
         for (size_t i = 0; i < network.connectedNcs.size() && line == 0; ++i) {
-            if (EqualsIgnoreCase(network.connectedNcs[i], nc)) {
+            if (EqualsIgnoreCase(network.connectedNcs[i], name)) {
                 std::string section = "conn " + network.owner;
                 std::string key = "conn_" + std::to_string(i + 1);
                 line = ProfileEntryLine(panel.panelDirectory, "NetNames.ini", section.c_str(),
@@ -322,15 +328,18 @@ PlacedToken ReplacedPart(const std::string& line, size_t character) {
     if (token == nullptr)
         return PlacedToken{LineTokenKind::kExtra, character, character, ""};
     PlacedToken part = *token;
-    if (part.kind == LineTokenKind::kChannel && part.text.size() >= 3 && part.text[2] == '=') {
-        // The value after "CG=", "CH=", "NC=": the name a note offers.
-        size_t at = part.start;
-        while (at < part.end && line[at] != '=')
-            ++at;
-        part.start = at + 1;
-        while (part.start < part.end && (line[part.start] == ' ' || line[part.start] == '\t'))
-            ++part.start;
-    }
+    if (part.kind != LineTokenKind::kChannel)
+        return part;
+    // The name the core's view of the argument finds is the one a note offers others for.
+    ChannelArgumentView view = LineChannelView(ClassifyCommand(tokens[0].text.c_str()), part.text);
+    if (view.nameLength == 0)
+        return part;
+    JobLineTokens places;
+    LocateJobLineTokens(line.c_str(), &places);
+    part.start = TokenCharacterOffset(line.c_str(), places, 2, view.nameOffset);
+    part.end =
+        TokenCharacterOffset(line.c_str(), places, 2, view.nameOffset + view.nameLength - 1) + 1;
+    part.text = part.text.substr(view.nameOffset, view.nameLength);
     return part;
 }
 
