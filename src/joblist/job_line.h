@@ -4,10 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/field_sizes.h"
 #include "joblist.h"
-
-constexpr int kJobLineBufferSize = 500;  // one read: at most 499 characters
-constexpr int kTokenFieldSize = 500;     // a token is at most 499 characters
 
 // The tokens are views into the line's own buffer, each terminated in place; a token the line
 // does not reach is empty (it points at the line's end).

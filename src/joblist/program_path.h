@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/field_sizes.h"
 #include "platform/stream.h"
-
-constexpr int kDirectoryPartSize = 128;
 
 struct ProgramPath {
     char directoryPart[kDirectoryPartSize];

@@ -116,10 +116,10 @@ bool PieceReader::Next(JobPiece& piece) {
     piece.fileLine = fileLine_;
     piece.firstColumn = column_;
     bool lineEnds = false;
-    while (!lineEnds && piece.text.size() < kLibraryReadLimit && (at_ < end_ || Fill())) {
+    while (!lineEnds && piece.text.size() < kJobLineReadLimit && (at_ < end_ || Fill())) {
         const char* from = block_.get() + at_;
         lines::LineCut cut =
-            lines::CutLine(from, end_ - at_, kLibraryReadLimit - piece.text.size());
+            lines::CutLine(from, end_ - at_, kJobLineReadLimit - piece.text.size());
         // A CR is rare: the bytes taken as they stand are searched only until the first one.
         const void* cr =
             piece.loneCr == std::string::npos ? std::memchr(from, '\r', cut.copied) : nullptr;

@@ -15,8 +15,6 @@
 
 namespace joblist_tool {
 
-constexpr size_t kLibraryReadLimit = kJobLineBufferSize - 1;
-
 struct JobPiece {
     std::string text;    // with its line feed, when it has one
     size_t fileLine;     // line of the file, counting from 1

@@ -13,6 +13,7 @@
 
 #include "ascii.h"
 #include "com_text.h"
+#include "common/field_sizes.h"
 #include "file_kind.h"
 #include "panel.h"
 
@@ -21,7 +22,8 @@ namespace {
 
 constexpr const char* kAddressPrefix = "RX://domain/";
 constexpr size_t kAddressPrefixLength = 12;
-constexpr size_t kListingLineLimit = 498;  // what the library reads of one listed line
+// What the library reads of one listed line whole: its read's room less the line feed.
+constexpr size_t kListingLineLimit = kListingLineSize - 2;
 
 constexpr IID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
@@ -318,7 +320,8 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
         if ((flags & kListSizeTail) != 0)
             line += " - " + std::to_string(program.size);
         if (line.size() > kListingLineLimit) {
-            diagnostics_.Warn("left out of the listing, longer than 498 characters: " + line);
+            diagnostics_.Warn("left out of the listing, longer than " +
+                              std::to_string(kListingLineLimit) + " characters: " + line);
             continue;
         }
         content += line + "\r\n";
