@@ -48,6 +48,10 @@ int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, 
 // it gives JOB_DONE), by the same rules; reads both and changes neither.
 ProgramPathVerdict ExplainProgramPath(const char* programArgument, const char* defaultDirectory);
 
+// What the directory part appends to a first component that names a program type ("/MPF/" is
+// "\MPF.DIR"): the drive's program folders are named so.
+inline constexpr char kProgramFolderSuffix[] = ".DIR";
+
 // The one wildcard of a program argument; every other character stands for itself.
 constexpr char kWildcardCharacter = '*';
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <cstring>
+#include <optional>
 
 #include "ascii.h"
 #include "file_kind.h"
@@ -13,6 +14,7 @@
 #include "joblist/program_path.h"
 #include "lsp_text.h"
 #include "panel_platform.h"
+#include "program_drive.h"
 
 namespace joblist_tool {
 namespace {
@@ -49,23 +51,22 @@ std::string EntryIgnoringCase(const std::string& folder, const std::string& name
     return "";
 }
 
-// The folders of the drive that hold program folders: HD-NC and each NC's below NET.
-std::vector<std::string> DriveRoots(const std::string& drive) {
-    std::vector<std::string> roots;
-    if (drive.empty())
-        return roots;
-    std::string local = EntryIgnoringCase(drive, "HD-NC");
-    if (!local.empty())
-        roots.push_back(local);
-    std::string net = EntryIgnoringCase(drive, "NET");
-    if (!net.empty()) {
-        for (const std::string& nc : FolderEntries(net)) {
-            if (KindOf(net + "/" + nc) == EntryKind::kDirectory)
-                roots.push_back(net + "/" + nc);
-        }
+// The panel's drive as the library's file service finds its way on it, read afresh for each
+// request: the drive may change between two.
+class PanelDrive {
+  public:
+    explicit PanelDrive(const std::string& root) : drive_(root, quiet_, noEvents_) {}
+    std::vector<DriveTree> Trees() const { return drive_.Trees(); }
+    std::optional<std::string> FolderOf(const DriveTree& tree,
+                                        const std::string& programDirectory) const {
+        return drive_.FolderOf(tree, programDirectory);
     }
-    return roots;
-}
+
+  private:
+    Diagnostics quiet_;
+    ServiceEvents* noEvents_ = nullptr;
+    ProgramDrive drive_;
+};
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -98,31 +99,43 @@ void AddUnique(Json& items, std::vector<std::string>& seen, Json item) {
 }
 
 // The programs and program folders of the drive for a program argument typed so far: "/" and
-// "/MP" give the folders ("/MPF/"), "/MPF/" the programs in MPF.DIR of every NC.
+// "/MP" give the folders ("/MPF/"), "/MPF/" the programs of every tree in the folder that the
+// core makes of it (MPF.DIR).
 void ProgramItems(const PanelTables& panel, const std::string& typed, size_t start, size_t end,
                   Json& items) {
     std::vector<std::string> seen;
-    size_t second = typed.size() > 1 ? typed.find('/', 1) : std::string::npos;
-    for (const std::string& root : DriveRoots(panel.drive)) {
-        if (second == std::string::npos) {
-            for (const std::string& entry : FolderEntries(root)) {
-                if (EndsWithIgnoringCase(entry, ".DIR") &&
-                    KindOf(root + "/" + entry) == EntryKind::kDirectory) {
-                    std::string folder = ToUpperAscii(entry.substr(0, entry.size() - 4));
+    PanelDrive drive(panel.drive);
+    size_t separator = typed.size() > 1 ? typed.rfind('/') : std::string::npos;
+    if (separator == 0 || separator == std::string::npos) {
+        constexpr size_t kSuffixLength = sizeof kProgramFolderSuffix - 1;
+        for (const DriveTree& tree : drive.Trees()) {
+            for (const std::string& entry : FolderEntries(tree.folder)) {
+                if (EndsWithIgnoringCase(entry, kProgramFolderSuffix) &&
+                    KindOf(tree.folder + "/" + entry) == EntryKind::kDirectory) {
+                    std::string folder =
+                        ToUpperAscii(entry.substr(0, entry.size() - kSuffixLength));
                     AddUnique(items, seen, Item("/" + folder + "/", kKindFolder, "", start, end));
                 }
             }
-            continue;
         }
-        std::string folder = EntryIgnoringCase(root, typed.substr(1, second - 1) + ".DIR");
-        if (folder.empty())
+        return;
+    }
+    // The directory part of a program in the typed folder, by the core's rules.
+    std::string argument = ToUpperAscii(typed.substr(0, separator + 1)) + "X";
+    char noDirectory[] = "";
+    ProgramPath path;
+    if (ResolveProgramPath(argument.c_str(), noDirectory, &path) != JOB_DONE)
+        return;
+    std::string programDirectory(path.directoryPart, path.directoryLength);
+    std::string head = typed.substr(0, size_t(path.filePart - argument.c_str()));
+    for (const DriveTree& tree : drive.Trees()) {
+        std::optional<std::string> folder = drive.FolderOf(tree, programDirectory);
+        if (!folder)
             continue;
-        for (const std::string& entry : FolderEntries(folder)) {
-            if (KindOf(folder + "/" + entry) == EntryKind::kFile) {
-                std::string path = typed.substr(0, second + 1) + ToUpperAscii(entry);
+        for (const std::string& entry : FolderEntries(*folder)) {
+            if (KindOf(*folder + "/" + entry) == EntryKind::kFile)
                 AddUnique(items, seen,
-                          Item(path, kKindFile, root.substr(panel.drive.size() + 1), start, end));
-            }
+                          Item(head + ToUpperAscii(entry), kKindFile, tree.name, start, end));
         }
     }
 }
@@ -217,19 +230,12 @@ std::vector<DefinitionPlace> ProgramDefinition(const PanelTables& panel, const s
     ProgramPath path;
     if (ResolveProgramPath(argument.c_str(), directory.data(), &path) != JOB_DONE)
         return places;
-    std::string folderPart(path.directoryPart, path.directoryLength);
+    std::string programDirectory(path.directoryPart, path.directoryLength);
     std::string file(path.filePart, path.fileLength);
-    for (const std::string& root : DriveRoots(panel.drive)) {
-        std::string at = root;
-        size_t begin = 0;
-        while (!at.empty() && begin < folderPart.size()) {
-            size_t separator = folderPart.find_first_of("\\/", begin);
-            std::string component = folderPart.substr(begin, separator - begin);
-            if (!component.empty())
-                at = EntryIgnoringCase(at, component);
-            begin = separator == std::string::npos ? folderPart.size() : separator + 1;
-        }
-        std::string program = at.empty() ? "" : EntryIgnoringCase(at, file);
+    PanelDrive drive(panel.drive);
+    for (const DriveTree& tree : drive.Trees()) {
+        std::optional<std::string> folder = drive.FolderOf(tree, programDirectory);
+        std::string program = folder ? EntryIgnoringCase(*folder, file) : "";
         if (!program.empty() && KindOf(program) == EntryKind::kFile)
             places.push_back(DefinitionPlace{program, 0});
     }
