@@ -170,8 +170,8 @@ int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* comma
     return tokens;
 }
 
-// A word of up to eight letters upper-cased into one integer, so that a command word is found by
-// one comparison per entry.
+// The table's words with their lengths and their letters upper-cased into one integer (none has
+// more than eight), made at compile time: a word the scan found is compared by its length first.
 constexpr size_t kLongestCommandWord = 8;
 
 constexpr uint64_t PackedUpper(const char* word, size_t length) {
@@ -288,13 +288,14 @@ size_t TokenCharacterOffset(const char* line, const JobLineTokens& tokens, int16
     if (token != 2)
         return at + index;
     // The kept characters of the channel argument are the line's non-blanks from its start.
-    for (size_t seen = 0;; ++at) {
+    for (size_t seen = 0; at < tokens.length; ++at) {
         if (IsBlank(line[at]))
             continue;
         if (seen == index)
             return at;
         ++seen;
     }
+    return tokens.length;
 }
 
 CommandKind ClassifyCommand(const char* commandWord) {

@@ -68,7 +68,7 @@ struct JobLineTokens {
 int16_t LocateJobLineTokens(const char* line, JobLineTokens* out);
 
 // Where character `index` of token `token`'s text (as the split leaves it, index below its
-// length) stands in the line that LocateJobLineTokens placed.
+// length) stands in the line that LocateJobLineTokens placed; never past what it split.
 size_t TokenCharacterOffset(const char* line, const JobLineTokens& tokens, int16_t token,
                             size_t index);
 

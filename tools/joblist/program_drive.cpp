@@ -23,7 +23,8 @@ namespace {
 
 constexpr size_t kAddressPrefixLength = sizeof kProgramAddressPrefix - 1;
 constexpr size_t kNcMarkerLength = sizeof kNamedNcMarker - 1;
-// The drive's folders: the local drive's is named as its marker, and "NET:<nc>" is NET/<nc>.
+// The drive's folders: the local drive's is named as its marker, and the NC of "NET:<nc>" lies in
+// NET/<nc>, the marker without its colon.
 constexpr const char* kLocalDriveFolder = kLocalDriveMarker;
 const std::string kNcFolder(kNamedNcMarker, kNcMarkerLength - 1);
 // What the library reads of one listed line whole: its read's room less the line feed.
