@@ -197,13 +197,13 @@ int16_t ResolveTargets(Context& context, char* channelArgument, bool starNamesCo
         }
     }
 
-    if (Contains(channelArgument, "CG=")) {
+    if (Contains(channelArgument, kSetKey)) {
         context.Form(ChannelForm::kSet, channelArgument, value, strlen(value));
         TargetSetNcs(context, value, targets);
-    } else if (Contains(channelArgument, "CH=")) {
+    } else if (Contains(channelArgument, kChannelKey)) {
         context.Form(ChannelForm::kChannel, channelArgument, value, strlen(value));
         TargetChannelNc(context, value, targets);
-    } else if (Contains(channelArgument, "NC=")) {
+    } else if (Contains(channelArgument, kNcKey)) {
         context.Form(ChannelForm::kNc, channelArgument, value, strcspn(value, ","));
         TargetNamedNc(context, value, targets);
     } else if (channelArgument[0] == '*') {
@@ -233,12 +233,12 @@ int16_t ResolveSelect(Context& context, const char* channelArgument, char* ncNam
         }
         value = equals + 1;
     }
-    if (!Contains(channelArgument, "CH=")) {
+    if (!Contains(channelArgument, kChannelKey)) {
         if (*channelNumber != 0)
             return JOB_DONE;
-        context.Form(Contains(channelArgument, "CG=")   ? ChannelForm::kSet
-                     : Contains(channelArgument, "NC=") ? ChannelForm::kNc
-                                                        : ChannelForm::kUnknownKey,
+        context.Form(Contains(channelArgument, kSetKey)  ? ChannelForm::kSet
+                     : Contains(channelArgument, kNcKey) ? ChannelForm::kNc
+                                                         : ChannelForm::kUnknownKey,
                      channelArgument, nullptr, 0);
         context.Fault(ChannelFault::kNotAChannel);
         return JOB_BAD_CHANNEL;

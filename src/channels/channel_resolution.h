@@ -27,6 +27,12 @@ int16_t ResolveNcTargets(char* channelArgument, bool starNamesConnected, NcTarge
 // JOB_BAD_CHANNEL rather than a cut name.
 int16_t ResolveSelectChannel(const char* channelArgument, char* ncName, int32_t* channelNumber);
 
+// The keys of the channel argument's named forms (CG=SET, CH=CHANNEL, NC=NC). A form is
+// recognised wherever its key stands in the argument, and its name starts after the first "=".
+inline constexpr char kSetKey[] = "CG=";
+inline constexpr char kChannelKey[] = "CH=";
+inline constexpr char kNcKey[] = "NC=";
+
 // What a channel argument is, for messages: its form and why it did not resolve.
 enum class ChannelForm : uint8_t {
     kAbsent,        // no channel argument

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-constexpr int kNameFieldSize = 16;    // 15 characters and the terminator
-constexpr int kNcNameFieldSize = 32;  // 31 characters and the terminator
+#include "common/field_sizes.h"
+
 constexpr int kMaxChannelSets = 24;
 constexpr int kMaxChannelsPerSet = 8;
 constexpr int kMaxConnections = 21;

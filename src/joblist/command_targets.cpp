@@ -8,6 +8,15 @@
 #include "joblist/job_observer.h"
 #include "settings/settings.h"
 
+namespace {
+
+// Only a COPY line reaches every connected NC with a lone "*".
+bool StarNamesConnected(CommandKind kind) {
+    return kind == kCopyCommand;
+}
+
+}  // namespace
+
 int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTargets* out) {
     out->list.entries[0][0] = '\0';
     out->list.count = 0;
@@ -20,12 +29,22 @@ int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTa
         return JOB_DONE;
     }
     int16_t count = 0;
-    if (ResolveNcTargets(channelArgument, kind == kCopyCommand, &out->list, &count) != JOB_DONE)
+    if (ResolveNcTargets(channelArgument, StarNamesConnected(kind), &out->list, &count) != JOB_DONE)
         return JOB_BAD_CHANNEL;
     // The list holds kMaxNcTargets entries whatever count says.
     out->count = count < 0 ? 0 : (count > kMaxNcTargets ? kMaxNcTargets : count);
     out->ncSuffix = channelArgument[0] != '\0';
     return JOB_DONE;
+}
+
+ChannelArgumentView ExplainLineChannel(CommandKind kind, const char* channelArgument,
+                                       const ChannelTable* table, const ConnectionList& connections,
+                                       bool machineSwitch, char* ncName, int32_t* channelNumber) {
+    if (kind == kSelectCommand)
+        return ExplainSelectChannel(channelArgument, table, machineSwitch, ncName, channelNumber);
+    ncName[0] = '\0';
+    *channelNumber = 0;
+    return ExplainNcTargets(channelArgument, StarNamesConnected(kind), table, connections);
 }
 
 const char* NcSuffixOf(const CommandTargets& targets, int i) {

@@ -22,6 +22,15 @@ struct CommandTargets {
 // otherwise one unnamed target. JOB_DONE, or JOB_BAD_CHANNEL when the argument cannot be resolved.
 int16_t ResolveCommandTargets(char* channelArgument, CommandKind kind, CommandTargets* out);
 
+// The core's view of a line's channel argument (upper case) by the rules of the line's command:
+// a SELECT line's as the SELECT generator resolves it (ncName, of kNcNameFieldSize, and
+// channelNumber filled as it fills them; machineSwitch as the run's mode), any other line's as
+// ResolveCommandTargets resolves it in machine-switch mode (ncName emptied, channelNumber 0).
+// Against the tables given (table null: none published); the argument is only read.
+ChannelArgumentView ExplainLineChannel(CommandKind kind, const char* channelArgument,
+                                       const ChannelTable* table, const ConnectionList& connections,
+                                       bool machineSwitch, char* ncName, int32_t* channelNumber);
+
 // The " -NC=%s" text of target i, or null when its lines carry none.
 const char* NcSuffixOf(const CommandTargets& targets, int i);
 

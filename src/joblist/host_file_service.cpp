@@ -8,12 +8,10 @@
 namespace {
 
 // ASCII, widened unit by unit: OLECHAR is wchar_t on Win32 and char16_t natively.
-constexpr char kAddressPrefix[] = "RX://domain/";
-constexpr UINT kAddressPrefixLength = 12;
-constexpr char kLocalDriveMarker[] = "HD-NC";
-constexpr UINT kLocalDriveMarkerLength = 5;
-constexpr char kNamedNcMarker[] = "NET:";
-constexpr UINT kNamedNcMarkerLength = 4;
+constexpr const char* kAddressPrefix = kProgramAddressPrefix;
+constexpr UINT kAddressPrefixLength = sizeof kProgramAddressPrefix - 1;
+constexpr UINT kLocalDriveMarkerLength = sizeof kLocalDriveMarker - 1;
+constexpr UINT kNamedNcMarkerLength = sizeof kNamedNcMarker - 1;
 constexpr OLECHAR kBackslash = '\\';
 constexpr OLECHAR kSlash = '/';
 

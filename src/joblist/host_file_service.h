@@ -4,6 +4,13 @@
 
 #include "platform/com.h"
 
+// How an address names a program directory: the prefix, then the local drive's marker, or the
+// named NC's marker followed by the NC's name, then the directory with forward slashes
+// ("RX://domain/HD-NC/MPF.DIR", "RX://domain/NET:NC2/WKS.DIR/SHAFT.WPD").
+inline constexpr char kProgramAddressPrefix[] = "RX://domain/";
+inline constexpr char kLocalDriveMarker[] = "HD-NC";
+inline constexpr char kNamedNcMarker[] = "NET:";
+
 // Replaces the address (a directory in UTF-16) by its "RX://domain/..." form; an empty NC name
 // stands for the local drive. On an allocation failure the address is released and left null.
 void BuildProgramAddress(platform::UniqueBstr& address, BSTR ncName);

@@ -1,6 +1,7 @@
 // Splitting and classification of job-list lines.
 #include "joblist/job_line.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -115,10 +116,20 @@ char* FinishCuts(char* from, char first, JobLine* out) {
     return cut;
 }
 
+// Where the split tells the text's end: LocateJobLineTokens keeps it; the line handlers compile
+// without it.
+struct NoTextEnd {};
+void KeepTextEnd(NoTextEnd*, char*) {}
+void KeepTextEnd(char** kept, char* end) {
+    *kept = end;
+}
+
 // The split of SplitJobLine in one pass over the tokens; with upperArguments the program and
 // channel arguments are upper-cased in place as they are scanned. *commandLength is the length of
-// the command word.
-int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* commandLength) {
+// the command word; the text's end (its first cut or its terminator) goes to textEnd.
+template <typename TextEnd>
+int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* commandLength,
+                    TextEnd* textEnd) {
     char** fields[] = {&out->commandWord, &out->programArgument, &out->channelArgument,
                        &out->extraArgument};
     constexpr int16_t kMaxTokens = 4;
@@ -152,37 +163,69 @@ int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* comma
     }
     out->textAfterTokens = tokens == kMaxTokens && !EndsText(first);
     char* end = FinishCuts(c, first, out);
+    KeepTextEnd(textEnd, end);
     // A token the line does not reach is empty: it points at the text's end.
     for (int16_t i = tokens; i < kMaxTokens; ++i)
         *fields[i] = end;
     return tokens;
 }
 
-// The command words upper-cased into four bytes, compared at once.
-uint32_t UpperWord(const char* word) {
-    uint32_t packed = 0;
-    for (int i = 0; i < 4; ++i)
+// The table's words with their lengths and their letters upper-cased into one integer (none has
+// more than eight), made at compile time: a word the scan found is compared by its length first.
+constexpr size_t kLongestCommandWord = 8;
+
+constexpr uint64_t PackedUpper(const char* word, size_t length) {
+    uint64_t packed = 0;
+    for (size_t i = 0; i < length; ++i)
         packed = (packed << 8) | static_cast<uint8_t>(text::ToUpperAscii(word[i]));
     return packed;
 }
 
-constexpr uint32_t Packed(const char (&word)[5]) {
-    return (uint32_t(uint8_t(word[0])) << 24) | (uint32_t(uint8_t(word[1])) << 16) |
-           (uint32_t(uint8_t(word[2])) << 8) | uint32_t(uint8_t(word[3]));
-}
+struct PackedCommandWord {
+    size_t length;
+    uint64_t packed;
+    CommandKind kind;
+};
 
-// The command word by its length, which the scan already knows.
+constexpr size_t kCommandWordCount = sizeof kCommandWords / sizeof kCommandWords[0];
+
+constexpr std::array<PackedCommandWord, kCommandWordCount> PackCommandWords() {
+    std::array<PackedCommandWord, kCommandWordCount> packed{};
+    for (size_t i = 0; i < kCommandWordCount; ++i) {
+        size_t length = 0;
+        while (kCommandWords[i].word[length] != '\0')
+            ++length;
+        packed[i] = {length, PackedUpper(kCommandWords[i].word, length), kCommandWords[i].kind};
+    }
+    return packed;
+}
+constexpr std::array<PackedCommandWord, kCommandWordCount> kPackedCommandWords = PackCommandWords();
+
+constexpr bool CommandWordsFit() {
+    for (const PackedCommandWord& entry : kPackedCommandWords) {
+        if (entry.length == 0 || entry.length > kLongestCommandWord)
+            return false;
+    }
+    return true;
+}
+static_assert(CommandWordsFit(), "every command word must pack into 64 bits");
+
+// The command word by its length, which the scan already knows. A word of four letters, as the
+// common ones are, is packed once and compared with each entry of that length at once.
 CommandKind ClassifyWord(const char* word, size_t length) {
     if (length == 4) {
-        uint32_t packed = UpperWord(word);
-        if (packed == Packed("LOAD"))
-            return kLoadCommand;
-        if (packed == Packed("COPY"))
-            return kCopyCommand;
+        uint64_t packed = PackedUpper(word, 4);
+        for (const PackedCommandWord& entry : kPackedCommandWords) {
+            if (entry.length == 4 && entry.packed == packed)
+                return entry.kind;
+        }
         return kNotACommand;
     }
-    if (length == 6 && text::EqualsIgnoreCase(word, "SELECT"))
-        return kSelectCommand;
+    for (size_t i = 0; i < kCommandWordCount; ++i) {
+        if (kPackedCommandWords[i].length == length &&
+            text::EqualsIgnoreCase(word, kCommandWords[i].word))
+            return kCommandWords[i].kind;
+    }
     return kNotACommand;
 }
 
@@ -196,25 +239,35 @@ int16_t SkipBlanks(const char** cursor) {
 
 int16_t SplitJobLine(char* line, JobLine* out) {
     size_t commandLength;
-    return SplitTokens(line, out, false, &commandLength);
+    return SplitTokens(line, out, false, &commandLength, static_cast<NoTextEnd*>(nullptr));
 }
 
 int16_t LocateJobLineTokens(const char* line, JobLineTokens* out) {
     size_t length = strnlen(line, kJobLineBufferSize - 1);
+    out->length = length;
     memcpy(out->split, line, length);
     out->split[length] = '\0';
     JobLine split;
-    out->count = SplitJobLine(out->split, &split);
+    size_t commandLength;
+    char* textEnd;
+    out->count = SplitTokens(out->split, &split, false, &commandLength, &textEnd);
+    out->cut = static_cast<size_t>(textEnd - out->split);
     const char* tokens[] = {split.commandWord, split.programArgument, split.channelArgument,
                             split.extraArgument};
-    for (int16_t i = 0; i < 4; ++i)
+    for (int16_t i = 0; i < 4; ++i) {
         out->offsets[i] = static_cast<size_t>(tokens[i] - out->split);
+        // Only the channel argument has blanks inside it (the split drops them): it ends past
+        // its last character.
+        size_t kept = strlen(tokens[i]);
+        out->ends[i] =
+            kept == 0 ? out->offsets[i] : TokenCharacterOffset(line, *out, i, kept - 1) + 1;
+    }
     // The fourth token ends at a blank, a cut or the end of the text (its part past 499
     // characters is dropped too); whatever else follows it is left out.
     out->trailing = 0;
     out->trailingLength = 0;
     if (out->count == 4) {
-        size_t at = out->offsets[3] + strlen(out->split + out->offsets[3]);
+        size_t at = out->ends[3];
         while (at < length && IsBlank(line[at]))
             ++at;
         out->trailing = at;
@@ -229,15 +282,31 @@ int16_t LocateJobLineTokens(const char* line, JobLineTokens* out) {
     return out->count;
 }
 
+size_t TokenCharacterOffset(const char* line, const JobLineTokens& tokens, int16_t token,
+                            size_t index) {
+    size_t at = tokens.offsets[token];
+    if (token != 2)
+        return at + index;
+    // The kept characters of the channel argument are the line's non-blanks from its start.
+    for (size_t seen = 0; at < tokens.length; ++at) {
+        if (IsBlank(line[at]))
+            continue;
+        if (seen == index)
+            return at;
+        ++seen;
+    }
+    return tokens.length;
+}
+
 CommandKind ClassifyCommand(const char* commandWord) {
-    return ClassifyWord(commandWord, strnlen(commandWord, 7));
+    return ClassifyWord(commandWord, strnlen(commandWord, kLongestCommandWord + 1));
 }
 
 int16_t ParseJobLine(char* line, JobLine* out, CommandKind* kind) {
     *kind = kNoCommand;
     // Upper-cased during the split: a line that turns out not to be a command is not used.
     size_t commandLength;
-    int16_t tokens = SplitTokens(line, out, true, &commandLength);
+    int16_t tokens = SplitTokens(line, out, true, &commandLength, static_cast<NoTextEnd*>(nullptr));
     if (tokens == 0)
         return JOB_DONE;
     *kind = kNotACommand;

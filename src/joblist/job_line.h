@@ -4,10 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/field_sizes.h"
 #include "joblist.h"
-
-constexpr int kJobLineBufferSize = 500;  // one read: at most 499 characters
-constexpr int kTokenFieldSize = 500;     // a token is at most 499 characters
 
 // The tokens are views into the line's own buffer, each terminated in place; a token the line
 // does not reach is empty (it points at the line's end).
@@ -28,17 +26,37 @@ enum CommandKind : int16_t {
     kSelectCommand = 3,
 };
 
+// The command words and what each names, in the order a list offers them: the one table that
+// ClassifyCommand reads (ASCII case ignored).
+struct CommandWord {
+    const char* word;
+    CommandKind kind;
+};
+inline constexpr CommandWord kCommandWords[] = {
+    {"LOAD", kLoadCommand}, {"COPY", kCopyCommand}, {"SELECT", kSelectCommand}};
+
+// The one extra argument of a SELECT line the library reads (its command line then ends in
+// " DISK"); anything else there is left out.
+inline constexpr char kDiskArgument[] = "DISK";
+
 // Splits the line in place (the first "(", ";" and "#" are overwritten with terminators, and so
 // is the character after each token) into the JobLine. A token longer than 499 characters is cut
 // there. Returns the number of tokens, 0 to 4.
 int16_t SplitJobLine(char* line, JobLine* out);
 
-// Where the tokens of a line stand, for messages: token i starts at offsets[i] of the line, and
-// split + offsets[i] is its text as SplitJobLine leaves it (blanks inside the channel argument
-// dropped, cut to 499 characters); a token the line does not reach stands at the text's end.
+// Where the parts of a line stand, for messages and editors: token i starts at offsets[i] of the
+// line and ends at ends[i] (past its last character: the blanks that the split drops inside the
+// channel argument lie within), and split + offsets[i] is its text as SplitJobLine leaves it
+// (those blanks dropped, cut to 499 characters); a token the line does not reach starts and ends
+// at the text's end. All are offsets of the line as written.
 struct JobLineTokens {
     int16_t count;
+    size_t length;  // the characters split: up to the line's terminator, at most 499
     size_t offsets[4];
+    size_t ends[4];
+    // Where the text ends: at its first "(" or ";" (a remark) or "#" (the comment), whichever
+    // comes first; `length` when it has none.
+    size_t cut;
     size_t trailing;        // where text after the fourth token starts, which the split drops
     size_t trailingLength;  // its length up to the end of the text, blanks after it not counted;
                             // 0: there is none
@@ -49,11 +67,17 @@ struct JobLineTokens {
 // as SplitJobLine does; the line itself is only read. Returns the number of tokens.
 int16_t LocateJobLineTokens(const char* line, JobLineTokens* out);
 
+// Where character `index` of token `token`'s text (as the split leaves it, index below its
+// length) stands in the line that LocateJobLineTokens placed; never past what it split.
+size_t TokenCharacterOffset(const char* line, const JobLineTokens& tokens, int16_t token,
+                            size_t index);
+
 // Moves the cursor past spaces and tabs; 1 when it then stands on a token, 0 at a line feed or
 // the end of the text.
 int16_t SkipBlanks(const char** cursor);
 
-// LOAD 1, COPY 2, SELECT 3 (ASCII case ignored), anything else -1.
+// The kind of kCommandWords that the word is (ASCII case ignored): LOAD 1, COPY 2, SELECT 3;
+// anything else -1.
 CommandKind ClassifyCommand(const char* commandWord);
 
 // The start that every line handler shares: the line split, the command word classified, and for a

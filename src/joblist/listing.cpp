@@ -3,12 +3,11 @@
 
 #include <cstring>
 
+#include "common/field_sizes.h"
 #include "joblist/job_observer.h"
 #include "settings/settings.h"
 
 namespace {
-
-constexpr size_t kListingLineSize = 500;  // one read: at most 499 characters
 
 // Cuts a listed line in place into its program path and its comment (null when it has none).
 char* TakeListedProgram(char* line, ListedLineForm lineForm, const char** comment) {

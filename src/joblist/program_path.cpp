@@ -127,7 +127,7 @@ int16_t ResolveWithDirectories(const char* programArgument, const char* end, Pro
     AppendDirectory(out, "\\", 1);
     AppendDirectory(out, first, firstLength);
     if (!HoldsDot(first, firstLength) && HoldsProgramTypeMarker(first, firstLength))
-        AppendDirectory(out, ".DIR", 4);
+        AppendDirectory(out, kProgramFolderSuffix, sizeof kProgramFolderSuffix - 1);
 
     const char* second = firstEnd + 1;
     const char* secondEnd = FindComponentEnd(second, end);

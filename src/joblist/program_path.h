@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/field_sizes.h"
 #include "platform/stream.h"
-
-constexpr int kDirectoryPartSize = 128;
 
 struct ProgramPath {
     char directoryPart[kDirectoryPartSize];
@@ -48,6 +47,10 @@ int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, 
 // The verdict of ResolveProgramPath on the same argument and default directory (fault kNone where
 // it gives JOB_DONE), by the same rules; reads both and changes neither.
 ProgramPathVerdict ExplainProgramPath(const char* programArgument, const char* defaultDirectory);
+
+// What the directory part appends to a first component that names a program type ("/MPF/" is
+// "\MPF.DIR"): the drive's program folders are named so.
+inline constexpr char kProgramFolderSuffix[] = ".DIR";
 
 // The one wildcard of a program argument; every other character stands for itself.
 constexpr char kWildcardCharacter = '*';

@@ -56,7 +56,7 @@ int16_t WriteSelectCommand(platform::Stream& commandFile, HostFileService* servi
         return JOB_BAD_ARGUMENT;
     if (gJobObserver != nullptr)
         gJobObserver->ProgramResolved(path);
-    bool disk = text::EqualsIgnoreCase(extraArgument, "DISK");
+    bool disk = text::EqualsIgnoreCase(extraArgument, kDiskArgument);
     if (!disk && extraArgument[0] != '\0')
         ObserveNote(LineNote::kExtraArgumentNotDisk);
     if (TestsRequested() && !PassesTests(service, ncName, channelNumber, path))

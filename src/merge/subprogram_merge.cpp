@@ -19,9 +19,9 @@ using platform::FileKind;
 using platform::Stream;
 using platform::StreamMode;
 
-constexpr size_t kPathCapacity = 128;
-constexpr size_t kExtensionCapacity = 12;
-constexpr size_t kTailWindow = 512;
+constexpr size_t kPathCapacity = kMergePathCapacity;
+constexpr size_t kExtensionCapacity = kMergeExtensionCapacity;
+constexpr size_t kTailWindow = kMergeTailWindow;
 constexpr size_t kBlockSize = 512;
 // The bytes before the merge position that the journal fingerprints, so that a program saved
 // again since the crash is told from the one the journal describes.

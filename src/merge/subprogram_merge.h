@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/field_sizes.h"
+
 // Merges "TMP.<extension>" of the saved file's directory into the saved file from the first "M17"
 // of its last 512 bytes on; the saved file then ends where the copied bytes end (an empty
 // temporary file leaves it unchanged). In place, crash-safe through a rollback journal
@@ -24,7 +26,7 @@ int16_t MergeSubprogram(const char* path);
 // What a merge of this saved file would start from, told without changing any file: the paths it
 // forms and the merge point its tail holds. For reports and dry runs of the merge.
 struct MergePlan {
-    static constexpr size_t kPathCapacity = 128;
+    static constexpr size_t kPathCapacity = kMergePathCapacity;
     // What stands at the temporary file's and the journal's names; NotAFile (a link, folder,
     // FIFO or device) makes the merge give 0 and touch nothing.
     enum class Found { Nothing, File, NotAFile };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/line_cut.h"
 #include "common/word_scan.h"
 #include "platform/faults.h"
 #include "platform/platform.h"
@@ -123,24 +124,8 @@ bool Stream::FillReadBuffer() {
     return true;
 }
 
-int Stream::NextTextChar() {
-    if (readPosition_ == readLimit_ && !FillReadBuffer())
-        return EOF;
-    char c = readBuffer_[readPosition_++];
-    if (c != '\r')
-        return static_cast<unsigned char>(c);
-    if (readPosition_ == readLimit_ && !FillReadBuffer())
-        return '\r';
-    if (readBuffer_[readPosition_] != '\n')
-        return '\r';
-    ++readPosition_;
-    return '\n';
-}
-
-// Copies whole runs up to the next line feed, dropping a carriage return right before it; a
-// carriage return that ends the run may pair with a line feed beyond it (in the next block, or past
-// the room left), so it is taken character by character. Any other carriage return is text. A line
-// feed found in the run is taken at once, with no character read again.
+// Each run of the read buffer is cut by the one line rule (common/line_cut.h); a CR that ends the
+// buffer pairs with a line feed at the start of the next block.
 bool Stream::ReadLine(char* buffer, size_t capacity, size_t* read) {
     *read = 0;
     if (capacity == 0)
@@ -153,29 +138,22 @@ bool Stream::ReadLine(char* buffer, size_t capacity, size_t* read) {
         if (readPosition_ == readLimit_ && !FillReadBuffer())
             break;
         const char* run = readBuffer_ + readPosition_;
-        size_t room = capacity - 1 - length;
-        size_t available = readLimit_ - readPosition_;
-        size_t take = available < room ? available : room;
-        const char* lineFeed = static_cast<const char*>(memchr(run, '\n', take));
-        size_t plain = lineFeed != nullptr ? size_t(lineFeed - run) : take;
-        // A carriage return before the line feed, or at the end of the run.
-        bool returnLast = plain > 0 && run[plain - 1] == '\r';
-        size_t copied = returnLast ? plain - 1 : plain;
-        memcpy(buffer + length, run, copied);
-        length += copied;
-        readPosition_ += copied;
-        if (lineFeed != nullptr) {
-            // The line feed is in the run: it ends the line, with the carriage return before it.
-            readPosition_ = static_cast<size_t>(lineFeed + 1 - readBuffer_);
+        lines::LineCut cut = lines::CutLine(run, readLimit_ - readPosition_, capacity - 1 - length);
+        memcpy(buffer + length, run, cut.copied);
+        length += cut.copied;
+        readPosition_ += cut.consumed;
+        if (cut.end == lines::LineEnd::kLineFeed) {
             buffer[length++] = '\n';
             break;
         }
-        if (!returnLast)
+        if (cut.end != lines::LineEnd::kReturnAtEnd)
             continue;
-        int c = NextTextChar();
-        buffer[length++] = static_cast<char>(c);
-        if (c == '\n')
+        bool pairs = FillReadBuffer() && readBuffer_[0] == '\n';
+        buffer[length++] = pairs ? '\n' : '\r';
+        if (pairs) {
+            readPosition_ = 1;
             break;
+        }
     }
     buffer[length] = '\0';
     *read = length;

@@ -113,7 +113,6 @@ class Stream {
 
   private:
     void Adopt(std::FILE* file, StreamMode mode);
-    int NextTextChar();
     bool FillReadBuffer();
     bool FlushWriteBuffer();
     bool AppendRaw(const char* data, size_t size);

@@ -4,14 +4,11 @@
 
 #include <cstdint>
 
+#include "common/field_sizes.h"
 #include "platform/platform.h"
 
 struct ChannelTable;
 class NcVariableClient;
-
-constexpr int kTempDirectoryReadSize = 125;  // size passed when "TempDir" is read
-constexpr int kMachineNameReadSize = 125;    // size passed when "DornMachineName" is read
-constexpr int kPathFieldSize = 128;          // room for 127 characters and the terminator
 
 struct ModuleSettings {
     int32_t SkipExistenceCheck;            // 1: write every command without tests

@@ -354,13 +354,15 @@ def row_only_the_newest_text_is_checked(c):
 def row_completion(c):
     with c.server() as server:
         server.start()
-        text = "LOAD /MPF/PART1.MPF CG=\nLO\nSELECT /MPF/\nSELECT /MPF/PART1.MPF CH=T_MAIN D\n"
+        text = ("LOAD /MPF/PART1.MPF CG=\nLO\nSELECT /MPF/\nSELECT /MPF/PART1.MPF CH=T_MAIN D\n"
+                "LOAD /WKS/SHAFT/\n")
         uri = uri_of(c.scratch / "complete.job")
         server.send(open_message(uri, text))
         cases = [("set after CG=", 0, 23, "CG=TURNING", "Turning"),
                  ("command word", 1, 2, "LOAD", None),
                  ("program on the drive", 2, 12, "/MPF/PART1.MPF", "HD-NC, NET/NC1, NET/NC2"),
-                 ("DISK after a SELECT's program", 3, 33, "DISK", None)]
+                 ("DISK after a SELECT's program", 3, 33, "DISK", None),
+                 ("program in a workpiece folder", 4, 16, "/WKS/SHAFT/SHAFT.MPF", "HD-NC")]
         for name, line, character, label, detail in cases:
             request = server.request("textDocument/completion", at(uri, line, character))
             server.send(request)

@@ -9,6 +9,7 @@
 #include "channel_test_support.h"
 #include "channels/channel_resolution.h"
 #include "common/text.h"
+#include "joblist/command_targets.h"
 #include "settings/settings.h"
 
 namespace {
@@ -386,7 +387,40 @@ TEST_F(ChannelResolutionTest, ExplanationsGiveFormNameAndFault) {
             EXPECT_EQ(view.fault, c.fault);
             EXPECT_EQ(view.nameOffset, c.nameOffset);
             EXPECT_EQ(view.nameLength, c.nameLength);
+            // The view of a line picks the same rules by the line's command.
+            char ncName[kNcNameFieldSize] = "x";
+            int32_t channel = -1;
+            ChannelArgumentView line =
+                ExplainLineChannel(CommandKind(c.commandKind), c.argument.c_str(), table,
+                                   gConnectionList, machineSwitch, ncName, &channel);
+            EXPECT_EQ(line.form, c.form);
+            EXPECT_EQ(line.fault, c.fault);
+            EXPECT_EQ(line.nameOffset, c.nameOffset);
+            EXPECT_EQ(line.nameLength, c.nameLength);
+            if (c.commandKind != kSelect) {
+                EXPECT_STREQ(ncName, "");
+                EXPECT_EQ(channel, 0);
+            }
         }
+    }
+}
+
+// The keys that lists and completions write are the ones the resolution reads.
+TEST_F(ChannelResolutionTest, FormKeysAreTheResolutionsOwn) {
+    const struct {
+        const char* key;
+        ChannelForm form;
+    } cases[] = {{kSetKey, ChannelForm::kSet},
+                 {kChannelKey, ChannelForm::kChannel},
+                 {kNcKey, ChannelForm::kNc}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string argument = std::string(c.key) + "NC1";
+        ChannelArgumentView view =
+            ExplainNcTargets(argument.c_str(), false, &gChannelTable, gConnectionList);
+        EXPECT_EQ(view.form, c.form);
+        EXPECT_EQ(view.nameOffset, strlen(c.key));
+        EXPECT_EQ(view.nameLength, 3u);
     }
 }
 

@@ -62,6 +62,26 @@ TEST(BuildProgramAddress, AddressForms) {
     EXPECT_EQ(platform::faults::LiveBlockCount(), 0);
 }
 
+// The markers that a host's drive is laid out by (the command's program drive, the language
+// server's completions) are the ones the addresses carry.
+TEST(BuildProgramAddress, AddressesCarryTheExportedMarkers) {
+    const struct {
+        const char* ncName;
+        std::string address;
+    } cases[] = {
+        {"", std::string(kProgramAddressPrefix) + kLocalDriveMarker + "/MPF.DIR"},
+        {"NC2", std::string(kProgramAddressPrefix) + kNamedNcMarker + "NC2/MPF.DIR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ncName);
+        UniqueBstr address = platform::BstrFromAnsi("\\MPF.DIR");
+        UniqueBstr ncName = platform::BstrFromAnsi(c.ncName);
+        BuildProgramAddress(address, ncName.get());
+        ASSERT_TRUE(address);
+        EXPECT_EQ(AnsiOf(address.get()), c.address);
+    }
+}
+
 TEST(BuildProgramAddress, AllocationFailureLeavesNoAddress) {
     UniqueBstr address = platform::BstrFromAnsi("\\MPF.DIR");
     platform::faults::FailNth(platform::FaultOperation::ComAllocation, 1);

@@ -166,13 +166,38 @@ TEST(ClassifyCommand, WholeWordIgnoringAsciiCase) {
     }
 }
 
-// The places of the tokens for messages: offsets in the line as written, texts as split.
+// The table that lists and completions offer is the one the classification reads: each of its
+// words is its kind in any case, and nothing next to it is a command.
+TEST(ClassifyCommand, EveryWordOfTheTableAndNothingBeside) {
+    std::vector<int> kinds;
+    for (const CommandWord& entry : kCommandWords) {
+        SCOPED_TRACE(entry.word);
+        std::string word = entry.word;
+        std::string lower = word;
+        for (char& c : lower)
+            c = char(c - 'A' + 'a');
+        EXPECT_EQ(ClassifyCommand(word.c_str()), entry.kind);
+        EXPECT_EQ(ClassifyCommand(lower.c_str()), entry.kind);
+        EXPECT_EQ(ClassifyCommand((word + word[0]).c_str()), kNotACommand);
+        EXPECT_EQ(ClassifyCommand(word.substr(0, word.size() - 1).c_str()), kNotACommand);
+        EXPECT_EQ(ClassifyCommand(("X" + word.substr(1)).c_str()), kNotACommand);
+        kinds.push_back(entry.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{kLoadCommand, kCopyCommand, kSelectCommand}));
+    EXPECT_EQ(ClassifyCommand("SELECTED"), kNotACommand) << "eight letters, as long as any may be";
+    EXPECT_EQ(ClassifyCommand("SELECTEDX"), kNotACommand);
+}
+
+// The places of the tokens for messages and editors: where each starts and ends in the line as
+// written, its text as split, and where the text ends.
 struct PlaceCase {
     const char* name;
     std::string line;
     int count;
     size_t offsets[4];
+    size_t ends[4];
     const char* texts[4];
+    size_t cut;
 };
 
 const PlaceCase kPlaceCases[] = {
@@ -180,34 +205,85 @@ const PlaceCase kPlaceCases[] = {
      "LOAD /MPF/P1.MPF NC=NC1\n",
      3,
      {0, 5, 17, 24},
-     {"LOAD", "/MPF/P1.MPF", "NC=NC1", ""}},
+     {4, 16, 23, 24},
+     {"LOAD", "/MPF/P1.MPF", "NC=NC1", ""},
+     24},
     {"blanks and tabs before each",
      "  \tLOAD\t A \t CH=1\t DISK  X Y\n",
      4,
      {3, 9, 13, 19},
-     {"LOAD", "A", "CH=1", "DISK"}},
+     {7, 10, 17, 23},
+     {"LOAD", "A", "CH=1", "DISK"},
+     29},
     {"blanks inside the channel argument",
      "select PART1.MPF CH = 1 DISK #first\n",
      4,
      {0, 7, 17, 24},
-     {"select", "PART1.MPF", "CH=1", "DISK"}},
+     {6, 16, 23, 28},
+     {"select", "PART1.MPF", "CH=1", "DISK"},
+     29},
     {"channel argument swallows short words",
      "COPY A * AB CD\n",
      3,
      {0, 5, 7, 15},
-     {"COPY", "A", "*ABCD", ""}},
-    {"a cut ends the tokens", "LOAD A ;NC=NC1\n", 2, {0, 5, 7, 7}, {"LOAD", "A", "", ""}},
-    {"comment right after a token", "LOAD A#B\n", 2, {0, 5, 6, 6}, {"LOAD", "A", "", ""}},
-    {"command word alone", "  LOAD\n", 1, {2, 7, 7, 7}, {"LOAD", "", "", ""}},
-    {"no token", " \t\n", 0, {3, 3, 3, 3}, {"", "", "", ""}},
+     {4, 6, 14, 15},
+     {"COPY", "A", "*ABCD", ""},
+     15},
+    {"blanks the channel argument drops at the text's end are not its own",
+     "LOAD A CH  \n",
+     3,
+     {0, 5, 7, 12},
+     {4, 6, 9, 12},
+     {"LOAD", "A", "CH", ""},
+     12},
+    {"a remark right after a channel argument with a blank inside",
+     "LOAD A CH =1;x\n",
+     3,
+     {0, 5, 7, 12},
+     {4, 6, 12, 12},
+     {"LOAD", "A", "CH=1", ""},
+     12},
+    {"a cut ends the tokens",
+     "LOAD A ;NC=NC1\n",
+     2,
+     {0, 5, 7, 7},
+     {4, 6, 7, 7},
+     {"LOAD", "A", "", ""},
+     7},
+    {"comment right after a token",
+     "LOAD A#B\n",
+     2,
+     {0, 5, 6, 6},
+     {4, 6, 6, 6},
+     {"LOAD", "A", "", ""},
+     6},
+    {"a remark before the comment",
+     "LOAD A (x #y",
+     2,
+     {0, 5, 7, 7},
+     {4, 6, 7, 7},
+     {"LOAD", "A", "", ""},
+     7},
+    {"only a remark", "(LOAD A\n", 0, {0, 0, 0, 0}, {0, 0, 0, 0}, {"", "", "", ""}, 0},
+    {"command word alone", "  LOAD\n", 1, {2, 7, 7, 7}, {6, 7, 7, 7}, {"LOAD", "", "", ""}, 7},
+    {"no token", " \t\n", 0, {3, 3, 3, 3}, {3, 3, 3, 3}, {"", "", "", ""}, 3},
+    {"a NUL ends what is split",
+     std::string("LOAD A\0;B", 9),
+     2,
+     {0, 5, 6, 6},
+     {4, 6, 6, 6},
+     {"LOAD", "A", "", ""},
+     6},
     {"one read of 499",
-     "LOAD " + std::string(595, 'A'),
+     "LOAD " + std::string(595, 'A') + "#",
      2,
      {0, 5, 499, 499},
-     {"LOAD", nullptr, "", ""}},  // the program argument is checked by length below
+     {4, 499, 499, 499},
+     {"LOAD", nullptr, "", ""},  // the program argument is checked by length below
+     499},
 };
 
-TEST(LocateJobLineTokens, OffsetsInTheLineAndTextsAsSplit) {
+TEST(LocateJobLineTokens, PlacesInTheLineAndTextsAsSplit) {
     for (const PlaceCase& c : kPlaceCases) {
         SCOPED_TRACE(c.name);
         std::string line = c.line;
@@ -216,14 +292,42 @@ TEST(LocateJobLineTokens, OffsetsInTheLineAndTextsAsSplit) {
         ASSERT_EQ(LocateJobLineTokens(line.c_str(), &places), c.count);
         EXPECT_EQ(places.count, c.count);
         EXPECT_EQ(line, c.line);  // only read
+        EXPECT_EQ(places.cut, c.cut);
+        EXPECT_EQ(places.length, strnlen(line.c_str(), 499));
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(places.offsets[i], c.offsets[i]);
+            EXPECT_EQ(places.ends[i], c.ends[i]);
             std::string text = places.split + places.offsets[i];
             if (c.texts[i] != nullptr)
                 EXPECT_EQ(text, c.texts[i]);
             else
                 EXPECT_EQ(text, std::string(494, 'A'));
+        }
+    }
+}
+
+// Each character of a token as split, found where the line has it: the channel argument's
+// blanks are passed over.
+TEST(TokenCharacterOffset, TheLinesOwnPlaceOfEachCharacter) {
+    const struct {
+        const char* line;
+        int16_t token;
+        std::vector<size_t> places;
+    } cases[] = {
+        {"select PART1.MPF C H = 1 DISK", 2, {17, 19, 21, 23}},
+        {"LOAD A \tCH=\t N1", 2, {8, 9, 10, 13, 14}},
+        {"  \tLOAD\t A", 0, {3, 4, 5, 6}},
+        {"LOAD /MPF/P.MPF", 1, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        JobLineTokens places;
+        LocateJobLineTokens(c.line, &places);
+        ASSERT_EQ(strlen(places.split + places.offsets[c.token]), c.places.size());
+        for (size_t i = 0; i < c.places.size(); ++i) {
+            EXPECT_EQ(TokenCharacterOffset(c.line, places, c.token, i), c.places[i]) << i;
+            EXPECT_EQ(c.line[c.places[i]], places.split[places.offsets[c.token] + i]) << i;
         }
     }
 }

@@ -3,9 +3,11 @@
 // buffered text must reach the file, its length and a failed write exactly as direct writes would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/line_cut.h"
 #include "platform/faults.h"
 #include "platform/stream.h"
 #include "test_support.h"
@@ -44,9 +46,10 @@ std::vector<std::string> StreamLines(const std::string& path, size_t capacity) {
     std::vector<std::string> lines;
     EXPECT_TRUE(stream.Open(path.c_str(), StreamMode::ReadText));
     std::vector<char> buffer(capacity + 1, 'S');
-    while (stream.ReadLine(buffer.data(), capacity)) {
+    size_t length;
+    while (stream.ReadLine(buffer.data(), capacity, &length)) {
         EXPECT_EQ(buffer[capacity], 'S') << "written past the capacity";
-        lines.push_back(std::string(buffer.data()));
+        lines.push_back(std::string(buffer.data(), length));
     }
     return lines;
 }
@@ -77,6 +80,58 @@ TEST(StreamBuffers, LineReadsAgreeWithReadingCharacterByCharacter) {
             SCOPED_TRACE("row " + std::to_string(row) + ", capacity " + std::to_string(capacity));
             EXPECT_EQ(StreamLines(folder.File("in.job"), capacity),
                       ReferenceLines(cases[row], capacity));
+        }
+    }
+}
+
+// A reader of its own over the same bytes in blocks of `block` bytes, cutting each block by the
+// line rule as anything that counts the library's lines does (the command's piece reader): the
+// blocks' size must not matter, and the lines must be the stream's.
+std::vector<std::string> CutLines(const std::string& bytes, size_t block, size_t capacity) {
+    size_t at = 0, blockEnd = 0;
+    auto fill = [&]() {
+        at = blockEnd;
+        blockEnd = std::min(bytes.size(), blockEnd + block);
+        return at < blockEnd;
+    };
+    std::vector<std::string> lines;
+    for (;;) {
+        std::string line;
+        bool ends = false;
+        while (!ends && line.size() < capacity - 1 && (at < blockEnd || fill())) {
+            lines::LineCut cut =
+                lines::CutLine(bytes.data() + at, blockEnd - at, capacity - 1 - line.size());
+            line.append(bytes, at, cut.copied);
+            at += cut.consumed;
+            ends = cut.end == lines::LineEnd::kLineFeed;
+            if (cut.end == lines::LineEnd::kReturnAtEnd) {
+                ends = fill() && bytes[at] == '\n';
+                at += ends ? 1 : 0;
+                if (!ends)
+                    line += '\r';
+            }
+        }
+        if (ends)
+            line += '\n';
+        if (line.empty())
+            return lines;
+        lines.push_back(line);
+    }
+}
+
+TEST(StreamBuffers, LineReadsAreTheLineCutOverAnyBlocks) {
+    TemporaryFolder folder;
+    const std::string cases[] = {MixedText(), std::string(998, 'y') + "\r\r\n\r",
+                                 std::string("A\0B\r\0\n\0", 8)};
+    for (size_t row = 0; row < sizeof cases / sizeof cases[0]; ++row) {
+        WriteFile(folder.File("in.job"), cases[row]);
+        for (size_t capacity : {2u, 3u, 500u}) {
+            std::vector<std::string> streamed = StreamLines(folder.File("in.job"), capacity);
+            for (size_t block : {1u, 2u, 3u, 499u, 500u, 8192u}) {
+                SCOPED_TRACE("row " + std::to_string(row) + ", capacity " +
+                             std::to_string(capacity) + ", blocks of " + std::to_string(block));
+                EXPECT_EQ(CutLines(cases[row], block, capacity), streamed);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/field_sizes.h"
 #include "joblist.h"
 #include "joblist/job_session.h"
 #include "joblist/select_scan.h"
@@ -14,8 +15,6 @@
 
 namespace joblist_tool {
 namespace {
-
-constexpr size_t kDirectoryField = 128;  // the library's room for a default directory
 
 // The observer installed for the length of one run, and the services' listener with it.
 class Observing {
@@ -54,7 +53,9 @@ int RunSession(Host& host, const CoreRunRequest& request, char* directory, int16
 }  // namespace
 
 std::vector<char> WritableDirectory(const std::string& directory) {
-    std::vector<char> buffer(std::max(kDirectoryField, directory.size() + 1), '\0');
+    // The room the library reads of a default directory, or of a scan's workpiece directory.
+    constexpr size_t kRoom = size_t(std::max(kDirectoryPartSize, kPathFieldSize));
+    std::vector<char> buffer(std::max(kRoom, directory.size() + 1), '\0');
     std::copy(directory.begin(), directory.end(), buffer.begin());
     return buffer;
 }

@@ -280,33 +280,12 @@ KnownNames ReadKnownNames(const Host& host) {
     return known;
 }
 
-// What the core makes of the channel argument of a line with that command word.
-struct ChannelVerdict {
-    ChannelArgumentView view;
-    char ncName[kNcNameFieldSize];  // of a SELECT line
-    int32_t channelNumber;
-};
-
-ChannelVerdict ExplainChannel(const std::string& commandWord, const std::string& argument,
-                              const NetworkNames& network, bool machineSwitch) {
-    ChannelVerdict verdict{};
-    std::string upper = ToUpperAscii(argument);
-    CommandKind kind = ClassifyCommand(commandWord.c_str());
-    if (kind == kSelectCommand) {
-        verdict.view = ExplainSelectChannel(upper.c_str(), network.channelTable.get(),
-                                            machineSwitch, verdict.ncName, &verdict.channelNumber);
-    } else {
-        verdict.view = ExplainNcTargets(upper.c_str(), kind == kCopyCommand,
-                                        network.channelTable.get(), network.connections);
-    }
-    return verdict;
-}
-
 // "did you mean" for the name in a channel argument that the library could not resolve.
 std::optional<std::string> ChannelNote(const std::string& commandWord, const std::string& argument,
                                        const KnownNames& known) {
-    ChannelArgumentView view =
-        ExplainChannel(commandWord, argument, known.network, known.machineSwitch).view;
+    ChannelArgumentView view = LineChannelView(ClassifyCommand(commandWord.c_str()), argument,
+                                               known.network.channelTable.get(),
+                                               &known.network.connections, known.machineSwitch);
     if (view.form == ChannelForm::kNoEquals) {
         if (argument[0] == '*')
             return std::nullopt;
@@ -342,7 +321,10 @@ std::optional<std::string> ChannelNote(const std::string& commandWord, const std
 }
 
 std::vector<std::string> CommandWords() {
-    return {"LOAD", "COPY", "SELECT"};
+    std::vector<std::string> words;
+    for (const CommandWord& command : kCommandWords)
+        words.push_back(command.word);
+    return words;
 }
 
 std::string Quoted(const std::string& text) {
@@ -379,9 +361,9 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() >= 2) {
         offset = tokens[1].offset;
         diagnostic.message += ": " + Quoted(tokens[1].text);
-        std::string reason =
-            ProgramArgumentReason(ToUpperAscii(tokens[1].text),
-                                  ToUpperAscii(tokens[0].text) == "SELECT", defaultDirectory);
+        std::string reason = ProgramArgumentReason(
+            ToUpperAscii(tokens[1].text), ClassifyCommand(tokens[0].text.c_str()) == kSelectCommand,
+            defaultDirectory);
         if (!reason.empty())
             diagnostic.message += ": " + reason;
     } else if (outcome.result == JOB_BAD_CHANNEL) {
@@ -391,7 +373,7 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
             if (auto note = ChannelNote(tokens[0].text, tokens[2].text, known))
                 diagnostic.notes.push_back(*note);
         } else if (tokens.size() == 2) {
-            offset = tokens[1].offset + tokens[1].text.size();
+            offset = tokens[1].end;
             diagnostic.message += ": there is no channel argument";
         }
     }

@@ -1,15 +1,16 @@
-// Cutting a job list into the library's reads. Only the reading is repeated here; the lines are
-// split and judged by the library alone.
+// Cutting a job list into the library's reads, by the core's own line cut over each block read;
+// the lines are split and judged by the library alone.
 #include "job_pieces.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "ascii.h"
+#include "common/line_cut.h"
 #include "joblist/program_path.h"
 
 namespace joblist_tool {
@@ -104,6 +105,8 @@ bool PieceReader::Fill() {
     }
 }
 
+// The piece as the stream would read it: the core's cut over each block, with the first lone CR
+// noted and the piece's place kept.
 bool PieceReader::Next(JobPiece& piece) {
     if (descriptor_ < 0)
         return false;
@@ -112,45 +115,35 @@ bool PieceReader::Next(JobPiece& piece) {
     piece.nul = JobPiece::kUnknown;
     piece.fileLine = fileLine_;
     piece.firstColumn = column_;
-    while (at_ < end_ || Fill()) {
-        // Up to the next line end, CR, or the end of the library's read, whichever comes first.
+    bool lineEnds = false;
+    while (!lineEnds && piece.text.size() < kJobLineReadLimit && (at_ < end_ || Fill())) {
         const char* from = block_.get() + at_;
-        size_t span = std::min(end_ - at_, kLibraryReadLimit - piece.text.size());
-        const char* last = from + span;
-        // Two vectorised searches beat a loop over the bytes; a CR is rare, so the second one
-        // searches only up to the line end.
-        const char* stop = static_cast<const char*>(std::memchr(from, '\n', span));
-        if (stop == nullptr)
-            stop = last;
-        if (const void* cr = std::memchr(from, '\r', size_t(stop - from)))
-            stop = static_cast<const char*>(cr);
-        piece.text.append(from, size_t(stop - from));
-        column_ += size_t(stop - from);
-        at_ += size_t(stop - from);
-        if (stop == last) {
-            if (piece.text.size() == kLibraryReadLimit)
-                return true;
-            continue;
-        }
-        ++at_;
-        if (*stop == '\r') {
-            // A CR before a LF is dropped on reading; the LF may lie in the next block.
-            if ((at_ < end_ || Fill()) && block_[at_] == '\n') {
-                ++at_;
-            } else {
-                if (piece.loneCr == std::string::npos)
-                    piece.loneCr = piece.text.size();
+        lines::LineCut cut =
+            lines::CutLine(from, end_ - at_, kJobLineReadLimit - piece.text.size());
+        // A CR is rare: the bytes taken as they stand are searched only until the first one.
+        const void* cr =
+            piece.loneCr == std::string::npos ? std::memchr(from, '\r', cut.copied) : nullptr;
+        if (cr != nullptr)
+            piece.loneCr = piece.text.size() + size_t(static_cast<const char*>(cr) - from);
+        piece.text.append(from, cut.copied);
+        at_ += cut.consumed;
+        lineEnds = cut.end == lines::LineEnd::kLineFeed;
+        if (cut.end == lines::LineEnd::kReturnAtEnd) {
+            // The CR ended the block; the next one tells whether a line feed pairs with it.
+            lineEnds = Fill() && block_[0] == '\n';
+            at_ = lineEnds ? 1 : 0;
+            if (!lineEnds && piece.loneCr == std::string::npos)
+                piece.loneCr = piece.text.size();
+            if (!lineEnds)
                 piece.text.push_back('\r');
-                ++column_;
-                if (piece.text.size() == kLibraryReadLimit)
-                    return true;
-                continue;
-            }
         }
+    }
+    if (lineEnds) {
         piece.text.push_back('\n');
         ++fileLine_;
         column_ = 1;
-        return true;
+    } else {
+        column_ += piece.text.size();
     }
     return !piece.text.empty();
 }
@@ -192,8 +185,21 @@ std::vector<LineToken> LineTokens(const std::string& pieceText) {
     int16_t count = LocateJobLineTokens(pieceText.c_str(), &places);
     std::vector<LineToken> tokens;
     for (int16_t i = 0; i < count; ++i)
-        tokens.push_back(LineToken{places.offsets[i], places.split + places.offsets[i]});
+        tokens.push_back(
+            LineToken{places.offsets[i], places.ends[i], places.split + places.offsets[i]});
     return tokens;
+}
+
+ChannelArgumentView LineChannelView(CommandKind kind, const std::string& argument,
+                                    const ChannelTable* table, const ConnectionList* connections,
+                                    bool machineSwitch) {
+    static const ConnectionList kNone{};
+    char ncName[kNcNameFieldSize];
+    int32_t channelNumber;
+    // The library reads the argument in upper case.
+    return ExplainLineChannel(kind, ToUpperAscii(argument).c_str(), table,
+                              connections != nullptr ? *connections : kNone, machineSwitch, ncName,
+                              &channelNumber);
 }
 
 std::string ProgramArgumentReason(const std::string& argument, bool isSelect,

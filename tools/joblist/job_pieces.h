@@ -1,5 +1,6 @@
-// A job list cut the way the library reads it: CR LF read as LF, and every read at most 499
-// characters up to and including the line feed. Piece k is what the library counts as line k.
+// A job list cut the way the library reads it, by the stream's own rule (common/line_cut.h): CR LF
+// read as LF, and every read at most 499 characters up to and including the line feed. Piece k is
+// what the library counts as line k.
 // Everything here reads one piece at a time, so a job list of any size costs the same memory.
 #pragma once
 
@@ -9,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "joblist/command_targets.h"
 #include "joblist/job_line.h"
 
 namespace joblist_tool {
-
-constexpr size_t kLibraryReadLimit = kJobLineBufferSize - 1;
 
 struct JobPiece {
     std::string text;    // with its line feed, when it has one
@@ -66,16 +66,25 @@ bool WriteContentAfter(const std::string& path, long long blanked, std::FILE* ou
 // The piece's text without its line feed, for messages.
 std::string PieceLineText(const JobPiece& piece);
 
-// A token of a line as the core's split gives it: where it starts in the piece and what the
-// library makes of it (blanks dropped inside the channel argument).
+// A token of a line as the core's split gives it: where it starts and ends in the piece and what
+// the library makes of it (blanks dropped inside the channel argument).
 struct LineToken {
     size_t offset;
+    size_t end;
     std::string text;
 };
 
 // The tokens of a piece (command word, program, channel and extra argument), as far as it has
 // them.
 std::vector<LineToken> LineTokens(const std::string& pieceText);
+
+// The core's view of a channel argument as written (any case) on a line of that command: its form
+// and the name it looks up, by the rules of the line's command (see ExplainLineChannel), against
+// the channel table and connections given (none: no table, no connected NC).
+ChannelArgumentView LineChannelView(CommandKind kind, const std::string& argument,
+                                    const ChannelTable* table = nullptr,
+                                    const ConnectionList* connections = nullptr,
+                                    bool machineSwitch = false);
 
 // The core's reason why a program argument (already in upper case) is refused with that default
 // directory, in words; empty when no rule refuses it.

@@ -5,13 +5,16 @@
 #include <dirent.h>
 
 #include <cstring>
+#include <optional>
 
 #include "ascii.h"
 #include "file_kind.h"
+#include "job_pieces.h"
 #include "joblist/job_line.h"
 #include "joblist/program_path.h"
 #include "lsp_text.h"
 #include "panel_platform.h"
+#include "program_drive.h"
 
 namespace joblist_tool {
 namespace {
@@ -24,10 +27,6 @@ constexpr int kKindKeyword = 14;
 constexpr int kKindFile = 17;
 constexpr int kKindFolder = 19;
 constexpr int kKindEnumMember = 20;
-
-bool IsBlankOrEnd(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
-}
 
 // The entries of a folder, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -52,23 +51,22 @@ std::string EntryIgnoringCase(const std::string& folder, const std::string& name
     return "";
 }
 
-// The folders of the drive that hold program folders: HD-NC and each NC's below NET.
-std::vector<std::string> DriveRoots(const std::string& drive) {
-    std::vector<std::string> roots;
-    if (drive.empty())
-        return roots;
-    std::string local = EntryIgnoringCase(drive, "HD-NC");
-    if (!local.empty())
-        roots.push_back(local);
-    std::string net = EntryIgnoringCase(drive, "NET");
-    if (!net.empty()) {
-        for (const std::string& nc : FolderEntries(net)) {
-            if (KindOf(net + "/" + nc) == EntryKind::kDirectory)
-                roots.push_back(net + "/" + nc);
-        }
+// The panel's drive as the library's file service finds its way on it, read afresh for each
+// request: the drive may change between two.
+class PanelDrive {
+  public:
+    explicit PanelDrive(const std::string& root) : drive_(root, quiet_, noEvents_) {}
+    std::vector<DriveTree> Trees() const { return drive_.Trees(); }
+    std::optional<std::string> FolderOf(const DriveTree& tree,
+                                        const std::string& programDirectory) const {
+        return drive_.FolderOf(tree, programDirectory);
     }
-    return roots;
-}
+
+  private:
+    Diagnostics quiet_;
+    ServiceEvents* noEvents_ = nullptr;
+    ProgramDrive drive_;
+};
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -101,31 +99,43 @@ void AddUnique(Json& items, std::vector<std::string>& seen, Json item) {
 }
 
 // The programs and program folders of the drive for a program argument typed so far: "/" and
-// "/MP" give the folders ("/MPF/"), "/MPF/" the programs in MPF.DIR of every NC.
+// "/MP" give the folders ("/MPF/"), "/MPF/" the programs of every tree in the folder that the
+// core makes of it (MPF.DIR).
 void ProgramItems(const PanelTables& panel, const std::string& typed, size_t start, size_t end,
                   Json& items) {
     std::vector<std::string> seen;
-    size_t second = typed.size() > 1 ? typed.find('/', 1) : std::string::npos;
-    for (const std::string& root : DriveRoots(panel.drive)) {
-        if (second == std::string::npos) {
-            for (const std::string& entry : FolderEntries(root)) {
-                if (EndsWithIgnoringCase(entry, ".DIR") &&
-                    KindOf(root + "/" + entry) == EntryKind::kDirectory) {
-                    std::string folder = ToUpperAscii(entry.substr(0, entry.size() - 4));
+    PanelDrive drive(panel.drive);
+    size_t separator = typed.size() > 1 ? typed.rfind('/') : std::string::npos;
+    if (separator == 0 || separator == std::string::npos) {
+        constexpr size_t kSuffixLength = sizeof kProgramFolderSuffix - 1;
+        for (const DriveTree& tree : drive.Trees()) {
+            for (const std::string& entry : FolderEntries(tree.folder)) {
+                if (EndsWithIgnoringCase(entry, kProgramFolderSuffix) &&
+                    KindOf(tree.folder + "/" + entry) == EntryKind::kDirectory) {
+                    std::string folder =
+                        ToUpperAscii(entry.substr(0, entry.size() - kSuffixLength));
                     AddUnique(items, seen, Item("/" + folder + "/", kKindFolder, "", start, end));
                 }
             }
-            continue;
         }
-        std::string folder = EntryIgnoringCase(root, typed.substr(1, second - 1) + ".DIR");
-        if (folder.empty())
+        return;
+    }
+    // The directory part of a program in the typed folder, by the core's rules.
+    std::string argument = ToUpperAscii(typed.substr(0, separator + 1)) + "X";
+    char noDirectory[] = "";
+    ProgramPath path;
+    if (ResolveProgramPath(argument.c_str(), noDirectory, &path) != JOB_DONE)
+        return;
+    std::string programDirectory(path.directoryPart, path.directoryLength);
+    std::string head = typed.substr(0, size_t(path.filePart - argument.c_str()));
+    for (const DriveTree& tree : drive.Trees()) {
+        std::optional<std::string> folder = drive.FolderOf(tree, programDirectory);
+        if (!folder)
             continue;
-        for (const std::string& entry : FolderEntries(folder)) {
-            if (KindOf(folder + "/" + entry) == EntryKind::kFile) {
-                std::string path = typed.substr(0, second + 1) + ToUpperAscii(entry);
+        for (const std::string& entry : FolderEntries(*folder)) {
+            if (KindOf(*folder + "/" + entry) == EntryKind::kFile)
                 AddUnique(items, seen,
-                          Item(path, kKindFile, root.substr(panel.drive.size() + 1), start, end));
-            }
+                          Item(head + ToUpperAscii(entry), kKindFile, tree.name, start, end));
         }
     }
 }
@@ -155,16 +165,17 @@ std::vector<std::pair<std::string, std::string>> NcNames(const NetworkNames& net
 void ChannelItems(const NetworkNames& network, size_t start, size_t end, Json& items) {
     std::vector<std::string> seen;
     for (const ChannelSetInfo& set : network.sets)
-        AddUnique(items, seen, Item("CG=" + set.name, kKindEnum, set.text, start, end));
+        AddUnique(items, seen, Item(kSetKey + set.name, kKindEnum, set.text, start, end));
     for (const ChannelSetInfo& set : network.sets) {
         for (const ChannelInfo& channel : set.channels) {
             if (!channel.isAGap)
-                AddUnique(items, seen,
-                          Item("CH=" + channel.name, kKindEnumMember, channel.text, start, end));
+                AddUnique(
+                    items, seen,
+                    Item(kChannelKey + channel.name, kKindEnumMember, channel.text, start, end));
         }
     }
     for (const auto& [nc, text] : NcNames(network))
-        AddUnique(items, seen, Item("NC=" + nc, kKindModule, text, start, end));
+        AddUnique(items, seen, Item(kNcKey + nc, kKindModule, text, start, end));
 }
 
 // The token at a character, the one that ends there included; null when none.
@@ -176,22 +187,26 @@ const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t charac
     return nullptr;
 }
 
-// The line of NetNames.ini (from 0) where a name of the channel argument is defined.
+// The line of NetNames.ini (from 0) where a name that the channel argument writes is defined,
+// whatever the line's command makes of it: a set or a channel by its section, an NC by its entry
+// in the connections; in CH=NC,NUMBER the NC, as SELECT reads it.
 std::vector<DefinitionPlace> ChannelDefinition(const PanelTables& panel, const std::string& text) {
     const NetworkNames& network = panel.network;
     std::vector<DefinitionPlace> places;
-    if (!network.fileFound || text.size() < 4 || text[2] != '=')
+    if (!network.fileFound)
         return places;
-    std::string form = ToUpperAscii(text.substr(0, 2));
-    std::string name = text.substr(3);
-    std::string nc;
+    ChannelArgumentView view = LineChannelView(kCopyCommand, text);
+    if (view.form == ChannelForm::kNcChannel)
+        view = LineChannelView(kSelectCommand, text);
+    if (view.nameLength == 0)
+        return places;
+    std::string name = text.substr(view.nameOffset, view.nameLength);
     uint32_t line = 0;
-    if (form == "CG" || (form == "CH" && name.find(',') == std::string::npos)) {
+    if (view.form == ChannelForm::kSet || view.form == ChannelForm::kChannel) {
         line = ProfileEntryLine(panel.panelDirectory, "NetNames.ini", name.c_str(), nullptr);
-    } else if (form == "NC" || form == "CH") {
-        nc = name.substr(0, name.find(','));
+    } else if (view.form == ChannelForm::kNc || view.form == ChannelForm::kNcChannel) {
         for (size_t i = 0; i < network.connectedNcs.size() && line == 0; ++i) {
-            if (EqualsIgnoreCase(network.connectedNcs[i], nc)) {
+            if (EqualsIgnoreCase(network.connectedNcs[i], name)) {
                 std::string section = "conn " + network.owner;
                 std::string key = "conn_" + std::to_string(i + 1);
                 line = ProfileEntryLine(panel.panelDirectory, "NetNames.ini", section.c_str(),
@@ -215,19 +230,12 @@ std::vector<DefinitionPlace> ProgramDefinition(const PanelTables& panel, const s
     ProgramPath path;
     if (ResolveProgramPath(argument.c_str(), directory.data(), &path) != JOB_DONE)
         return places;
-    std::string folderPart(path.directoryPart, path.directoryLength);
+    std::string programDirectory(path.directoryPart, path.directoryLength);
     std::string file(path.filePart, path.fileLength);
-    for (const std::string& root : DriveRoots(panel.drive)) {
-        std::string at = root;
-        size_t begin = 0;
-        while (!at.empty() && begin < folderPart.size()) {
-            size_t separator = folderPart.find_first_of("\\/", begin);
-            std::string component = folderPart.substr(begin, separator - begin);
-            if (!component.empty())
-                at = EntryIgnoringCase(at, component);
-            begin = separator == std::string::npos ? folderPart.size() : separator + 1;
-        }
-        std::string program = at.empty() ? "" : EntryIgnoringCase(at, file);
+    PanelDrive drive(panel.drive);
+    for (const DriveTree& tree : drive.Trees()) {
+        std::optional<std::string> folder = drive.FolderOf(tree, programDirectory);
+        std::string program = folder ? EntryIgnoringCase(*folder, file) : "";
         if (!program.empty() && KindOf(program) == EntryKind::kFile)
             places.push_back(DefinitionPlace{program, 0});
     }
@@ -242,32 +250,13 @@ std::vector<PlacedToken> PlaceLineTokens(const std::string& line) {
     const LineTokenKind kinds[] = {LineTokenKind::kCommandWord, LineTokenKind::kProgram,
                                    LineTokenKind::kChannel, LineTokenKind::kExtra};
     std::vector<PlacedToken> tokens;
-    size_t reach = std::min(line.size(), kJobLineBufferSize - size_t(1));
-    size_t after = 0;
-    for (int16_t i = 0; i < count; ++i) {
-        size_t start = places.offsets[i];
-        std::string text = places.split + start;
-        size_t end = start + text.size();
-        if (kinds[i] == LineTokenKind::kChannel) {
-            // Blanks inside it are dropped by the split: its end is where its last character is.
-            end = start;
-            for (size_t seen = 0; end < reach && seen < text.size(); ++end) {
-                if (line[end] != ' ' && line[end] != '\t')
-                    ++seen;
-            }
-        }
-        tokens.push_back(PlacedToken{kinds[i], start, end, text});
-        after = end;
-    }
-    // The split puts a terminator on the cut that starts a comment or remark: the first one past
-    // the tokens that stands where the line has no blank.
-    for (size_t at = after; at < reach; ++at) {
-        if (places.split[at] == '\0' && !IsBlankOrEnd(line[at])) {
-            tokens.push_back(
-                PlacedToken{LineTokenKind::kComment, at, line.size(), line.substr(at)});
-            break;
-        }
-    }
+    for (int16_t i = 0; i < count; ++i)
+        tokens.push_back(PlacedToken{kinds[i], places.offsets[i], places.ends[i],
+                                     places.split + places.offsets[i]});
+    // A comment or remark runs from the cut to the end of the editor's line.
+    if (places.cut < places.length)
+        tokens.push_back(
+            PlacedToken{LineTokenKind::kComment, places.cut, line.size(), line.substr(places.cut)});
     return tokens;
 }
 
@@ -293,8 +282,8 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
     std::string typed = line.substr(start, character - start);
     switch (index) {
         case 0:
-            for (const char* word : {"LOAD", "COPY", "SELECT"})
-                items.push_back(Item(word, kKindKeyword, "", start, end));
+            for (const CommandWord& command : kCommandWords)
+                items.push_back(Item(command.word, kKindKeyword, "", start, end));
             break;
         case 1:
             ProgramItems(panel, typed, start, end, items);
@@ -304,7 +293,7 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
             break;
         case 3:
             if (!tokens.empty() && ClassifyCommand(tokens[0].text.c_str()) == kSelectCommand)
-                items.push_back(Item("DISK", kKindValue, "", start, end));
+                items.push_back(Item(kDiskArgument, kKindValue, "", start, end));
             break;
         default:
             break;
@@ -345,15 +334,18 @@ PlacedToken ReplacedPart(const std::string& line, size_t character) {
     if (token == nullptr)
         return PlacedToken{LineTokenKind::kExtra, character, character, ""};
     PlacedToken part = *token;
-    if (part.kind == LineTokenKind::kChannel && part.text.size() >= 3 && part.text[2] == '=') {
-        // The value after "CG=", "CH=", "NC=": the name a note offers.
-        size_t at = part.start;
-        while (at < part.end && line[at] != '=')
-            ++at;
-        part.start = at + 1;
-        while (part.start < part.end && (line[part.start] == ' ' || line[part.start] == '\t'))
-            ++part.start;
-    }
+    if (part.kind != LineTokenKind::kChannel)
+        return part;
+    // The name the core's view of the argument finds is the one a note offers others for.
+    ChannelArgumentView view = LineChannelView(ClassifyCommand(tokens[0].text.c_str()), part.text);
+    if (view.nameLength == 0)
+        return part;
+    JobLineTokens places;
+    LocateJobLineTokens(line.c_str(), &places);
+    part.start = TokenCharacterOffset(line.c_str(), places, 2, view.nameOffset);
+    part.end =
+        TokenCharacterOffset(line.c_str(), places, 2, view.nameOffset + view.nameLength - 1) + 1;
+    part.text = part.text.substr(view.nameOffset, view.nameLength);
     return part;
 }
 

@@ -44,7 +44,7 @@ std::vector<DefinitionPlace> Definitions(const PanelTables& panel, const std::st
 // The names a note "did you mean 'A' or 'B'?" offers, in order.
 std::vector<std::string> SuggestedNames(const std::string& note);
 // The characters of the line that a suggested name replaces, for a diagnostic at `character`:
-// the token there, or its value after "CG=", "CH=" or "NC=".
+// the token there, or in a channel argument the name that the core's view of it finds.
 PlacedToken ReplacedPart(const std::string& line, size_t character);
 
 // The semantic token types, in the order of the legend.

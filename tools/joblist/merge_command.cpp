@@ -1,7 +1,7 @@
 // merge: WpSavMergeFiles on a saved part program, with a report of what the call changed, or with
 // --dry-run a unified diff of what it would change. The library only ever writes from a point in
-// the last 512 bytes on, so the report keeps that tail of the saved file and streams the rest:
-// memory stays bounded whatever the files' sizes.
+// the window at the saved file's end (kMergeTailWindow), so the report keeps that tail of the
+// saved file and streams the rest: memory stays bounded whatever the files' sizes.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,13 +16,13 @@
 
 #include "ascii.h"
 #include "commands.h"
+#include "common/field_sizes.h"
 #include "json.h"
 #include "merge/subprogram_merge.h"
 
 namespace joblist_tool {
 namespace {
 
-constexpr long long kTailWindow = 512;  // the most the library writes of the old tail
 constexpr size_t kChunk = 64 * 1024;
 
 // Owns one open file.
@@ -102,10 +102,10 @@ Plan PlanOf(const std::string& saved) {
     return plan;
 }
 
-// The bytes from `offset` to the end, at most kTailWindow of them.
+// The bytes from `offset` to the end, at most kMergeTailWindow of them.
 std::string ReadTail(const std::string& path, long long offset) {
     File file(path);
-    std::string tail(static_cast<size_t>(kTailWindow), '\0');
+    std::string tail(kMergeTailWindow, '\0');
     if (file.get() == nullptr || fseeko(file.get(), offset, SEEK_SET) != 0)
         return "";
     tail.resize(std::fread(&tail[0], 1, tail.size(), file.get()));
@@ -134,6 +134,16 @@ std::optional<long long> FirstChange(const std::string& path, long long offset,
     if (sizeAfter != sizeBefore)
         return std::min(sizeBefore, sizeAfter);
     return std::nullopt;
+}
+
+// The library's limits in words, from the core's constants.
+std::string NoMergePoint() {
+    return "no \"M17\" in the last " + std::to_string(kMergeTailWindow) + " bytes";
+}
+
+std::string RefusedPaths() {
+    return "over " + std::to_string(kMergePathCapacity - 1) + " characters, an extension over " +
+           std::to_string(kMergeExtensionCapacity - 1);
 }
 
 // --- the dry run's unified diff ------------------------------------------------------------
@@ -246,9 +256,8 @@ int DryRun(Host& host, const std::string& saved, const Plan& plan, const PathSta
     bool unknown = false;
     // In the library's order: the paths, the saved file, its tail, then the temporary file.
     if (!temporary || !plan.library.pathsAccepted) {
-        outcome =
-            "the library refuses these paths (over 127 characters, an extension over 11, "
-            "no extension, or the temporary file itself): the merge would fail (0)";
+        outcome = "the library refuses these paths (" + RefusedPaths() +
+                  ", no extension, or the temporary file itself): the merge would fail (0)";
     } else if (StateOf(plan.journal).exists) {
         // The library finishes or undoes that merge first, from the journal's content, or sets
         // the journal aside when it does not describe this saved file as it stands.
@@ -263,9 +272,8 @@ int DryRun(Host& host, const std::string& saved, const Plan& plan, const PathSta
             point = plan.library.mergePoint;
         succeeds = !point || temporaryState.exists;
         if (!point)
-            outcome =
-                "no \"M17\" in the last 512 bytes: nothing would be merged, and the "
-                "temporary file would be deleted (1)";
+            outcome = NoMergePoint() +
+                      ": nothing would be merged, and the temporary file would be deleted (1)";
         else if (!temporaryState.exists)
             outcome = "no temporary file: the merge would fail (0)";
         else if (temporaryState.size == 0)
@@ -364,7 +372,7 @@ int MergeCommand(Host& host) {
     bool lostWithoutMerge = result == 1 && temporaryGone && temporaryBefore.size > 0 &&
                             !changedFrom && plan.library.mergePoint < 0;
     if (lostWithoutMerge) {
-        host.diagnostics.Warn("no \"M17\" in the last 512 bytes of " + saved +
+        host.diagnostics.Warn(NoMergePoint() + " of " + saved +
                               ": nothing was merged, and the library deleted the temporary file " +
                               *temporary);
     }

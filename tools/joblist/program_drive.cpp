@@ -13,15 +13,22 @@
 
 #include "ascii.h"
 #include "com_text.h"
+#include "common/field_sizes.h"
 #include "file_kind.h"
+#include "joblist/host_file_service.h"
 #include "panel.h"
 
 namespace joblist_tool {
 namespace {
 
-constexpr const char* kAddressPrefix = "RX://domain/";
-constexpr size_t kAddressPrefixLength = 12;
-constexpr size_t kListingLineLimit = 498;  // what the library reads of one listed line
+constexpr size_t kAddressPrefixLength = sizeof kProgramAddressPrefix - 1;
+constexpr size_t kNcMarkerLength = sizeof kNamedNcMarker - 1;
+// The drive's folders: the local drive's is named as its marker, and the NC of "NET:<nc>" lies in
+// NET/<nc>, the marker without its colon.
+constexpr const char* kLocalDriveFolder = kLocalDriveMarker;
+const std::string kNcFolder(kNamedNcMarker, kNcMarkerLength - 1);
+// What the library reads of one listed line whole: its read's room less the line feed.
+constexpr size_t kListingLineLimit = kListingLineSize - 2;
 
 constexpr IID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
@@ -56,8 +63,9 @@ bool LeavesDrive(const std::string& addressPath, const std::string& pattern) {
     if (pattern.find_first_of("/\\") != std::string::npos || IsDotComponent(pattern))
         return true;
     for (std::string component : SplitComponents(addressPath)) {
-        if (component.size() > 4 && EqualsIgnoreCase(component.substr(0, 4), "NET:"))
-            component = component.substr(4);
+        if (component.size() > kNcMarkerLength &&
+            EqualsIgnoreCase(component.substr(0, kNcMarkerLength), kNamedNcMarker))
+            component = component.substr(kNcMarkerLength);
         if (IsDotComponent(component))
             return true;
     }
@@ -215,22 +223,67 @@ long ProgramDrive::CountExisting(const std::string& folder, const std::string& n
 }
 
 std::optional<std::string> ProgramDrive::TreeFolder(const std::string& marker) const {
-    if (EqualsIgnoreCase(marker, "HD-NC")) {
-        std::optional<std::string> local = FindSubfolder(root_, "HD-NC");
+    if (EqualsIgnoreCase(marker, kLocalDriveMarker)) {
+        std::optional<std::string> local = FindSubfolder(root_, kLocalDriveFolder);
         return local ? std::optional<std::string>(root_ + "/" + *local) : std::nullopt;
     }
-    if (marker.size() <= 4 || !EqualsIgnoreCase(marker.substr(0, 4), "NET:"))
+    if (marker.size() <= kNcMarkerLength ||
+        !EqualsIgnoreCase(marker.substr(0, kNcMarkerLength), kNamedNcMarker))
         return std::nullopt;
-    std::optional<std::string> net = FindSubfolder(root_, "NET");
+    std::optional<std::string> net = FindSubfolder(root_, kNcFolder);
     if (!net)
         return std::nullopt;
-    std::optional<std::string> nc = FindSubfolder(root_ + "/" + *net, marker.substr(4));
+    std::optional<std::string> nc =
+        FindSubfolder(root_ + "/" + *net, marker.substr(kNcMarkerLength));
     return nc ? std::optional<std::string>(root_ + "/" + *net + "/" + *nc) : std::nullopt;
+}
+
+std::vector<DriveTree> ProgramDrive::Trees() const {
+    std::vector<DriveTree> trees;
+    if (root_.empty())
+        return trees;
+    if (std::optional<std::string> local = FindSubfolder(root_, kLocalDriveFolder))
+        trees.push_back(DriveTree{"", *local, root_ + "/" + *local});
+    std::optional<std::string> net = FindSubfolder(root_, kNcFolder);
+    if (!net)
+        return trees;
+    std::string netFolder = root_ + "/" + *net;
+    std::vector<std::string> ncs;
+    for (const auto& [folded, names] : IndexOf(netFolder)) {
+        for (const std::string& name : names) {
+            if (IsRealDirectory(netFolder + "/" + name))
+                ncs.push_back(name);
+        }
+    }
+    std::sort(ncs.begin(), ncs.end(), [](const std::string& a, const std::string& b) {
+        std::string upperA = ToUpperAscii(a), upperB = ToUpperAscii(b);
+        return upperA != upperB ? upperA < upperB : a < b;
+    });
+    for (const std::string& nc : ncs)
+        trees.push_back(DriveTree{nc, *net + "/" + nc, netFolder + "/" + nc});
+    return trees;
+}
+
+std::optional<std::string> ProgramDrive::FolderOf(const DriveTree& tree,
+                                                  const std::string& programDirectory) const {
+    platform::UniqueBstr address = platform::BstrFromAnsi(programDirectory.c_str());
+    platform::UniqueBstr nc;
+    if (!tree.nc.empty())
+        nc = platform::BstrFromAnsi(tree.nc.c_str());
+    if (!address || (!tree.nc.empty() && !nc))
+        return std::nullopt;
+    BuildProgramAddress(address, nc.get());
+    if (!address)
+        return std::nullopt;
+    std::optional<DriveLocation> location = Locate(FromWide(address.get()));
+    if (!location)
+        return std::nullopt;
+    return location->folder;
 }
 
 std::optional<DriveLocation> ProgramDrive::Locate(const std::string& address) const {
     if (address.size() < kAddressPrefixLength ||
-        !EqualsIgnoreCase(address.substr(0, kAddressPrefixLength), kAddressPrefix)) {
+        !EqualsIgnoreCase(address.substr(0, kAddressPrefixLength), kProgramAddressPrefix)) {
         return std::nullopt;
     }
     std::string addressPath = address.substr(kAddressPrefixLength);
@@ -318,7 +371,8 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
         if ((flags & kListSizeTail) != 0)
             line += " - " + std::to_string(program.size);
         if (line.size() > kListingLineLimit) {
-            diagnostics_.Warn("left out of the listing, longer than 498 characters: " + line);
+            diagnostics_.Warn("left out of the listing, longer than " +
+                              std::to_string(kListingLineLimit) + " characters: " + line);
             continue;
         }
         content += line + "\r\n";

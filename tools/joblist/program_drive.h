@@ -1,5 +1,7 @@
 // The host file service of the tool: a folder on disk that stands for the panel's program drive,
-// with HD-NC/ for the local drive and NET/<nc>/ for each named NC.
+// with HD-NC/ for the local drive and NET/<nc>/ for each named NC, the folders named as the
+// library's addresses name them. The one place that knows this layout: whoever looks at the
+// drive (the language server's completions and definitions) asks it here.
 #pragma once
 
 #include <optional>
@@ -28,6 +30,13 @@ struct DriveLocation {
     std::string programDirectory;
 };
 
+// A tree of the drive that holds program folders: the local drive's or one NC's.
+struct DriveTree {
+    std::string nc;      // the NC as its folder spells it; empty for the local drive
+    std::string name;    // the tree below the drive as its folders spell it: "HD-NC", "NET/NC1"
+    std::string folder;  // the folder on disk
+};
+
 class ProgramDrive final : public HostFileService {
   public:
     // `events` is the host's pointer, read at each call: it may be installed after this.
@@ -47,6 +56,14 @@ class ProgramDrive final : public HostFileService {
     // Nothing when the address is not of the forms RX://domain/HD-NC/... and
     // RX://domain/NET:<nc>/..., names a folder the drive lacks, or would leave the drive.
     std::optional<DriveLocation> Locate(const std::string& address) const;
+
+    // The trees the drive holds: the local drive's first, then the NCs' in the order of their
+    // names (case ignored).
+    std::vector<DriveTree> Trees() const;
+    // The folder that the library's address of a program directory ("\MPF.DIR") on that tree
+    // leads to; nothing when the drive lacks it.
+    std::optional<std::string> FolderOf(const DriveTree& tree,
+                                        const std::string& programDirectory) const;
 
   private:
     // The names of one folder by their upper-case form, read once per run: the drive does not

@@ -38,7 +38,7 @@ std::string RuleDescription(const std::string& code) {
         return meaning;
     for (const WarningKind& kind : kWarningKinds) {
         if (code == kind.code)
-            return kind.description;
+            return WarningDescription(kind.id);
     }
     return code;
 }

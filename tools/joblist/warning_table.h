@@ -1,12 +1,14 @@
 // Every warning and note of the command on a job list, in one table as a compiler keeps its
 // diagnostics: the id the code names it by, the code users see (a SARIF rule's id), its severity,
 // what it is about (the rule's description) and its message, whose %0, %1, ... are the
-// arguments of the one place that gives it.
+// arguments of the one place that gives it. A number the library sets (a limit) is never written
+// into the texts: it is the core's constant, which both texts take as their first argument.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "common/field_sizes.h"
 #include "diagnostics.h"
 
 namespace joblist_tool {
@@ -37,6 +39,9 @@ struct WarningKind {
     Severity severity;
     const char* description;
     const char* message;
+    // The core's limit that both texts name as %0, the arguments of the place that gives the
+    // warning then following from %1; 0 when they name none.
+    size_t limit = 0;
 };
 
 inline constexpr WarningKind kWarningKinds[] = {
@@ -83,9 +88,10 @@ inline constexpr WarningKind kWarningKinds[] = {
      "a NUL byte ends the line's text for the library",
      "a NUL byte; the library reads the line only up to here"},
     {Warning::kLongLine, "long-line", Severity::kWarning,
-     "a line over 499 characters is read in pieces, each taken as a line",
-     "the line has %0 characters; the library reads at most 499 at a time and takes each piece "
-     "as a line of its own (its lines %1 to %2)"},
+     "a line over %0 characters is read in pieces, each taken as a line",
+     "the line has %1 characters; the library reads at most %0 at a time and takes each piece "
+     "as a line of its own (its lines %2 to %3)",
+     kJobLineReadLimit},
     {Warning::kLoneCr, "cr-line-ends", Severity::kWarning,
      "lines ended by CR alone are one line for the library",
      "a CR without a line feed: the library ends lines at line feeds only, so the text on both "
@@ -104,8 +110,10 @@ static_assert(InIdOrder(), "kWarningKinds must list the warnings in the order of
 
 const WarningKind& KindOf(Warning id);
 
-// The message of the warning with its arguments put in.
+// The message of the warning with its arguments put in (after its limit, when it names one).
 std::string WarningMessage(Warning id, const std::vector<std::string>& arguments = {});
+// What the warning is about, with its limit put in.
+std::string WarningDescription(Warning id);
 
 // The diagnostic of the warning at that place.
 JobDiagnostic WarningAt(Warning id, const std::string& file, size_t line, size_t column,
