@@ -296,23 +296,29 @@ bool RollBack(Stream& target, const MergePoint& point) {
     return target.Sync();
 }
 
-// The one undo of a merge, its own or one a journal describes: the commit mark goes first, so
-// that nobody finishes a merge that is being undone; then the old tail and length go back through
-// a fresh stream (whatever a failed one still buffered is gone first); then the journal. Whatever
+// The one undo of a merge, its own or one a journal describes, on the file it wrote, which the
+// call still holds (the saved name may name another file by now): whatever a failed write left
+// in the target's buffer is dropped first; then the commit mark goes, so that nobody finishes a
+// merge that is being undone; then the old tail and length go back; then the journal. Whatever
 // fails, the journal stays for the next call to undo.
-void Undo(const char* path, const MergePaths& paths, const Journal& record, Stream& journal,
+void Undo(Stream& target, const MergePaths& paths, const Journal& record, Stream& journal,
           bool committed) {
-    if (committed && !(journal.Truncate(int64_t(record.length)) && journal.Sync())) {
-        journal.Close();
-        return;
-    }
-    Stream target;
-    if (!target.Open(path, StreamMode::UpdateBinary) || !RollBack(target, record.point) ||
-        !target.Close()) {
+    bool renewed = target.Renew();
+    if ((committed && !(journal.Truncate(int64_t(record.length)) && journal.Sync())) || !renewed ||
+        !RollBack(target, record.point) || !target.Close()) {
+        target.Close();
         journal.Close();
         return;
     }
     Release(paths, journal);
+}
+
+// The saved name still names the file the call writes. A host that saves the program again by
+// replacing it (a new file renamed over the name) while it is merged must find its save kept,
+// and the temporary file kept for a merge into it.
+bool StillNamed(const char* path, const FileInfo& written) {
+    FileInfo named;
+    return platform::QueryStreamFile(path, &named) && platform::SameFile(named, written);
 }
 
 enum class Proof { Matches, Differs, Failed };
@@ -457,21 +463,23 @@ Recovery Recover(const char* path, const MergePaths& paths, Stream& journal) {
         }
         return Dropped(paths, journal);
     }
-    if (!target.Close()) {
-        journal.Close();
-        return Recovery::Failed;
-    }
     if (recorded != Recorded::Same) {
+        if (!target.Close()) {
+            journal.Close();
+            return Recovery::Failed;
+        }
         Recovery dropped = Dropped(paths, journal);
         return dropped == Recovery::Continue && recorded == Recorded::Missing ? Recovery::Finished
                                                                               : dropped;
     }
-    if (!platform::RemoveStreamFile(paths.temporary)) {
-        // Still held by another program: the merge is undone after all and the temporary file
-        // kept, so that a later call merges it once.
-        Undo(path, paths, found, journal, true);
+    // Still held by another program, or the program saved again by replacing it since: the merge
+    // is undone after all and the temporary file kept, so that a later call merges it once. The
+    // saved file stays held until the temporary file is gone (on Win32 nobody can replace it).
+    if (!StillNamed(path, found.saved) || !platform::RemoveStreamFile(paths.temporary)) {
+        Undo(target, paths, found, journal, true);
         return Recovery::Failed;
     }
+    target.Close();  // nothing is buffered: the proof only read it
     if (!platform::SyncStreamFolder(paths.temporary)) {
         journal.Close();
         return Recovery::Failed;
@@ -522,9 +530,10 @@ int64_t CopyBlocks(Stream& temporary, Stream& target, char* block) {
     return copied;
 }
 
-// Copies, cuts the target where the copy ends and puts it all on stable storage. A temporary file
-// that changed while it was copied (natively nothing keeps a writer out) gave no whole content.
-// An empty temporary file carries no content, so it does not cut the saved program at its "M17".
+// Copies, cuts the target where the copy ends and puts it all on stable storage; the target stays
+// open. A temporary file that changed while it was copied (natively nothing keeps a writer out)
+// gave no whole content. An empty temporary file carries no content, so it does not cut the saved
+// program at its "M17".
 bool CopyIntoTarget(Stream& temporary, Stream& target, const Journal& journal, char* block) {
     const MergePoint& point = journal.point;
     if (!target.Seek(point.position, SEEK_SET))
@@ -539,7 +548,7 @@ bool CopyIntoTarget(Stream& temporary, Stream& target, const Journal& journal, c
     bool shorterThanTheOldTail = point.position + copied < point.fileLength;
     if (copied > 0 && shorterThanTheOldTail && !target.Truncate(point.position + copied))
         return false;
-    return target.Sync() && target.Close() && temporary.Close();
+    return target.Sync() && temporary.Close();
 }
 
 // Writes the record into the held journal and puts it, and its name in the folder, on stable
@@ -553,7 +562,9 @@ bool WriteJournal(const MergePaths& paths, Journal* record, Stream& journal) {
            platform::SyncStreamFolder(paths.journal);
 }
 
-// The merge proper, under the held journal: journal, copy, commit, consume, release.
+// The merge proper, under the held journal: journal, copy, commit, consume, release. The target
+// is held from its tail search until the temporary file is gone: on Win32 its share mode keeps a
+// replacement of the saved name out until then.
 int16_t MergeAt(const char* path, const MergePaths& paths, Stream& target, const MergePoint& point,
                 Stream& journal, Window& window) {
     Stream temporary;
@@ -566,21 +577,24 @@ int16_t MergeAt(const char* path, const MergePaths& paths, Stream& target, const
         Release(paths, journal);
         return 0;
     }
-    if (!CopyIntoTarget(temporary, target, record, window)) {
-        target.Close();
+    // Before the commit, and again after it: a saved name that names another file now (the
+    // program saved again by replacing it) undoes the merge of the file it named, keeps the save
+    // and keeps the temporary file.
+    if (!CopyIntoTarget(temporary, target, record, window) || !StillNamed(path, record.saved)) {
         temporary.Close();
-        Undo(path, paths, record, journal, false);
+        Undo(target, paths, record, journal, false);
         return 0;
     }
     unsigned char mark[kCommitLength];
     EncodeCommit(record.checksum, mark);
     // A temporary file that cannot be removed (another program holds it) would be merged once
     // more by the next call: the merge is undone instead, and the temporary file kept.
-    if (!journal.Write(mark, sizeof mark) || !journal.Sync() ||
+    if (!journal.Write(mark, sizeof mark) || !journal.Sync() || !StillNamed(path, record.saved) ||
         !platform::RemoveStreamFile(paths.temporary)) {
-        Undo(path, paths, record, journal, true);
+        Undo(target, paths, record, journal, true);
         return 0;
     }
+    target.Close();  // nothing is buffered since its sync: the close can lose nothing
     // Until the removal is on stable storage the journal must stay: after a power loss it tells
     // the next call that the temporary file that came back was merged already.
     if (!platform::SyncStreamFolder(paths.temporary))

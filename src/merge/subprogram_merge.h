@@ -18,7 +18,9 @@
 // characters, temporary paths over 127 and extensions over 11; a saved file that is the temporary
 // file or the journal under any name (by identity); a temporary file or journal name that is a
 // link, folder, FIFO or device; a temporary file that another program writes, or that changed
-// while it was copied (the merge is then undone).
+// while it was copied (the merge is then undone); a saved name that no longer names the file
+// merged into (the program saved again by replacing it while it was merged: that merge is undone
+// and the save kept).
 int16_t MergeSubprogram(const char* path);
 
 // What a merge of this saved file would start from, told without changing any file: the paths it

@@ -78,6 +78,9 @@ std::FILE* OpenFileUnlinked(const char* path);
 // Never through a link at its name. Create: a new, empty file, never through an existing name;
 // otherwise an existing regular file that has no other name.
 ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file);
+// A second C stream for update ("r+b") of the file that `file` holds open, with a buffer of its
+// own; null when it cannot be made. On Win32 its handle is not inherited by child processes.
+std::FILE* DuplicateFile(std::FILE* file);
 // Pauses the calling thread.
 void SleepMilliseconds(unsigned milliseconds);
 bool TruncateFile(std::FILE* file, int64_t length);

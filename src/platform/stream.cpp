@@ -384,6 +384,22 @@ bool Stream::Query(FileInfo* info) {
     return QueryOpenFile(file_, info);
 }
 
+bool Stream::Renew() {
+    if (file_ == nullptr)
+        return false;
+    std::FILE* fresh = faults::Fails(FaultOperation::Open) ? nullptr : DuplicateFile(file_);
+    faults::FileObserver* observer = faults::Observer();
+    if (observer != nullptr)
+        observer->renewed(file_, fresh);
+    AbandonFile(std::exchange(file_, nullptr));
+    writeLength_ = 0;
+    --gOpenStreams;
+    if (fresh == nullptr)
+        return false;
+    Adopt(fresh, StreamMode::UpdateBinary);
+    return true;
+}
+
 bool Stream::Close() {
     if (file_ == nullptr)
         return true;

@@ -106,6 +106,11 @@ class Stream {
     bool Sync();
     // The kind and identity of the open file; its size counts what reached the file.
     bool Query(FileInfo* info);
+    // Drops whatever the stream still buffers (a failed write can leave bytes that a later flush
+    // would write) and goes on, for binary update, on a fresh C stream of the same open file, so
+    // that the file is never let go in between; an operation Open of the seam. False, with the
+    // stream closed and nothing of its buffer written, when that fails.
+    bool Renew();
     // Closes the file; true when it was not open or closed without error.
     bool Close();
     // True once a read or write on this stream has failed.

@@ -224,6 +224,120 @@ TEST_F(MergeJournalTest, ProgramSavedAgainAfterAKilledMergeIsNotRolledBack) {
     }
 }
 
+// The host saving the program again while it is merged, as editors save: the new program written
+// to another name and renamed over the saved name.
+struct Resave {
+    std::string savedPath;
+    std::string newPath;
+    std::string content;
+    int before = -1;  // the stream operations that had run when it happened; -1: not yet
+};
+
+void ReplaceSavedFile(void* context) {
+    Resave& resave = *static_cast<Resave*>(context);
+    resave.before = faults::TotalOperationCount();
+    testing_support::WriteFile(resave.newPath, resave.content);
+    std::filesystem::rename(resave.newPath, resave.savedPath);
+}
+
+// The program saved again by replacing it right before each operation of the merge in turn, in
+// a merge and in the recovery of a merge that a crash cut off after its commit. Before the call
+// opens the saved file, the merge is into the new program; from then until the last check before
+// the temporary file is removed, the merge of the file it opened is undone there (seen through a
+// second name, OLD.SPF, as a backup keeps it), the call answers 0 with the new program and the
+// temporary file kept, and the next call merges into the new program; a replacement after that
+// check is as if it came right after the call. Never the answer 1 with the temporary file gone
+// and its content in the replaced file only.
+TEST_F(MergeJournalTest, AProgramSavedAgainByReplacingItWhileMergedIsKept) {
+    const std::string saved = Program(900, 'X') + "M17\n" + Program(300, 'Y');
+    const std::string temporary = Program(1300, 'Z') + "M17\nM30\n";
+    const std::string resaved = "N10 G0 X0\nN20 SAVED AGAIN\nN30 M17\n";
+    const std::string merged = Merged(saved, temporary);
+    for (bool recovery : {false, true}) {
+        // Recovery: the state a crash right after the commit leaves (merged, the temporary file
+        // still there, the journal committed). Its call opens the journal twice, then the saved
+        // file.
+        const int savedOpen = recovery ? 3 : 2;
+        auto place = [&] {
+            Clear();
+            Write("PART1.SPF", saved);
+            Write("TMP.SPF", temporary);
+            if (recovery) {
+                merge_journal::Fields fields = RealJournal(saved, temporary);
+                fields.committed = true;
+                Write("TMP~SPF", merge_journal::Encode(fields));
+                Write("PART1.SPF", merged);
+            }
+            ASSERT_EQ(link(Native("PART1.SPF").c_str(), Native("OLD.SPF").c_str()), 0);
+        };
+        // Where the undisturbed call opens the saved file and removes the temporary file.
+        place();
+        int opened = -1;
+        faults::RunBefore(
+            FaultOperation::Open, savedOpen,
+            [](void* at) { *static_cast<int*>(at) = faults::TotalOperationCount(); }, &opened);
+        ASSERT_EQ(Merge(), 1);
+        faults::Reset();
+        int removed = -1;
+        place();
+        faults::RunBefore(
+            FaultOperation::Remove, 1,
+            [](void* at) { *static_cast<int*>(at) = faults::TotalOperationCount(); }, &removed);
+        ASSERT_EQ(Merge(), 1);
+        faults::Reset();
+        ASSERT_GT(opened, 0);
+        ASSERT_GT(removed, opened);
+
+        for (FaultOperation operation :
+             {FaultOperation::Open, FaultOperation::Read, FaultOperation::Write,
+              FaultOperation::Seek, FaultOperation::Truncate, FaultOperation::Flush,
+              FaultOperation::Close, FaultOperation::Length, FaultOperation::Remove,
+              FaultOperation::Sync, FaultOperation::Query}) {
+            for (int nth = 1;; ++nth) {
+                place();
+                Resave resave{Native("PART1.SPF"), Native("NEW.SPF"), resaved};
+                faults::Reset();
+                faults::RunBefore(operation, nth, ReplaceSavedFile, &resave);
+                int result = Merge();
+                faults::Reset();
+                if (resave.before < 0)
+                    break;
+                SCOPED_TRACE(std::string(recovery ? "recovery" : "merge") + ", replaced after " +
+                             std::to_string(resave.before) + " operations");
+                std::vector<std::string> names = {"OLD.SPF", "PART1.SPF"};
+                if (resave.before <= opened) {
+                    EXPECT_EQ(result, 1);
+                    EXPECT_EQ(Read("PART1.SPF"), Merged(resaved, temporary));
+                    EXPECT_EQ(Read("OLD.SPF"), recovery ? merged : saved);
+                    // The committed journal describes the replaced file: set aside.
+                    if (recovery)
+                        names.push_back("TMP~SPF~1");
+                } else if (resave.before < removed) {
+                    EXPECT_EQ(result, 0);
+                    EXPECT_EQ(Read("PART1.SPF"), resaved);
+                    EXPECT_EQ(Read("OLD.SPF"), saved)
+                        << "the replaced file is as its undo leaves it";
+                    EXPECT_EQ(Read("TMP.SPF"), temporary);
+                    names.push_back("TMP.SPF");
+                    EXPECT_EQ(Names(), names);
+                    EXPECT_EQ(Merge(), 1);
+                    EXPECT_EQ(Read("PART1.SPF"), Merged(resaved, temporary));
+                    names.pop_back();
+                } else {
+                    EXPECT_EQ(result, 1);
+                    EXPECT_EQ(Read("PART1.SPF"), resaved);
+                    EXPECT_EQ(Read("OLD.SPF"), merged);
+                }
+                EXPECT_FALSE(Read("TMP.SPF"));
+                EXPECT_EQ(Names(), names);
+                EXPECT_EQ(faults::OpenStreamCount(), 0);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
 // Starts the children together and returns their merge results.
 std::vector<int> MergeTogether(const std::vector<std::string>& paths) {
     int gate[2];

@@ -1,6 +1,6 @@
 // Native side of the file operations that make a merge durable, exclusive and safe from links:
 // sync of a file and of its folder, the kind and identity of a file, opens that refuse a link or
-// hold a lock, rename, and closing without flushing.
+// hold a lock, a second stream of an open file, rename, and closing without flushing.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -168,6 +168,16 @@ ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file)
         return outcome == ExclusiveOpen::Opened ? ExclusiveOpen::Failed : outcome;
     }
     return outcome;
+}
+
+std::FILE* DuplicateFile(std::FILE* file) {
+    int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* copy = fdopen(fd, "r+b");
+    if (copy == nullptr)
+        close(fd);
+    return copy;
 }
 
 void SleepMilliseconds(unsigned milliseconds) {

@@ -1,6 +1,7 @@
 // Win32 side of the file operations that make a merge durable, exclusive and safe from links: sync
 // of a file, the kind and identity of a file (volume serial number and file index), opens that
-// refuse a reparse point or share nothing, rename, and closing without flushing.
+// refuse a reparse point or share nothing, a second stream of an open file, rename, and closing
+// without flushing.
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -154,6 +155,17 @@ ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file)
     }
     *file = StreamOf(handle, _O_RDWR, "r+b");
     return *file != nullptr ? ExclusiveOpen::Opened : ExclusiveOpen::Failed;
+}
+
+// A handle of our own: one the C runtime duplicated would be inherited by every child process the
+// host starts, which would then hold the file (and keep its name from being replaced) for as long
+// as it runs.
+std::FILE* DuplicateFile(std::FILE* file) {
+    HANDLE copy = nullptr;
+    HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, HandleOf(file), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return StreamOf(copy, _O_RDWR, "r+b");
 }
 
 void SleepMilliseconds(unsigned milliseconds) {
