@@ -16,6 +16,7 @@ namespace {
 using platform::ExclusiveOpen;
 using platform::FileInfo;
 using platform::FileKind;
+using platform::FileOwner;
 using platform::Stream;
 using platform::StreamMode;
 
@@ -272,18 +273,35 @@ bool Release(const MergePaths& paths, Stream& journal) {
     return removed;
 }
 
-// A journal that fails a test goes out of the way under a name a person can find; when every
-// such name is taken, it is dropped.
-bool SetAside(const MergePaths& paths, Stream& journal) {
+// Renames what stands at the journal's name to the first free "<journal>~1" ... "~9", a name a
+// person can find; the rename never follows a link.
+bool RenameAside(const MergePaths& paths) {
     for (int n = 1; n <= kAsideNames; ++n) {
         char aside[kPathCapacity + 4];
         text::FormatBounded(aside, sizeof aside, "%s~%d", paths.journal, n);
-        if (platform::RenameStreamFile(paths.journal, aside)) {
-            journal.Close();
+        if (platform::RenameStreamFile(paths.journal, aside))
             return true;
-        }
     }
-    return Release(paths, journal);
+    return false;
+}
+
+// A journal of ours that fails a test goes out of the way; when every such name is taken, it is
+// dropped.
+bool SetAside(const MergePaths& paths, Stream& journal) {
+    if (!RenameAside(paths))
+        return Release(paths, journal);
+    journal.Close();
+    return true;
+}
+
+// What another user left at the journal's name, or a journal others may have written, is never
+// read: renamed out of the way, or removed when every such name is taken, but never emptied, so
+// that a folder that allows neither (one where only a file's owner may rename it) is left as it
+// was. Any stream of it is let go.
+bool MoveAside(const MergePaths& paths, Stream& journal) {
+    bool moved = RenameAside(paths) || platform::RemoveStreamFile(paths.journal);
+    journal.Close();
+    return moved;
 }
 
 // Puts the saved bytes from the merge position on back and the old length, on stable storage.
@@ -489,27 +507,63 @@ Recovery Recover(const char* path, const MergePaths& paths, Stream& journal) {
 
 enum class Lock { Held, Finished, Failed };
 
+// Another user's file (or link, folder, ...) stands at the name.
+bool OtherUsers(const char* path) {
+    FileOwner owner;
+    return platform::QueryStreamFileOwner(path, &owner) && owner == FileOwner::OtherUser;
+}
+
 // Takes the lock of every merge of this temporary file: a new, empty journal that this call alone
 // holds. A journal found instead is either held by another merge (wait, a bounded time) or left
-// by a crash (recover from it, then try again).
+// by a crash (recover from it, then try again). What this user did not make alone is never
+// applied: moved out of the way, and where the folder does not allow that, the call gives up.
 Lock AcquireJournal(const char* path, const MergePaths& paths, Stream& journal) {
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    int pauses = 0;
+    // Each pass ends in a pause, a recovery or a file moved aside; the bound keeps someone who
+    // plants journal after journal from holding the call for ever.
+    for (int pass = 0; pass < 2 * kLockAttempts; ++pass) {
         ExclusiveOpen outcome = journal.OpenExclusive(paths.journal, true);
         if (outcome == ExclusiveOpen::Opened)
             return Lock::Held;
-        if (outcome == ExclusiveOpen::Exists) {
+        if (outcome == ExclusiveOpen::Exists)
             outcome = journal.OpenExclusive(paths.journal, false);
-            if (outcome == ExclusiveOpen::Opened) {
+        switch (outcome) {
+            case ExclusiveOpen::Opened: {
                 Recovery recovery = Recover(path, paths, journal);
                 if (recovery != Recovery::Continue)
                     return recovery == Recovery::Finished ? Lock::Finished : Lock::Failed;
                 continue;
             }
+            case ExclusiveOpen::Untrusted:
+                // Held by this call, so no merge of its owner is at work on it.
+                if (!MoveAside(paths, journal))
+                    return Lock::Failed;
+                continue;
+            case ExclusiveOpen::NotAFile:
+                // A link, folder or FIFO of our own stays where it is (0); another user's goes.
+                if (!OtherUsers(paths.journal) || !MoveAside(paths, journal))
+                    return Lock::Failed;
+                continue;
+            case ExclusiveOpen::Denied:
+                // Nothing tells whether a merge of its owner holds it: it gets the time a held
+                // journal gets, and is then moved out of the way.
+                if (pauses == kLockAttempts) {
+                    if (!MoveAside(paths, journal))
+                        return Lock::Failed;
+                    continue;
+                }
+                break;
+            // Missing: the journal went between the two opens, or is still going (on Win32 a
+            // name whose delete is pending until its holder lets go); another call is at work.
+            case ExclusiveOpen::Busy:
+            case ExclusiveOpen::Missing:
+                if (pauses == kLockAttempts)
+                    return Lock::Failed;
+                break;
+            default:
+                return Lock::Failed;
         }
-        // Missing: the journal went between the two opens, or is still going (on Win32 a name
-        // whose delete is pending until its holder lets go); either way another call is at work.
-        if (outcome != ExclusiveOpen::Busy && outcome != ExclusiveOpen::Missing)
-            return Lock::Failed;
+        ++pauses;
         platform::SleepMilliseconds(kLockPauseMilliseconds);
     }
     return Lock::Failed;
@@ -570,7 +624,11 @@ int16_t MergeAt(const char* path, const MergePaths& paths, Stream& target, const
     Stream temporary;
     Journal record;
     record.point = point;
+    FileOwner owner = FileOwner::OtherUser;
+    // Another user's temporary file is never this host's content (ThreeDistinctFiles told it by
+    // its name; this is the file opened).
     if (!temporary.Open(paths.temporary, StreamMode::ReadBinaryUnlinked) ||
+        !temporary.Owner(&owner) || owner == FileOwner::OtherUser ||
         !temporary.Query(&record.temporary) || !target.Query(&record.saved) ||
         !WriteJournal(paths, &record, journal)) {
         // The saved file is untouched: the journal rolls nothing back.
@@ -629,8 +687,10 @@ bool MissingOrRegular(const FileInfo& info) {
 }
 
 // The saved file, the temporary file and the journal's name are three different files, and none
-// is a link, folder, FIFO or device where a file is expected. Merging a temporary file into itself
-// would read what it writes, without end.
+// is a link, folder, FIFO or device where a file is expected (at the journal's name another
+// user's may stand: it is moved aside). Merging a temporary file into itself would read what it
+// writes, without end. The temporary file is the calling user's: another user's is a colleague's
+// pending merge into their own program, or one planted in a shared folder, never this host's.
 bool ThreeDistinctFiles(const char* path, const MergePaths& paths) {
     FileInfo saved;
     FileInfo temporary;
@@ -638,7 +698,9 @@ bool ThreeDistinctFiles(const char* path, const MergePaths& paths) {
     return platform::QueryStreamFile(path, &saved) && saved.kind == FileKind::Regular &&
            platform::QueryStreamFile(paths.temporary, &temporary, false) &&
            MissingOrRegular(temporary) && !platform::SameFile(saved, temporary) &&
-           platform::QueryStreamFile(paths.journal, &journal, false) && MissingOrRegular(journal) &&
+           (temporary.kind == FileKind::Missing || !OtherUsers(paths.temporary)) &&
+           platform::QueryStreamFile(paths.journal, &journal, false) &&
+           (MissingOrRegular(journal) || OtherUsers(paths.journal)) &&
            !platform::SameFile(journal, saved) && !platform::SameFile(journal, temporary);
 }
 
@@ -663,6 +725,8 @@ MergePlan::Found FoundAt(const char* path) {
     FileInfo info;
     if (!platform::QueryStreamFile(path, &info, false) || info.kind == FileKind::Missing)
         return MergePlan::Found::Nothing;
+    if (OtherUsers(path))
+        return MergePlan::Found::OtherUsers;
     return info.kind == FileKind::Regular ? MergePlan::Found::File : MergePlan::Found::NotAFile;
 }
 

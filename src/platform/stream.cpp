@@ -80,7 +80,7 @@ ExclusiveOpen Stream::OpenExclusive(const char* path, bool create) {
         observer->opening(path);
     std::FILE* file = nullptr;
     ExclusiveOpen outcome = OpenFileExclusive(path, create, &file);
-    if (outcome != ExclusiveOpen::Opened)
+    if (file == nullptr)
         return outcome;
     if (observer != nullptr)
         observer->opened(path, file);
@@ -384,6 +384,12 @@ bool Stream::Query(FileInfo* info) {
     return QueryOpenFile(file_, info);
 }
 
+bool Stream::Owner(FileOwner* owner) {
+    if (file_ == nullptr || faults::Fails(FaultOperation::Query))
+        return false;
+    return QueryOpenFileOwner(file_, owner);
+}
+
 bool Stream::Renew() {
     if (file_ == nullptr)
         return false;
@@ -438,6 +444,12 @@ bool QueryStreamFile(const char* path, FileInfo* info, bool followLink) {
     if (faults::Fails(FaultOperation::Query))
         return false;
     return QueryPath(path, info, followLink);
+}
+
+bool QueryStreamFileOwner(const char* path, FileOwner* owner) {
+    if (faults::Fails(FaultOperation::Query))
+        return false;
+    return QueryPathOwner(path, owner);
 }
 
 bool SyncStreamFolder(const char* path) {

@@ -5,8 +5,13 @@
 // crafted journals, a program saved again after a killed merge, a journal another process holds,
 // merges in several processes at once.
 // Usage: merge_hold_test JOBLIST.DLL FOLDER (a Windows path, or a posix one seen through Z:);
-// merge_hold_test --merge-once JOBLIST.DLL PATH merges once, its exit status the result.
+// merge_hold_test --merge-once JOBLIST.DLL PATH merges once, its exit status the result;
+// --other-users-prepare and then --other-users-check JOBLIST.DLL FOLDER, with files given to
+// another user in between (merge_other_users_wine.sh).
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <functional>
@@ -429,6 +434,90 @@ void SavedAgainWhileMerged(MergeFunction merge, const std::string& folder) {
     RemoveFixture(folder);
 }
 
+// Files of another user, as Wine shows them (the test's script gives them to another Unix user
+// between the two steps): a journal that would be applied were it the caller's, and a temporary
+// file. The control is the same journal left the caller's.
+const char* const kOwnerFolders[] = {"\\control", "\\journal", "\\temporary"};
+
+void PrepareOtherUsersFiles(const std::string& folder) {
+    const std::string saved = Program(900) + "M17\r\nM30\r\n";
+    const std::string temporary = "N1 X1\r\nM17\r\nM30 ; new\r\n";
+    for (const char* name : kOwnerFolders) {
+        std::string at = folder + name;
+        CreateDirectoryA(at.c_str(), nullptr);
+        RemoveFixture(at);
+        WriteAll(at + "\\PART1.SPF", saved);
+        WriteAll(at + "\\TMP.SPF", temporary);
+        if (std::string(name) != "\\temporary")
+            WriteAll(at + "\\TMP~SPF", merge_journal::Encode(RealJournal(at, saved, temporary)));
+    }
+}
+
+// The owner in a file's security descriptor, as a string, and whether it is the caller's user.
+std::string OwnerOf(const std::string& path, bool* callers) {
+    *callers = false;
+    HANDLE file = CreateFileA(path.c_str(), READ_CONTROL,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::string text = "(none)";
+    if (file != INVALID_HANDLE_VALUE &&
+        GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) == ERROR_SUCCESS) {
+        char* sid = nullptr;
+        if (ConvertSidToStringSidA(owner, &sid)) {
+            text = sid;
+            LocalFree(sid);
+        }
+        HANDLE token = nullptr;
+        union {
+            TOKEN_USER user;
+            unsigned char room[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+        } answer;
+        DWORD length = 0;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            *callers = GetTokenInformation(token, TokenUser, &answer, sizeof answer, &length) &&
+                       EqualSid(answer.user.User.Sid, owner);
+            CloseHandle(token);
+        }
+        LocalFree(descriptor);
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return text;
+}
+
+// A journal of another user is never applied: moved aside untouched, and the merge runs; the
+// caller's own is (the control). Another user's temporary file is not merged: 0, nothing touched.
+void CheckOtherUsersFiles(MergeFunction merge, const std::string& folder) {
+    const std::string saved = Program(900) + "M17\r\nM30\r\n";
+    const std::string temporary = "N1 X1\r\nM17\r\nM30 ; new\r\n";
+    for (const char* name : kOwnerFolders) {
+        std::string at = folder + name;
+        std::string what = std::string(name + 1) + ": ";
+        bool control = std::string(name) == "\\control";
+        std::string foreign = at + (std::string(name) == "\\temporary" ? "\\TMP.SPF" : "\\TMP~SPF");
+        std::string journal = ReadAll(at + "\\TMP~SPF");
+        bool callers = false;
+        std::string owner = OwnerOf(foreign, &callers);
+        Check(callers == control, what + "the owner Wine shows is " + owner +
+                                      (callers ? ", the caller's" : ", not the caller's"));
+        short result = merge((at + "\\PART1.SPF").c_str());
+        if (std::string(name) == "\\temporary") {
+            Check(result == 0, what + "another user's temporary file: 0");
+            Check(ReadAll(at + "\\PART1.SPF") == saved, what + "the saved file untouched");
+            Check(ReadAll(at + "\\TMP.SPF") == temporary, what + "the temporary file kept");
+        } else {
+            Check(result == 1, what + "the merge returns 1");
+            Check(ReadAll(at + "\\PART1.SPF") == Merged(saved, temporary), what + "merged once");
+            Check(ReadAll(at + "\\TMP~SPF~1") == (control ? "<missing>" : journal),
+                  what + (control ? "the journal applied" : "the journal moved aside untouched"));
+        }
+        Check(ReadAll(at + "\\TMP~SPF") == "<missing>", what + "no journal left");
+    }
+}
+
 MergeFunction LoadMerge(const char* dll) {
     HMODULE library = LoadLibraryA(dll);
     return library != nullptr ? reinterpret_cast<MergeFunction>(reinterpret_cast<void*>(
@@ -442,6 +531,18 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--merge-once") {
         MergeFunction merge = LoadMerge(argv[2]);
         return merge != nullptr ? merge(argv[3]) : 2;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--other-users-prepare") {
+        PrepareOtherUsersFiles(WindowsFolder(argv[3]));
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--other-users-check") {
+        MergeFunction merge = LoadMerge(argv[2]);
+        if (merge == nullptr)
+            return 2;
+        CheckOtherUsersFiles(merge, WindowsFolder(argv[3]));
+        printf("%d failed\n", gFailures);
+        return gFailures == 0 ? 0 : 1;
     }
     if (argc != 3) {
         fprintf(stderr, "usage: merge_hold_test JOBLIST.DLL FOLDER\n");
