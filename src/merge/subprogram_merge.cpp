@@ -194,15 +194,10 @@ size_t EncodeJournal(const Journal& journal, unsigned char* out) {
 }
 
 // Torn: not a whole record of ours (never followed by a change of the saved file), dropped.
-// Unusable: a whole record that no merge of ours wrote (another version, lengths that do not
-// add up, a name that is not a bare name, an old tail that does not start at an "M17"), set aside.
+// Unusable: a whole record that no merge of ours wrote (another version, bytes after a commit
+// mark, a NUL in the name, lengths that do not add up, an old tail that does not start at an
+// "M17"), set aside. The name is only ever compared with the call's own, never used as a path.
 enum class JournalState { Torn, Unusable, Whole };
-
-bool IsBareName(const char* name) {
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-        return false;
-    return strpbrk(name, "\\/:") == nullptr;
-}
 
 // Every length is checked before it is added to another, so no sum can overflow.
 bool LengthsAddUp(const MergePoint& point, int64_t temporarySize) {
@@ -251,8 +246,7 @@ JournalState DecodeJournal(const unsigned char* in, size_t length, Journal* jour
                          Get(mark + 8, 4) == journal->checksum;
     // A commit mark torn by a crash is shorter than a whole one; nothing of ours is longer.
     bool ours = length <= journal->length + kCommitLength && strlen(journal->name) == nameLength &&
-                IsBareName(journal->name) && tailLength >= 3 &&
-                memcmp(point.oldTail, "M17", 3) == 0 &&
+                tailLength >= 3 && memcmp(point.oldTail, "M17", 3) == 0 &&
                 LengthsAddUp(point, journal->temporary.size);
     return ours ? JournalState::Whole : JournalState::Unusable;
 }
