@@ -107,8 +107,8 @@ bool QueryPath(const char* path, FileInfo* info, bool followLink = true);
 // never followed). Natively the file's user against the effective user, and CallerShared when
 // its group or others may write it; on Win32 the owner in its security descriptor against the
 // calling thread's user or the owner its new objects get (the Administrators group for an
-// elevated administrator), where a volume without security (FAT), whose files all have the world
-// as owner, makes everything the caller's. False when it cannot be told.
+// elevated administrator); the world as owner, which Windows reports for every file of a volume
+// without security (FAT), is the caller's too. False when it cannot be told.
 bool QueryOpenFileOwner(std::FILE* file, FileOwner* owner);
 bool QueryPathOwner(const char* path, FileOwner* owner);
 // Closes the file without writing what it still buffers, as a process that dies loses it.
