@@ -3,8 +3,8 @@
 // time, the checksum, the commit mark), so fuzzed fields get past those checks.
 // Input: flags (bit 0 the saved and temporary files' identities, bit 1 the temporary file's size
 // and time, bit 2 the checksum, bit 3 a commit mark, bit 4 the magic and version, bit 5 no
-// temporary file), the saved content up to a line "@@", the temporary content up to a line "@@",
-// then the journal's bytes.
+// temporary file, bit 6 a journal its group may write, which is never applied), the saved content
+// up to a line "@@", the temporary content up to a line "@@", then the journal's bytes.
 // Checks: nothing outside the saved file, the temporary file and the journal's names changes; the
 // saved file ends as it was, merged, or as the journal's undo of it leaves it (and then maybe
 // merged); the temporary file goes only when its content is merged (or there is nothing to merge).
@@ -29,6 +29,7 @@ enum Flags : uint8_t {
     kCommit = 1 << 3,
     kFixMagic = 1 << 4,
     kNoTemporary = 1 << 5,
+    kGroupWritable = 1 << 6,
 };
 
 constexpr size_t kFixed = 82;
@@ -122,6 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     fuzzing::WriteWholeFile(folder + "/TMP~SPF", journal);
+    // Whatever the umask: only a journal nobody else may write is applied.
+    FUZZ_CHECK(chmod((folder + "/TMP~SPF").c_str(), (flags & kGroupWritable) != 0 ? 0664 : 0644) ==
+               0);
 
     // What an undo as this journal describes it would leave; the saved file itself when the
     // journal cannot describe one.

@@ -290,7 +290,13 @@ JOBLIST_EXPORT int16_t JOBLIST_CALL ScanJobForSelects(const char* jobListPath,
  * saved file that is the temporary file under any name (same volume and file index), a temporary
  * file or journal name that is a folder, device or link (reparse point), and a temporary file
  * another program has open for writing give 0 and touch nothing. The temporary file is opened
- * without write sharing, so nobody changes it while it is copied. */
+ * without write sharing, so nobody changes it while it is copied. The saved file is held without
+ * delete sharing from the search of its tail until the temporary file is deleted: a save that
+ * replaces it meanwhile (MoveFileEx, ReplaceFile) fails; should the saved name name another file
+ * before the commit or after it all the same, that merge is undone, the temporary file kept and
+ * 0 returned. Only what the calling user made is trusted: a journal whose owner is another user
+ * is never applied (renamed aside, or, where the caller may not rename it, 0 with nothing
+ * touched), and a temporary file of another user gives 0 and touches nothing. */
 JOBLIST_EXPORT int16_t JOBLIST_CALL WpSavMergeFiles(const char* path);
 
 /* DO_INT3: a breakpoint for debugging (an int3 instruction): with a debugger attached it stops

@@ -16,6 +16,7 @@ namespace {
 using platform::ExclusiveOpen;
 using platform::FileInfo;
 using platform::FileKind;
+using platform::FileOwner;
 using platform::Stream;
 using platform::StreamMode;
 
@@ -193,15 +194,10 @@ size_t EncodeJournal(const Journal& journal, unsigned char* out) {
 }
 
 // Torn: not a whole record of ours (never followed by a change of the saved file), dropped.
-// Unusable: a whole record that no merge of ours wrote (another version, lengths that do not
-// add up, a name that is not a bare name, an old tail that does not start at an "M17"), set aside.
+// Unusable: a whole record that no merge of ours wrote (another version, bytes after a commit
+// mark, a NUL in the name, lengths that do not add up, an old tail that does not start at an
+// "M17"), set aside. The name is only ever compared with the call's own, never used as a path.
 enum class JournalState { Torn, Unusable, Whole };
-
-bool IsBareName(const char* name) {
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-        return false;
-    return strpbrk(name, "\\/:") == nullptr;
-}
 
 // Every length is checked before it is added to another, so no sum can overflow.
 bool LengthsAddUp(const MergePoint& point, int64_t temporarySize) {
@@ -250,8 +246,7 @@ JournalState DecodeJournal(const unsigned char* in, size_t length, Journal* jour
                          Get(mark + 8, 4) == journal->checksum;
     // A commit mark torn by a crash is shorter than a whole one; nothing of ours is longer.
     bool ours = length <= journal->length + kCommitLength && strlen(journal->name) == nameLength &&
-                IsBareName(journal->name) && tailLength >= 3 &&
-                memcmp(point.oldTail, "M17", 3) == 0 &&
+                tailLength >= 3 && memcmp(point.oldTail, "M17", 3) == 0 &&
                 LengthsAddUp(point, journal->temporary.size);
     return ours ? JournalState::Whole : JournalState::Unusable;
 }
@@ -272,18 +267,35 @@ bool Release(const MergePaths& paths, Stream& journal) {
     return removed;
 }
 
-// A journal that fails a test goes out of the way under a name a person can find; when every
-// such name is taken, it is dropped.
-bool SetAside(const MergePaths& paths, Stream& journal) {
+// Renames what stands at the journal's name to the first free "<journal>~1" ... "~9", a name a
+// person can find; the rename never follows a link.
+bool RenameAside(const MergePaths& paths) {
     for (int n = 1; n <= kAsideNames; ++n) {
         char aside[kPathCapacity + 4];
         text::FormatBounded(aside, sizeof aside, "%s~%d", paths.journal, n);
-        if (platform::RenameStreamFile(paths.journal, aside)) {
-            journal.Close();
+        if (platform::RenameStreamFile(paths.journal, aside))
             return true;
-        }
     }
-    return Release(paths, journal);
+    return false;
+}
+
+// A journal of ours that fails a test goes out of the way; when every such name is taken, it is
+// dropped.
+bool SetAside(const MergePaths& paths, Stream& journal) {
+    if (!RenameAside(paths))
+        return Release(paths, journal);
+    journal.Close();
+    return true;
+}
+
+// What another user left at the journal's name, or a journal others may have written, is never
+// read: renamed out of the way, or removed when every such name is taken, but never emptied, so
+// that a folder that allows neither (one where only a file's owner may rename it) is left as it
+// was. Any stream of it is let go.
+bool MoveAside(const MergePaths& paths, Stream& journal) {
+    bool moved = RenameAside(paths) || platform::RemoveStreamFile(paths.journal);
+    journal.Close();
+    return moved;
 }
 
 // Puts the saved bytes from the merge position on back and the old length, on stable storage.
@@ -296,23 +308,29 @@ bool RollBack(Stream& target, const MergePoint& point) {
     return target.Sync();
 }
 
-// The one undo of a merge, its own or one a journal describes: the commit mark goes first, so
-// that nobody finishes a merge that is being undone; then the old tail and length go back through
-// a fresh stream (whatever a failed one still buffered is gone first); then the journal. Whatever
+// The one undo of a merge, its own or one a journal describes, on the file it wrote, which the
+// call still holds (the saved name may name another file by now): whatever a failed write left
+// in the target's buffer is dropped first; then the commit mark goes, so that nobody finishes a
+// merge that is being undone; then the old tail and length go back; then the journal. Whatever
 // fails, the journal stays for the next call to undo.
-void Undo(const char* path, const MergePaths& paths, const Journal& record, Stream& journal,
+void Undo(Stream& target, const MergePaths& paths, const Journal& record, Stream& journal,
           bool committed) {
-    if (committed && !(journal.Truncate(int64_t(record.length)) && journal.Sync())) {
-        journal.Close();
-        return;
-    }
-    Stream target;
-    if (!target.Open(path, StreamMode::UpdateBinary) || !RollBack(target, record.point) ||
-        !target.Close()) {
+    bool renewed = target.Renew();
+    if ((committed && !(journal.Truncate(int64_t(record.length)) && journal.Sync())) || !renewed ||
+        !RollBack(target, record.point) || !target.Close()) {
+        target.Close();
         journal.Close();
         return;
     }
     Release(paths, journal);
+}
+
+// The saved name still names the file the call writes. A host that saves the program again by
+// replacing it (a new file renamed over the name) while it is merged must find its save kept,
+// and the temporary file kept for a merge into it.
+bool StillNamed(const char* path, const FileInfo& written) {
+    FileInfo named;
+    return platform::QueryStreamFile(path, &named) && platform::SameFile(named, written);
 }
 
 enum class Proof { Matches, Differs, Failed };
@@ -457,21 +475,23 @@ Recovery Recover(const char* path, const MergePaths& paths, Stream& journal) {
         }
         return Dropped(paths, journal);
     }
-    if (!target.Close()) {
-        journal.Close();
-        return Recovery::Failed;
-    }
     if (recorded != Recorded::Same) {
+        if (!target.Close()) {
+            journal.Close();
+            return Recovery::Failed;
+        }
         Recovery dropped = Dropped(paths, journal);
         return dropped == Recovery::Continue && recorded == Recorded::Missing ? Recovery::Finished
                                                                               : dropped;
     }
-    if (!platform::RemoveStreamFile(paths.temporary)) {
-        // Still held by another program: the merge is undone after all and the temporary file
-        // kept, so that a later call merges it once.
-        Undo(path, paths, found, journal, true);
+    // Still held by another program, or the program saved again by replacing it since: the merge
+    // is undone after all and the temporary file kept, so that a later call merges it once. The
+    // saved file stays held until the temporary file is gone (on Win32 nobody can replace it).
+    if (!StillNamed(path, found.saved) || !platform::RemoveStreamFile(paths.temporary)) {
+        Undo(target, paths, found, journal, true);
         return Recovery::Failed;
     }
+    target.Close();  // nothing is buffered: the proof only read it
     if (!platform::SyncStreamFolder(paths.temporary)) {
         journal.Close();
         return Recovery::Failed;
@@ -481,27 +501,63 @@ Recovery Recover(const char* path, const MergePaths& paths, Stream& journal) {
 
 enum class Lock { Held, Finished, Failed };
 
+// Another user's file (or link, folder, ...) stands at the name.
+bool OtherUsers(const char* path) {
+    FileOwner owner;
+    return platform::QueryStreamFileOwner(path, &owner) && owner == FileOwner::OtherUser;
+}
+
 // Takes the lock of every merge of this temporary file: a new, empty journal that this call alone
 // holds. A journal found instead is either held by another merge (wait, a bounded time) or left
-// by a crash (recover from it, then try again).
+// by a crash (recover from it, then try again). What this user did not make alone is never
+// applied: moved out of the way, and where the folder does not allow that, the call gives up.
 Lock AcquireJournal(const char* path, const MergePaths& paths, Stream& journal) {
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    int pauses = 0;
+    // Each pass ends in a pause, a recovery or a file moved aside; the bound keeps someone who
+    // plants journal after journal from holding the call for ever.
+    for (int pass = 0; pass < 2 * kLockAttempts; ++pass) {
         ExclusiveOpen outcome = journal.OpenExclusive(paths.journal, true);
         if (outcome == ExclusiveOpen::Opened)
             return Lock::Held;
-        if (outcome == ExclusiveOpen::Exists) {
+        if (outcome == ExclusiveOpen::Exists)
             outcome = journal.OpenExclusive(paths.journal, false);
-            if (outcome == ExclusiveOpen::Opened) {
+        switch (outcome) {
+            case ExclusiveOpen::Opened: {
                 Recovery recovery = Recover(path, paths, journal);
                 if (recovery != Recovery::Continue)
                     return recovery == Recovery::Finished ? Lock::Finished : Lock::Failed;
                 continue;
             }
+            case ExclusiveOpen::Untrusted:
+                // Held by this call, so no merge of its owner is at work on it.
+                if (!MoveAside(paths, journal))
+                    return Lock::Failed;
+                continue;
+            case ExclusiveOpen::NotAFile:
+                // A link, folder or FIFO of our own stays where it is (0); another user's goes.
+                if (!OtherUsers(paths.journal) || !MoveAside(paths, journal))
+                    return Lock::Failed;
+                continue;
+            case ExclusiveOpen::Denied:
+                // Nothing tells whether a merge of its owner holds it: it gets the time a held
+                // journal gets, and is then moved out of the way.
+                if (pauses == kLockAttempts) {
+                    if (!MoveAside(paths, journal))
+                        return Lock::Failed;
+                    continue;
+                }
+                break;
+            // Missing: the journal went between the two opens, or is still going (on Win32 a
+            // name whose delete is pending until its holder lets go); another call is at work.
+            case ExclusiveOpen::Busy:
+            case ExclusiveOpen::Missing:
+                if (pauses == kLockAttempts)
+                    return Lock::Failed;
+                break;
+            default:
+                return Lock::Failed;
         }
-        // Missing: the journal went between the two opens, or is still going (on Win32 a name
-        // whose delete is pending until its holder lets go); either way another call is at work.
-        if (outcome != ExclusiveOpen::Busy && outcome != ExclusiveOpen::Missing)
-            return Lock::Failed;
+        ++pauses;
         platform::SleepMilliseconds(kLockPauseMilliseconds);
     }
     return Lock::Failed;
@@ -522,9 +578,10 @@ int64_t CopyBlocks(Stream& temporary, Stream& target, char* block) {
     return copied;
 }
 
-// Copies, cuts the target where the copy ends and puts it all on stable storage. A temporary file
-// that changed while it was copied (natively nothing keeps a writer out) gave no whole content.
-// An empty temporary file carries no content, so it does not cut the saved program at its "M17".
+// Copies, cuts the target where the copy ends and puts it all on stable storage; the target stays
+// open. A temporary file that changed while it was copied (natively nothing keeps a writer out)
+// gave no whole content. An empty temporary file carries no content, so it does not cut the saved
+// program at its "M17".
 bool CopyIntoTarget(Stream& temporary, Stream& target, const Journal& journal, char* block) {
     const MergePoint& point = journal.point;
     if (!target.Seek(point.position, SEEK_SET))
@@ -539,7 +596,7 @@ bool CopyIntoTarget(Stream& temporary, Stream& target, const Journal& journal, c
     bool shorterThanTheOldTail = point.position + copied < point.fileLength;
     if (copied > 0 && shorterThanTheOldTail && !target.Truncate(point.position + copied))
         return false;
-    return target.Sync() && target.Close() && temporary.Close();
+    return target.Sync() && temporary.Close();
 }
 
 // Writes the record into the held journal and puts it, and its name in the folder, on stable
@@ -553,34 +610,43 @@ bool WriteJournal(const MergePaths& paths, Journal* record, Stream& journal) {
            platform::SyncStreamFolder(paths.journal);
 }
 
-// The merge proper, under the held journal: journal, copy, commit, consume, release.
+// The merge proper, under the held journal: journal, copy, commit, consume, release. The target
+// is held from its tail search until the temporary file is gone: on Win32 its share mode keeps a
+// replacement of the saved name out until then.
 int16_t MergeAt(const char* path, const MergePaths& paths, Stream& target, const MergePoint& point,
                 Stream& journal, Window& window) {
     Stream temporary;
     Journal record;
     record.point = point;
+    FileOwner owner = FileOwner::OtherUser;
+    // Another user's temporary file is never this host's content (ThreeDistinctFiles told it by
+    // its name; this is the file opened).
     if (!temporary.Open(paths.temporary, StreamMode::ReadBinaryUnlinked) ||
+        !temporary.Owner(&owner) || owner == FileOwner::OtherUser ||
         !temporary.Query(&record.temporary) || !target.Query(&record.saved) ||
         !WriteJournal(paths, &record, journal)) {
         // The saved file is untouched: the journal rolls nothing back.
         Release(paths, journal);
         return 0;
     }
-    if (!CopyIntoTarget(temporary, target, record, window)) {
-        target.Close();
+    // Before the commit, and again after it: a saved name that names another file now (the
+    // program saved again by replacing it) undoes the merge of the file it named, keeps the save
+    // and keeps the temporary file.
+    if (!CopyIntoTarget(temporary, target, record, window) || !StillNamed(path, record.saved)) {
         temporary.Close();
-        Undo(path, paths, record, journal, false);
+        Undo(target, paths, record, journal, false);
         return 0;
     }
     unsigned char mark[kCommitLength];
     EncodeCommit(record.checksum, mark);
     // A temporary file that cannot be removed (another program holds it) would be merged once
     // more by the next call: the merge is undone instead, and the temporary file kept.
-    if (!journal.Write(mark, sizeof mark) || !journal.Sync() ||
+    if (!journal.Write(mark, sizeof mark) || !journal.Sync() || !StillNamed(path, record.saved) ||
         !platform::RemoveStreamFile(paths.temporary)) {
-        Undo(path, paths, record, journal, true);
+        Undo(target, paths, record, journal, true);
         return 0;
     }
+    target.Close();  // nothing is buffered since its sync: the close can lose nothing
     // Until the removal is on stable storage the journal must stay: after a power loss it tells
     // the next call that the temporary file that came back was merged already.
     if (!platform::SyncStreamFolder(paths.temporary))
@@ -615,8 +681,10 @@ bool MissingOrRegular(const FileInfo& info) {
 }
 
 // The saved file, the temporary file and the journal's name are three different files, and none
-// is a link, folder, FIFO or device where a file is expected. Merging a temporary file into itself
-// would read what it writes, without end.
+// is a link, folder, FIFO or device where a file is expected (at the journal's name another
+// user's may stand: it is moved aside). Merging a temporary file into itself would read what it
+// writes, without end. The temporary file is the calling user's: another user's is a colleague's
+// pending merge into their own program, or one planted in a shared folder, never this host's.
 bool ThreeDistinctFiles(const char* path, const MergePaths& paths) {
     FileInfo saved;
     FileInfo temporary;
@@ -624,7 +692,9 @@ bool ThreeDistinctFiles(const char* path, const MergePaths& paths) {
     return platform::QueryStreamFile(path, &saved) && saved.kind == FileKind::Regular &&
            platform::QueryStreamFile(paths.temporary, &temporary, false) &&
            MissingOrRegular(temporary) && !platform::SameFile(saved, temporary) &&
-           platform::QueryStreamFile(paths.journal, &journal, false) && MissingOrRegular(journal) &&
+           (temporary.kind == FileKind::Missing || !OtherUsers(paths.temporary)) &&
+           platform::QueryStreamFile(paths.journal, &journal, false) &&
+           (MissingOrRegular(journal) || OtherUsers(paths.journal)) &&
            !platform::SameFile(journal, saved) && !platform::SameFile(journal, temporary);
 }
 
@@ -649,6 +719,8 @@ MergePlan::Found FoundAt(const char* path) {
     FileInfo info;
     if (!platform::QueryStreamFile(path, &info, false) || info.kind == FileKind::Missing)
         return MergePlan::Found::Nothing;
+    if (OtherUsers(path))
+        return MergePlan::Found::OtherUsers;
     return info.kind == FileKind::Regular ? MergePlan::Found::File : MergePlan::Found::NotAFile;
 }
 

@@ -19,8 +19,12 @@
 // merge of the same temporary file still running after a bounded wait; paths over 127
 // characters, temporary paths over 127 and extensions over 11; a saved file that is the temporary
 // file or the journal under any name (by identity); a temporary file or journal name that is a
-// link, folder, FIFO or device; a temporary file that another program writes, or that changed
-// while it was copied (the merge is then undone).
+// link, folder, FIFO or device of this user; a temporary file of another user; what another user
+// left at the journal's name where the folder does not let it be moved aside; a temporary file
+// that another program writes, or that changed while it was copied (the merge is then undone);
+// a saved name that no longer names the file merged into (the program saved again by replacing
+// it while it was merged: that merge is undone and the save kept).
+// A journal is applied only when the calling user made it and nobody else may write it.
 int16_t MergeSubprogram(const char* path);
 
 // What a merge of this saved file would start from, told without changing any file: the paths it
@@ -28,8 +32,10 @@ int16_t MergeSubprogram(const char* path);
 struct MergePlan {
     static constexpr size_t kPathCapacity = kMergePathCapacity;
     // What stands at the temporary file's and the journal's names; NotAFile (a link, folder,
-    // FIFO or device) makes the merge give 0 and touch nothing.
-    enum class Found { Nothing, File, NotAFile };
+    // FIFO or device of this user) makes the merge give 0 and touch nothing. OtherUsers: another
+    // user's, of any kind: as the temporary file never merged (0, nothing touched); at the
+    // journal's name never applied, moved aside where the folder allows, otherwise 0.
+    enum class Found { Nothing, File, NotAFile, OtherUsers };
     bool pathsAccepted = false;              // false: the merge gives 0 and touches nothing
     char temporaryPath[kPathCapacity] = {};  // empty when no temporary path can be formed
     char journalPath[kPathCapacity] = {};

@@ -63,7 +63,8 @@ struct FileObserver {
     void (*synced)(std::FILE* file);
     void (*folderSynced)(const char* path);  // a sync of the folder that holds path
     void (*closed)(std::FILE* file);
-    bool (*remove)(const char* path);  // removes the file in the observer's way
+    void (*renewed)(std::FILE* from, std::FILE* to);  // Stream::Renew; to is null when it failed
+    bool (*remove)(const char* path);                 // removes the file in the observer's way
     void (*renamed)(const char* from, const char* to);
     void (*reset)();  // called by Reset, which then installs none
 };

@@ -13,6 +13,13 @@ enum class FileKind {
     Other       // a pipe, FIFO, device or socket, or a link where links are not followed
 };
 
+// Whose a file is, as far as trusting what it holds goes (platform::QueryOpenFileOwner).
+enum class FileOwner {
+    Caller,        // the calling user's, and nobody else may write it
+    CallerShared,  // the calling user's, but its group or others may write it (natively)
+    OtherUser      // another user's
+};
+
 struct FileInfo {
     FileKind kind = FileKind::Missing;
     uint64_t volume = 0;   // device natively, volume serial number on Win32
@@ -28,6 +35,10 @@ enum class ExclusiveOpen {
     Missing,   // opening: no file of that name (or it went while it was being locked)
     Busy,      // another open of the file holds it
     NotAFile,  // a link, folder, FIFO or device, or a file with more than this one name
+    // Opening: held as Opened, but not the calling user's alone (its owner is not
+    // FileOwner::Caller), or the calling user may not write it: whatever it holds is not ours.
+    Untrusted,
+    Denied,  // opening: the calling user may not open the file at all
     Failed
 };
 

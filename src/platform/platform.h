@@ -75,9 +75,14 @@ std::FILE* OpenFileUnlinked(const char* path);
 
 // Opens path for reading and writing ("r+b") so that no other exclusive open of it, in this
 // process or another, succeeds while it is open: a lock natively (flock), the share mode on Win32.
-// Never through a link at its name. Create: a new, empty file, never through an existing name;
-// otherwise an existing regular file that has no other name.
+// Never through a link at its name. Create: a new, empty file, never through an existing name,
+// that nobody but the calling user may write. Otherwise an existing regular file that has no
+// other name; one that is not the calling user's alone, or that this user may not write, is held
+// all the same (natively opened for reading where writing is refused) and told as Untrusted.
 ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file);
+// A second C stream for update ("r+b") of the file that `file` holds open, with a buffer of its
+// own; null when it cannot be made. On Win32 its handle is not inherited by child processes.
+std::FILE* DuplicateFile(std::FILE* file);
 // Pauses the calling thread.
 void SleepMilliseconds(unsigned milliseconds);
 bool TruncateFile(std::FILE* file, int64_t length);
@@ -98,6 +103,14 @@ bool SyncDirectoryOf(const char* path);
 // followLink false: a link at the name is told as FileKind::Other, not as what it points at.
 bool QueryOpenFile(std::FILE* file, FileInfo* info);
 bool QueryPath(const char* path, FileInfo* info, bool followLink = true);
+// Whose an open file is, or what a path names (a link at the name by its own owner; the link is
+// never followed). Natively the file's user against the effective user, and CallerShared when
+// its group or others may write it; on Win32 the owner in its security descriptor against the
+// calling thread's user or the owner its new objects get (the Administrators group for an
+// elevated administrator); the world as owner, which Windows reports for every file of a volume
+// without security (FAT), is the caller's too. False when it cannot be told.
+bool QueryOpenFileOwner(std::FILE* file, FileOwner* owner);
+bool QueryPathOwner(const char* path, FileOwner* owner);
 // Closes the file without writing what it still buffers, as a process that dies loses it.
 void AbandonFile(std::FILE* file);
 

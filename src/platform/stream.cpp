@@ -81,7 +81,7 @@ ExclusiveOpen Stream::OpenExclusive(const char* path, bool create) {
         observer->opening(path);
     std::FILE* file = nullptr;
     ExclusiveOpen outcome = OpenFileExclusive(path, create, &file);
-    if (outcome != ExclusiveOpen::Opened)
+    if (file == nullptr)
         return outcome;
     if (observer != nullptr)
         observer->opened(path, file);
@@ -362,6 +362,28 @@ bool Stream::Query(FileInfo* info) {
     return QueryOpenFile(file_, info);
 }
 
+bool Stream::Owner(FileOwner* owner) {
+    if (file_ == nullptr || faults::Fails(FaultOperation::Query))
+        return false;
+    return QueryOpenFileOwner(file_, owner);
+}
+
+bool Stream::Renew() {
+    if (file_ == nullptr)
+        return false;
+    std::FILE* fresh = faults::Fails(FaultOperation::Open) ? nullptr : DuplicateFile(file_);
+    faults::FileObserver* observer = faults::Observer();
+    if (observer != nullptr)
+        observer->renewed(file_, fresh);
+    AbandonFile(std::exchange(file_, nullptr));
+    writeLength_ = 0;
+    --gOpenStreams;
+    if (fresh == nullptr)
+        return false;
+    Adopt(fresh, StreamMode::UpdateBinary);
+    return true;
+}
+
 bool Stream::Close() {
     if (file_ == nullptr)
         return true;
@@ -400,6 +422,12 @@ bool QueryStreamFile(const char* path, FileInfo* info, bool followLink) {
     if (faults::Fails(FaultOperation::Query))
         return false;
     return QueryPath(path, info, followLink);
+}
+
+bool QueryStreamFileOwner(const char* path, FileOwner* owner) {
+    if (faults::Fails(FaultOperation::Query))
+        return false;
+    return QueryPathOwner(path, owner);
 }
 
 bool SyncStreamFolder(const char* path) {

@@ -61,7 +61,8 @@ class Stream {
     // Opens the file, closing whatever this stream held first. False when it cannot be opened.
     bool Open(const char* path, StreamMode mode);
     // Opens the file for binary update so that this stream alone holds it, as
-    // platform::OpenFileExclusive tells (created new, or an existing file with no other name).
+    // platform::OpenFileExclusive tells (created new, or an existing file with no other name);
+    // also held when Untrusted.
     ExclusiveOpen OpenExclusive(const char* path, bool create);
     bool IsOpen() const { return file_ != nullptr; }
 
@@ -106,6 +107,13 @@ class Stream {
     bool Sync();
     // The kind and identity of the open file; its size counts what reached the file.
     bool Query(FileInfo* info);
+    // Whose the open file is (an operation Query of the seam).
+    bool Owner(FileOwner* owner);
+    // Drops whatever the stream still buffers (a failed write can leave bytes that a later flush
+    // would write) and goes on, for binary update, on a fresh C stream of the same open file, so
+    // that the file is never let go in between; an operation Open of the seam. False, with the
+    // stream closed and nothing of its buffer written, when that fails.
+    bool Renew();
     // Closes the file; true when it was not open or closed without error.
     bool Close();
     // True once a read or write on this stream has failed.
@@ -144,6 +152,9 @@ bool RenameStreamFile(const char* from, const char* to);
 // it cannot be told. Never opens the file, so a FIFO or a device does not block. followLink false:
 // a link at the name is told as FileKind::Other.
 bool QueryStreamFile(const char* path, FileInfo* info, bool followLink = true);
+// Whose the file a path names is; a link at the name is told by its own owner, never followed (an
+// operation Query of the seam).
+bool QueryStreamFileOwner(const char* path, FileOwner* owner);
 // Puts the creations and removals of names in the folder holding path on stable storage (a Sync
 // operation of the seam).
 bool SyncStreamFolder(const char* path);

@@ -130,6 +130,19 @@ void NoteClosed(std::FILE* file) {
     }
 }
 
+// A stream that goes on with a fresh C stream of the same file (null: it was closed).
+void NoteRenewed(std::FILE* from, std::FILE* to) {
+    for (size_t i = 0; i < gPowerLoss.openCount; ++i) {
+        if (gPowerLoss.openFiles[i].file == from) {
+            if (to != nullptr)
+                gPowerLoss.openFiles[i].file = to;
+            else
+                NoteClosed(from);
+            return;
+        }
+    }
+}
+
 void NoteSynced(std::FILE* file) {
     for (size_t i = 0; i < gPowerLoss.openCount; ++i) {
         if (gPowerLoss.openFiles[i].file == file) {
@@ -236,8 +249,8 @@ void Reset() {
     gPowerLoss.modelled = true;
 }
 
-platform::faults::FileObserver gObserver = {Opening,    Opened, Synced,  FolderSynced,
-                                            NoteClosed, Remove, Renamed, Reset};
+platform::faults::FileObserver gObserver = {Opening,     Opened, Synced,  FolderSynced, NoteClosed,
+                                            NoteRenewed, Remove, Renamed, Reset};
 
 }  // namespace
 

@@ -92,72 +92,191 @@ class MergeJournalTest : public testing::Test {
     testing_support::TemporaryFolder scratch_;
 };
 
-// Journals with a valid checksum that no merge of this saved file wrote, beside a saved file that
-// has not been touched: none writes a byte outside the saved file; each is set aside as
-// TMP~SPF~1 and the merge then runs as usual. The first row, the journal a real crash leaves
-// right after it is written, shows that the others are set aside for what was changed.
-TEST_F(MergeJournalTest, CraftedJournalsWriteNothingButTheSavedFile) {
+// What a row of crafted journals changes: the journal's fields, bytes after its record, the saved
+// file as the call finds it, whether the temporary file is there, and the journal's permissions.
+struct Crafted {
+    merge_journal::Fields fields;
+    std::string saved;
+    std::string after;  // bytes after the record (and its commit mark, when committed)
+    bool temporary = true;
+    mode_t mode = 0644;
+};
+
+struct CraftedCase {
+    const char* name;
+    std::function<void(Crafted&)> craft;
+    bool setAside;
+};
+
+// Journals with a valid checksum that no merge of this saved file wrote, or that nobody but this
+// user may have written, beside a saved file they cannot describe: none writes a byte outside the
+// saved file; each is set aside as TMP~SPF~1 and the merge then runs as usual. Every row differs
+// from the journal a real crash leaves (the control) in one respect, with the saved file made to
+// fit it in every other, so that each is refused by one check alone: without that check its row
+// fails. A commit mark that does not carry the record's CRC is no commit: that journal is undone.
+std::vector<CraftedCase> CraftedCases(const std::string& saved) {
     using Fields = merge_journal::Fields;
-    struct Case {
-        const char* name;
-        std::function<void(Fields&)> craft;
-        bool setAside;
+    auto commitMark = [](const Fields& f, uint32_t flip) {
+        std::string record = merge_journal::Encode(f);
+        std::string mark = "COMMITTD" + record.substr(record.size() - 4);
+        mark.back() = char(mark.back() ^ flip);
+        return mark;
     };
-    const Case cases[] = {
-        {"the journal a real crash leaves (control)", [](Fields&) {}, false},
-        {"a name with ..\\", [](Fields& f) { f.name = "..\\victim.txt"; }, true},
-        {"a name with ../", [](Fields& f) { f.name = "../victim.txt"; }, true},
-        {"a name with a leading backslash", [](Fields& f) { f.name = "\\victim.txt"; }, true},
-        {"a name with a drive", [](Fields& f) { f.name = "C:victim.txt"; }, true},
-        {"the name ..", [](Fields& f) { f.name = ".."; }, true},
-        {"a sibling's name", [](Fields& f) { f.name = "OTHER.MPF"; }, true},
-        {"another file's identity", [](Fields& f) { f.saved.index += 1; }, true},
-        {"a fingerprint of other bytes", [](Fields& f) { f.fingerprint ^= 1; }, true},
-        {"a position of 8 GiB",
-         [](Fields& f) {
-             f.position = uint64_t(8) << 30;
-             f.oldLength = f.position + f.oldTail.size();
+    return {
+        {"the journal a real crash leaves (control)", [](Crafted&) {}, false},
+        {"an earlier version", [](Crafted& c) { c.fields.version = 1; }, true},
+        {"a byte after a whole commit mark",
+         [&](Crafted& c) { c.after = commitMark(c.fields, 0) + "X"; }, true},
+        {"a NUL in the name",
+         [](Crafted& c) { c.fields.name = std::string("PART1.SPF\0.OLD", 14); }, true},
+        {"an old tail not at an M17, the saved file holding it",
+         [](Crafted& c) {
+             c.fields.oldTail[0] = 'X';
+             c.saved[c.fields.position] = 'X';
          },
          true},
-        {"a position near 2^63",
-         [](Fields& f) {
-             f.position = (uint64_t(1) << 63) - 10;
-             f.oldLength = f.position + f.oldTail.size();
+        {"an old length 5 bytes past the old tail, the saved file 5 NULs longer",
+         [](Crafted& c) {
+             c.fields.oldLength += 5;
+             c.saved += std::string(5, '\0');
          },
          true},
-        {"lengths that do not add up", [](Fields& f) { f.oldLength += 5; }, true},
-        {"a temporary size near 2^64", [](Fields& f) { f.temporarySize = ~uint64_t(0) - 3; }, true},
-        {"an old tail that is not the file's, over the old tail",
-         [](Fields& f) { f.oldTail = "M17 ; chosen bytes\n" + std::string(280, '#'); }, true},
-        {"an old tail not at an M17", [](Fields& f) { f.oldTail[0] = 'X'; }, true},
-        {"an earlier version", [](Fields& f) { f.version = 1; }, true},
-        {"committed, but the saved file does not hold the temporary file",
-         [](Fields& f) { f.committed = true; }, true},
+        {"a fingerprint over fewer bytes than the position gives",
+         [&](Crafted& c) {
+             c.fields.fingerprintLength = 100;
+             c.fields.fingerprint =
+                 merge_journal::Crc32(saved.substr(size_t(c.fields.position) - 100, 100));
+         },
+         true},
+        {"a temporary size near 2^64",
+         [](Crafted& c) { c.fields.temporarySize = ~uint64_t(0) - 3; }, true},
+        {"a sibling's name", [](Crafted& c) { c.fields.name = "OTHER.MPF"; }, true},
+        {"a name with ..\\", [](Crafted& c) { c.fields.name = "..\\victim.txt"; }, true},
+        {"a name with ../", [](Crafted& c) { c.fields.name = "../victim.txt"; }, true},
+        {"a name with a leading backslash", [](Crafted& c) { c.fields.name = "\\PART1.SPF"; },
+         true},
+        {"a name with a drive", [](Crafted& c) { c.fields.name = "C:PART1.SPF"; }, true},
+        {"the name ..", [](Crafted& c) { c.fields.name = ".."; }, true},
+        {"another file's identity", [](Crafted& c) { c.fields.saved.index += 1; }, true},
+        {"a fingerprint of other bytes", [](Crafted& c) { c.fields.fingerprint ^= 1; }, true},
+        {"NULs past the old end, where the copy never reaches",
+         [](Crafted& c) { c.saved += std::string(5, '\0'); }, true},
+        {"an old tail of the file's length that is not the file's",
+         [](Crafted& c) {
+             size_t length = c.fields.oldTail.size();
+             c.fields.oldTail = "M17 ; chosen bytes\n" + std::string(length - 19, '#');
+         },
+         true},
+        {"committed, the temporary file gone, the saved file as before",
+         [](Crafted& c) {
+             c.fields.committed = true;
+             c.temporary = false;
+         },
+         true},
+        {"committed, the saved file cut where the copy ends but holding other bytes",
+         [](Crafted& c) {
+             c.fields.committed = true;
+             c.saved = c.saved.substr(0, size_t(c.fields.position)) +
+                       std::string(size_t(c.fields.temporarySize), 'Q');
+         },
+         true},
+        {"a commit mark whose CRC is not the record's, the saved file as before",
+         [&](Crafted& c) { c.after = commitMark(c.fields, 1); }, false},
+        {"the journal writable by its group", [](Crafted& c) { c.mode = 0664; }, true},
+        {"the journal writable by others", [](Crafted& c) { c.mode = 0646; }, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+}
+
+// File descriptors this process has open: what the merge holds must all be let go.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(MergeJournalTest, CraftedJournalsWriteNothingButTheSavedFile) {
+    for (const CraftedCase& row : CraftedCases(kSaved)) {
+        SCOPED_TRACE(row.name);
         Clear();
         Write("PART1.SPF", kSaved);
         Write("TMP.SPF", kTemporary);
         Write("OTHER.MPF", kSaved);
-        Fields fields = RealJournal(kSaved, kTemporary);
-        c.craft(fields);
-        if (std::string(c.name) == "a sibling's name")
-            fields.saved = IdentityOf("OTHER.MPF");
-        const std::string journal = merge_journal::Encode(fields);
+        Crafted crafted;
+        crafted.fields = RealJournal(kSaved, kTemporary);
+        crafted.saved = kSaved;
+        row.craft(crafted);
+        Write("PART1.SPF", crafted.saved);
+        if (!crafted.temporary)
+            std::filesystem::remove(Native("TMP.SPF"));
+        const std::string journal = merge_journal::Encode(crafted.fields) + crafted.after;
         Write("TMP~SPF", journal);
+        ASSERT_EQ(chmod(Native("TMP~SPF").c_str(), crafted.mode), 0);
 
-        EXPECT_EQ(Merge(), 1);
-        EXPECT_EQ(Read("PART1.SPF"), Merged(kSaved, kTemporary));
+        // What follows is the merge as usual of the saved file as the call found it: without a
+        // temporary file it fails at an "M17".
+        bool mergePoint = Merged(crafted.saved, "#") != crafted.saved;
+        size_t descriptors = OpenDescriptors();
+        EXPECT_EQ(Merge(), crafted.temporary || !mergePoint ? 1 : 0);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(faults::OpenStreamCount(), 0);
+        EXPECT_EQ(Read("PART1.SPF"),
+                  crafted.temporary ? Merged(crafted.saved, kTemporary) : crafted.saved);
         EXPECT_EQ(Read("OTHER.MPF"), kSaved);
         EXPECT_EQ(testing_support::FileContent(Outside("victim.txt")), "victim\n");
         std::vector<std::string> names = {"OTHER.MPF", "PART1.SPF"};
-        if (c.setAside) {
+        if (row.setAside) {
             names.push_back("TMP~SPF~1");
             EXPECT_EQ(Read("TMP~SPF~1"), journal);
         }
         EXPECT_EQ(Names(), names);
     }
+}
+
+// Positions that no saved file reaches: the range of the old length, the position against the
+// saved file's length and the fingerprint's bytes each refuse them, so no check is theirs alone.
+// Nothing is read or written past the saved file, no length overflows, and they are set aside.
+TEST_F(MergeJournalTest, JournalsOfPositionsNoFileHasAreSetAside) {
+    for (uint64_t position : {uint64_t(8) << 30, (uint64_t(1) << 63) - 10}) {
+        SCOPED_TRACE("position " + std::to_string(position));
+        Clear();
+        Write("PART1.SPF", kSaved);
+        Write("TMP.SPF", kTemporary);
+        merge_journal::Fields fields = RealJournal(kSaved, kTemporary);
+        fields.position = position;
+        fields.oldLength = position + fields.oldTail.size();
+        const std::string journal = merge_journal::Encode(fields);
+        Write("TMP~SPF", journal);
+
+        EXPECT_EQ(Merge(), 1);
+        EXPECT_EQ(Read("PART1.SPF"), Merged(kSaved, kTemporary));
+        EXPECT_EQ(Read("TMP~SPF~1"), journal);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"PART1.SPF", "TMP~SPF~1"}));
+    }
+}
+
+// A saved name with a slash after its last backslash lies in a subfolder of its temporary file's
+// folder, and its journal holds that name: a merge killed between the copy and the cut is undone
+// from that journal and merged once, as for any other name.
+TEST_F(MergeJournalTest, AJournalOfANameWithASlashIsRecovered) {
+    const std::string saved = Program(700, 'X') + "M17\n" + Program(300, 'Y');
+    const std::string temporary = "N20 SECOND\nM17\n";
+    std::filesystem::create_directory(Native("SUB"));
+    Write("SUB/PART1.SPF", saved);
+    Write("TMP.SPF", temporary);
+    merge_journal::Fields fields = RealJournal(saved, temporary);
+    fields.name = "SUB/PART1.SPF";
+    fields.saved = IdentityOf("SUB/PART1.SPF");
+    Write("TMP~SPF", merge_journal::Encode(fields));
+    std::string killed = saved;
+    killed.replace(fields.position, temporary.size(), temporary);
+    Write("SUB/PART1.SPF", killed);
+
+    EXPECT_EQ(Merge("SUB/PART1.SPF"), 1);
+    EXPECT_EQ(Read("SUB/PART1.SPF"), Merged(saved, temporary));
+    EXPECT_EQ(Names(), std::vector<std::string>{"SUB"});
 }
 
 // Set-aside names are taken in turn; with all nine taken the journal is dropped, and the merge
@@ -221,6 +340,120 @@ TEST_F(MergeJournalTest, ProgramSavedAgainAfterAKilledMergeIsNotRolledBack) {
         EXPECT_NE(Read("PART1.SPF")->find("N12 LINE B\nN13 LINE C\nN14 LINE D\n"),
                   std::string::npos);
         EXPECT_EQ(Names(), (std::vector<std::string>{"PART1.SPF", "TMP~SPF~1"}));
+    }
+}
+
+// The host saving the program again while it is merged, as editors save: the new program written
+// to another name and renamed over the saved name.
+struct Resave {
+    std::string savedPath;
+    std::string newPath;
+    std::string content;
+    int before = -1;  // the stream operations that had run when it happened; -1: not yet
+};
+
+void ReplaceSavedFile(void* context) {
+    Resave& resave = *static_cast<Resave*>(context);
+    resave.before = faults::TotalOperationCount();
+    testing_support::WriteFile(resave.newPath, resave.content);
+    std::filesystem::rename(resave.newPath, resave.savedPath);
+}
+
+// The program saved again by replacing it right before each operation of the merge in turn, in
+// a merge and in the recovery of a merge that a crash cut off after its commit. Before the call
+// opens the saved file, the merge is into the new program; from then until the last check before
+// the temporary file is removed, the merge of the file it opened is undone there (seen through a
+// second name, OLD.SPF, as a backup keeps it), the call answers 0 with the new program and the
+// temporary file kept, and the next call merges into the new program; a replacement after that
+// check is as if it came right after the call. Never the answer 1 with the temporary file gone
+// and its content in the replaced file only.
+TEST_F(MergeJournalTest, AProgramSavedAgainByReplacingItWhileMergedIsKept) {
+    const std::string saved = Program(900, 'X') + "M17\n" + Program(300, 'Y');
+    const std::string temporary = Program(1300, 'Z') + "M17\nM30\n";
+    const std::string resaved = "N10 G0 X0\nN20 SAVED AGAIN\nN30 M17\n";
+    const std::string merged = Merged(saved, temporary);
+    for (bool recovery : {false, true}) {
+        // Recovery: the state a crash right after the commit leaves (merged, the temporary file
+        // still there, the journal committed). Its call opens the journal twice, then the saved
+        // file.
+        const int savedOpen = recovery ? 3 : 2;
+        auto place = [&] {
+            Clear();
+            Write("PART1.SPF", saved);
+            Write("TMP.SPF", temporary);
+            if (recovery) {
+                merge_journal::Fields fields = RealJournal(saved, temporary);
+                fields.committed = true;
+                Write("TMP~SPF", merge_journal::Encode(fields));
+                Write("PART1.SPF", merged);
+            }
+            ASSERT_EQ(link(Native("PART1.SPF").c_str(), Native("OLD.SPF").c_str()), 0);
+        };
+        // Where the undisturbed call opens the saved file and removes the temporary file.
+        place();
+        int opened = -1;
+        faults::RunBefore(
+            FaultOperation::Open, savedOpen,
+            [](void* at) { *static_cast<int*>(at) = faults::TotalOperationCount(); }, &opened);
+        ASSERT_EQ(Merge(), 1);
+        faults::Reset();
+        int removed = -1;
+        place();
+        faults::RunBefore(
+            FaultOperation::Remove, 1,
+            [](void* at) { *static_cast<int*>(at) = faults::TotalOperationCount(); }, &removed);
+        ASSERT_EQ(Merge(), 1);
+        faults::Reset();
+        ASSERT_GT(opened, 0);
+        ASSERT_GT(removed, opened);
+
+        for (FaultOperation operation :
+             {FaultOperation::Open, FaultOperation::Read, FaultOperation::Write,
+              FaultOperation::Seek, FaultOperation::Truncate, FaultOperation::Flush,
+              FaultOperation::Close, FaultOperation::Length, FaultOperation::Remove,
+              FaultOperation::Sync, FaultOperation::Query}) {
+            for (int nth = 1;; ++nth) {
+                place();
+                Resave resave{Native("PART1.SPF"), Native("NEW.SPF"), resaved};
+                faults::Reset();
+                faults::RunBefore(operation, nth, ReplaceSavedFile, &resave);
+                int result = Merge();
+                faults::Reset();
+                if (resave.before < 0)
+                    break;
+                SCOPED_TRACE(std::string(recovery ? "recovery" : "merge") + ", replaced after " +
+                             std::to_string(resave.before) + " operations");
+                std::vector<std::string> names = {"OLD.SPF", "PART1.SPF"};
+                if (resave.before <= opened) {
+                    EXPECT_EQ(result, 1);
+                    EXPECT_EQ(Read("PART1.SPF"), Merged(resaved, temporary));
+                    EXPECT_EQ(Read("OLD.SPF"), recovery ? merged : saved);
+                    // The committed journal describes the replaced file: set aside.
+                    if (recovery)
+                        names.push_back("TMP~SPF~1");
+                } else if (resave.before < removed) {
+                    EXPECT_EQ(result, 0);
+                    EXPECT_EQ(Read("PART1.SPF"), resaved);
+                    EXPECT_EQ(Read("OLD.SPF"), saved)
+                        << "the replaced file is as its undo leaves it";
+                    EXPECT_EQ(Read("TMP.SPF"), temporary);
+                    names.push_back("TMP.SPF");
+                    EXPECT_EQ(Names(), names);
+                    EXPECT_EQ(Merge(), 1);
+                    EXPECT_EQ(Read("PART1.SPF"), Merged(resaved, temporary));
+                    names.pop_back();
+                } else {
+                    EXPECT_EQ(result, 1);
+                    EXPECT_EQ(Read("PART1.SPF"), resaved);
+                    EXPECT_EQ(Read("OLD.SPF"), merged);
+                }
+                EXPECT_FALSE(Read("TMP.SPF"));
+                EXPECT_EQ(Names(), names);
+                EXPECT_EQ(faults::OpenStreamCount(), 0);
+                if (HasFailure())
+                    return;
+            }
+        }
     }
 }
 

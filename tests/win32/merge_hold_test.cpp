@@ -1,11 +1,17 @@
 // The merge under Wine against what only Windows does: a temporary file held open by another
 // program without delete sharing (as a virus scanner or an editor holds it) or for writing, other
-// names of the temporary file (spellings, letter case, a hard link) passed as the saved file; and
-// what the DLL must not trust: crafted journals, a program saved again after a killed merge, a
-// journal another process holds, merges in several processes at once.
+// names of the temporary file (spellings, letter case, a hard link) passed as the saved file, the
+// program saved again by replacing it while it is merged; and what the DLL must not trust:
+// crafted journals, a program saved again after a killed merge, a journal another process holds,
+// merges in several processes at once.
 // Usage: merge_hold_test JOBLIST.DLL FOLDER (a Windows path, or a posix one seen through Z:);
-// merge_hold_test --merge-once JOBLIST.DLL PATH merges once, its exit status the result.
+// merge_hold_test --merge-once JOBLIST.DLL PATH merges once, its exit status the result;
+// --other-users-prepare and then --other-users-check JOBLIST.DLL FOLDER, with files given to
+// another user in between (merge_other_users_wine.sh).
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <functional>
@@ -334,6 +340,184 @@ void MergesInSeveralProcesses(const char* self, const char* dll, const std::stri
     RemoveFixture(folder);
 }
 
+// The host saving the program again while a large temporary file is merged, as it saves: a new
+// file moved over the saved name (MoveFileEx), or ReplaceFile keeping the replaced file as a
+// backup. The saver tries as soon as the merge holds the temporary file and until it succeeds.
+struct Saver {
+    std::string folder;
+    bool replaceFile;
+    volatile LONG mergeDone = 0;
+    int refused = 0;
+    DWORD error = 0;
+    bool replaced = false;
+    bool replacedWhileTemporaryThere = false;
+};
+
+DWORD WINAPI SaveAgain(void* context) {
+    Saver& saver = *static_cast<Saver*>(context);
+    const std::string saved = saver.folder + "\\PART1.SPF";
+    const std::string temporary = saver.folder + "\\TMP.SPF";
+    const std::string fresh = saver.folder + "\\NEW.SPF";
+    const std::string backup = saver.folder + "\\BACKUP.SPF";
+    // The merge has opened the saved file once its journal holds a record. Only the journal's
+    // attributes are looked at: opening the temporary file for writing would keep it from being
+    // merged at all.
+    const std::string journal = saver.folder + "\\TMP~SPF";
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    while (InterlockedCompareExchange(&saver.mergeDone, 0, 0) == 0 &&
+           !(GetFileAttributesExA(journal.c_str(), GetFileExInfoStandard, &attributes) &&
+             attributes.nFileSizeLow > 0))
+        Sleep(0);
+    for (int attempt = 0; attempt < 100000 && !saver.replaced; ++attempt) {
+        if (GetFileAttributesA(fresh.c_str()) == INVALID_FILE_ATTRIBUTES)
+            WriteAll(fresh, "N10 G0 X0\r\nN20 SAVED AGAIN\r\nN30 M17\r\n");
+        BOOL ok =
+            saver.replaceFile
+                ? ReplaceFileA(saved.c_str(), fresh.c_str(), backup.c_str(), 0, nullptr, nullptr)
+                : MoveFileExA(fresh.c_str(), saved.c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (ok) {
+            saver.replaced = true;
+            saver.replacedWhileTemporaryThere =
+                GetFileAttributesA(temporary.c_str()) != INVALID_FILE_ATTRIBUTES;
+        } else {
+            ++saver.refused;
+            saver.error = GetLastError();
+            Sleep(0);
+        }
+    }
+    return 0;
+}
+
+// While the merge runs, the saved file is held without delete sharing from its tail search until
+// the temporary file is gone: every replacement of the saved name is refused (the host sees the
+// error printed), the merge completes once, and the host's next try, after the call, lands.
+void SavedAgainWhileMerged(MergeFunction merge, const std::string& folder) {
+    const std::string saved = Program(900) + "M17\r\nM30\r\n";
+    std::string temporary;
+    while (temporary.size() < (24u << 20))
+        temporary += Program(64 * 1024);
+    temporary += "M17\r\nM30\r\n";
+    const std::string resaved = "N10 G0 X0\r\nN20 SAVED AGAIN\r\nN30 M17\r\n";
+    for (bool replaceFile : {false, true}) {
+        std::string how =
+            replaceFile ? "saved again by ReplaceFile: " : "saved again by MoveFileEx: ";
+        RemoveFixture(folder);
+        DeleteFileA((folder + "\\BACKUP.SPF").c_str());
+        WriteAll(folder + "\\PART1.SPF", saved);
+        WriteAll(folder + "\\TMP.SPF", temporary);
+        Saver saver;
+        saver.folder = folder;
+        saver.replaceFile = replaceFile;
+        HANDLE thread = CreateThread(nullptr, 0, SaveAgain, &saver, 0, nullptr);
+        short result = merge((folder + "\\PART1.SPF").c_str());
+        InterlockedExchange(&saver.mergeDone, 1);
+        WaitForSingleObject(thread, 60000);
+        CloseHandle(thread);
+
+        Check(result == 1, how + "the merge returns 1");
+        Check(saver.refused > 0, how + "refused while the merge ran, " +
+                                     std::to_string(saver.refused) + " times, error " +
+                                     std::to_string(saver.error));
+        Check(saver.replaced && !saver.replacedWhileTemporaryThere,
+              how + "the save lands once the merge is done");
+        Check(ReadAll(folder + "\\PART1.SPF") == resaved, how + "the new program is kept");
+        if (replaceFile) {
+            Check(ReadAll(folder + "\\BACKUP.SPF") == Merged(saved, temporary),
+                  how + "the replaced program was merged once");
+        }
+        Check(ReadAll(folder + "\\TMP.SPF") == "<missing>" &&
+                  ReadAll(folder + "\\TMP~SPF") == "<missing>",
+              how + "no temporary file, no journal left");
+    }
+    DeleteFileA((folder + "\\BACKUP.SPF").c_str());
+    DeleteFileA((folder + "\\NEW.SPF").c_str());
+    RemoveFixture(folder);
+}
+
+// Files of another user, as Wine shows them (the test's script gives them to another Unix user
+// between the two steps): a journal that would be applied were it the caller's, and a temporary
+// file. The control is the same journal left the caller's.
+const char* const kOwnerFolders[] = {"\\control", "\\journal", "\\temporary"};
+
+void PrepareOtherUsersFiles(const std::string& folder) {
+    const std::string saved = Program(900) + "M17\r\nM30\r\n";
+    const std::string temporary = "N1 X1\r\nM17\r\nM30 ; new\r\n";
+    for (const char* name : kOwnerFolders) {
+        std::string at = folder + name;
+        CreateDirectoryA(at.c_str(), nullptr);
+        RemoveFixture(at);
+        WriteAll(at + "\\PART1.SPF", saved);
+        WriteAll(at + "\\TMP.SPF", temporary);
+        if (std::string(name) != "\\temporary")
+            WriteAll(at + "\\TMP~SPF", merge_journal::Encode(RealJournal(at, saved, temporary)));
+    }
+}
+
+// The owner in a file's security descriptor, as a string, and whether it is the caller's user.
+std::string OwnerOf(const std::string& path, bool* callers) {
+    *callers = false;
+    HANDLE file = CreateFileA(path.c_str(), READ_CONTROL,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::string text = "(none)";
+    if (file != INVALID_HANDLE_VALUE &&
+        GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) == ERROR_SUCCESS) {
+        char* sid = nullptr;
+        if (ConvertSidToStringSidA(owner, &sid)) {
+            text = sid;
+            LocalFree(sid);
+        }
+        HANDLE token = nullptr;
+        union {
+            TOKEN_USER user;
+            unsigned char room[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+        } answer;
+        DWORD length = 0;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            *callers = GetTokenInformation(token, TokenUser, &answer, sizeof answer, &length) &&
+                       EqualSid(answer.user.User.Sid, owner);
+            CloseHandle(token);
+        }
+        LocalFree(descriptor);
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return text;
+}
+
+// A journal of another user is never applied: moved aside untouched, and the merge runs; the
+// caller's own is (the control). Another user's temporary file is not merged: 0, nothing touched.
+void CheckOtherUsersFiles(MergeFunction merge, const std::string& folder) {
+    const std::string saved = Program(900) + "M17\r\nM30\r\n";
+    const std::string temporary = "N1 X1\r\nM17\r\nM30 ; new\r\n";
+    for (const char* name : kOwnerFolders) {
+        std::string at = folder + name;
+        std::string what = std::string(name + 1) + ": ";
+        bool control = std::string(name) == "\\control";
+        std::string foreign = at + (std::string(name) == "\\temporary" ? "\\TMP.SPF" : "\\TMP~SPF");
+        std::string journal = ReadAll(at + "\\TMP~SPF");
+        bool callers = false;
+        std::string owner = OwnerOf(foreign, &callers);
+        Check(callers == control, what + "the owner Wine shows is " + owner +
+                                      (callers ? ", the caller's" : ", not the caller's"));
+        short result = merge((at + "\\PART1.SPF").c_str());
+        if (std::string(name) == "\\temporary") {
+            Check(result == 0, what + "another user's temporary file: 0");
+            Check(ReadAll(at + "\\PART1.SPF") == saved, what + "the saved file untouched");
+            Check(ReadAll(at + "\\TMP.SPF") == temporary, what + "the temporary file kept");
+        } else {
+            Check(result == 1, what + "the merge returns 1");
+            Check(ReadAll(at + "\\PART1.SPF") == Merged(saved, temporary), what + "merged once");
+            Check(ReadAll(at + "\\TMP~SPF~1") == (control ? "<missing>" : journal),
+                  what + (control ? "the journal applied" : "the journal moved aside untouched"));
+        }
+        Check(ReadAll(at + "\\TMP~SPF") == "<missing>", what + "no journal left");
+    }
+}
+
 MergeFunction LoadMerge(const char* dll) {
     HMODULE library = LoadLibraryA(dll);
     return library != nullptr ? reinterpret_cast<MergeFunction>(reinterpret_cast<void*>(
@@ -347,6 +531,18 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--merge-once") {
         MergeFunction merge = LoadMerge(argv[2]);
         return merge != nullptr ? merge(argv[3]) : 2;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--other-users-prepare") {
+        PrepareOtherUsersFiles(WindowsFolder(argv[3]));
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--other-users-check") {
+        MergeFunction merge = LoadMerge(argv[2]);
+        if (merge == nullptr)
+            return 2;
+        CheckOtherUsersFiles(merge, WindowsFolder(argv[3]));
+        printf("%d failed\n", gFailures);
+        return gFailures == 0 ? 0 : 1;
     }
     if (argc != 3) {
         fprintf(stderr, "usage: merge_hold_test JOBLIST.DLL FOLDER\n");
@@ -369,6 +565,7 @@ int main(int argc, char** argv) {
     SavedAgainAfterAKill(merge, folder);
     HeldForWritingOrLocked(merge, folder);
     MergesInSeveralProcesses(argv[0], argv[1], folder);
+    SavedAgainWhileMerged(merge, folder);
     printf("%d failed\n", gFailures);
     return gFailures == 0 ? 0 : 1;
 }

@@ -349,18 +349,38 @@ int MergeCommand(Host& host) {
             return kExitSetup;
         }
     }
+    if (plan.library.temporary == Found::OtherUsers) {
+        host.diagnostics.Error(*temporary +
+                               " belongs to another user: the library merges only a temporary "
+                               "file of the user who calls it, and touches nothing");
+        return kExitSetup;
+    }
+    bool othersJournal = plan.library.journal == Found::OtherUsers;
     if (host.options.dryRun)
         return DryRun(host, saved, plan, savedBefore, temporaryBefore);
 
     long long tailStart = plan.library.tailStart;
     std::string tailBefore = tailStart >= 0 ? ReadTail(saved, tailStart) : "";
 
-    if (temporary && StateOf(plan.journal).exists)
+    if (temporary && StateOf(plan.journal).exists && !othersJournal)
         host.diagnostics.Warn("the journal " + plan.journal +
                               " of an interrupted merge is there: the library finishes or undoes "
                               "that merge first, or sets the journal aside (renamed with ~1 to "
                               "~9) when it does not describe this saved file");
     int result = host.library.wpSavMergeFiles(WindowsPath(saved).c_str());
+    // Another user's file at the journal's name is never applied: moved aside, or, where the
+    // folder lets only its owner move it, left standing with nothing merged.
+    if (othersJournal && PlanOf(saved).library.journal == Found::OtherUsers)
+        host.diagnostics.Error(plan.journal +
+                               " belongs to another user and this folder lets only its owner "
+                               "move it (a sticky folder): the library never applies it and "
+                               "merges nothing while it stands there; ask that user or the "
+                               "folder's owner to remove " +
+                               plan.journal);
+    else if (othersJournal)
+        host.diagnostics.Warn(plan.journal +
+                              " belonged to another user: the library moved it aside (renamed "
+                              "with ~1 to ~9) without applying it");
 
     PathState savedAfter = StateOf(saved);
     bool temporaryGone = temporaryBefore.exists && !StateOf(*temporary).exists;

@@ -1,6 +1,7 @@
-// Native side of the file operations that make a merge durable, exclusive and safe from links:
-// sync of a file and of its folder, the kind and identity of a file, opens that refuse a link or
-// hold a lock, rename, and closing without flushing.
+// Native side of the file operations that make a merge durable, exclusive and safe from links and
+// other users: sync of a file and of its folder, the kind, identity and owner of a file, opens
+// that refuse a link or hold a lock, a second stream of an open file, rename, and closing without
+// flushing.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -38,6 +39,13 @@ void Describe(const struct stat& status, FileInfo* info) {
     info->index = uint64_t(status.st_ino);
     info->size = int64_t(status.st_size);
     info->modified = int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+FileOwner OwnerOf(const struct stat& status) {
+    if (status.st_uid != geteuid())
+        return FileOwner::OtherUser;
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? FileOwner::CallerShared
+                                                       : FileOwner::Caller;
 }
 
 }  // namespace
@@ -95,6 +103,23 @@ bool QueryPath(const char* path, FileInfo* info, bool followLink) {
     return true;
 }
 
+bool QueryOpenFileOwner(std::FILE* file, FileOwner* owner) {
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0)
+        return false;
+    *owner = OwnerOf(status);
+    return true;
+}
+
+bool QueryPathOwner(const char* path, FileOwner* owner) {
+    char native[kNativePathCapacity];
+    struct stat status;
+    if (!NativeForm(path, native) || lstat(native, &status) != 0)
+        return false;
+    *owner = OwnerOf(status);
+    return true;
+}
+
 // O_NONBLOCK only so that a FIFO at the name cannot block the open; it is cleared again.
 std::FILE* OpenFileUnlinked(const char* path) {
     char native[kNativePathCapacity];
@@ -133,8 +158,7 @@ ExclusiveOpen OpenError(int error, bool create) {
 
 // The lock belongs to the open file, so a name that was removed, or given to another file,
 // between the open and the lock holds nothing any more: the caller tries again.
-ExclusiveOpen LockOpenFile(int fd, const char* native) {
-    struct stat opened;
+ExclusiveOpen LockOpenFile(int fd, const char* native, struct stat& opened) {
     if (fstat(fd, &opened) != 0)
         return ExclusiveOpen::Failed;
     if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1)
@@ -156,18 +180,42 @@ ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file)
     char native[kNativePathCapacity];
     if (!NativeForm(path, native))
         return ExclusiveOpen::Failed;
-    int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
-    int fd = open(native, flags, 0666);
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+    int fd = open(native, O_RDWR | flags, 0644);
+    bool writable = fd >= 0;
+    // Another user's file may still be read, which is enough to lock it and to tell whether a
+    // merge of its owner holds it.
+    if (fd < 0 && errno == EACCES && !create)
+        fd = open(native, O_RDONLY | flags);
     if (fd < 0)
-        return OpenError(errno, create);
-    ExclusiveOpen outcome = LockOpenFile(fd, native);
-    if (outcome == ExclusiveOpen::Opened)
-        *file = fdopen(fd, "r+b");
+        return errno == EACCES && !create ? ExclusiveOpen::Denied : OpenError(errno, create);
+    struct stat opened;
+    ExclusiveOpen outcome = LockOpenFile(fd, native, opened);
+    // A folder's default permissions may let the group write a new file: nobody but its maker may.
+    if (outcome == ExclusiveOpen::Opened && create && OwnerOf(opened) == FileOwner::CallerShared &&
+        fchmod(fd, opened.st_mode & 0644) != 0)
+        outcome = ExclusiveOpen::Failed;
+    if (outcome == ExclusiveOpen::Opened && !create &&
+        (!writable || OwnerOf(opened) != FileOwner::Caller))
+        outcome = ExclusiveOpen::Untrusted;
+    bool held = outcome == ExclusiveOpen::Opened || outcome == ExclusiveOpen::Untrusted;
+    if (held)
+        *file = fdopen(fd, writable ? "r+b" : "rb");
     if (*file == nullptr) {
         close(fd);
-        return outcome == ExclusiveOpen::Opened ? ExclusiveOpen::Failed : outcome;
+        return held ? ExclusiveOpen::Failed : outcome;
     }
     return outcome;
+}
+
+std::FILE* DuplicateFile(std::FILE* file) {
+    int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* copy = fdopen(fd, "r+b");
+    if (copy == nullptr)
+        close(fd);
+    return copy;
 }
 
 void SleepMilliseconds(unsigned milliseconds) {

@@ -1,10 +1,13 @@
-// Win32 side of the file operations that make a merge durable, exclusive and safe from links: sync
-// of a file, the kind and identity of a file (volume serial number and file index), opens that
-// refuse a reparse point or share nothing, rename, and closing without flushing.
+// Win32 side of the file operations that make a merge durable, exclusive and safe from links and
+// other users: sync of a file, the kind and identity of a file (volume serial number and file
+// index) and its owner, opens that refuse a reparse point or share nothing, a second stream of an
+// open file, rename, and closing without flushing.
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include "platform/platform.h"
 
@@ -38,7 +41,66 @@ bool Describe(HANDLE handle, FileInfo* info) {
     return true;
 }
 
+// One SID a token names: its user, or the owner it gives the objects it creates.
+bool TokenNames(HANDLE token, TOKEN_INFORMATION_CLASS which, PSID sid) {
+    // A TOKEN_USER or TOKEN_OWNER and the SID it points at.
+    union {
+        TOKEN_USER user;
+        TOKEN_OWNER owner;
+        unsigned char room[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } answer;
+    DWORD length = 0;
+    if (!GetTokenInformation(token, which, &answer, sizeof answer, &length))
+        return false;
+    return EqualSid(which == TokenUser ? answer.user.User.Sid : answer.owner.Owner, sid) != FALSE;
+}
+
+// The calling user: the thread's token when it impersonates someone, else the process's.
+bool IsCallersSid(PSID sid) {
+    // A volume without security answers for every file with the world as owner; no user on a
+    // volume with security can give a file that owner.
+    SID world = {SID_REVISION, 1, {SECURITY_WORLD_SID_AUTHORITY}, {SECURITY_WORLD_RID}};
+    if (EqualSid(sid, &world))
+        return true;
+    HANDLE token = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    bool callers = TokenNames(token, TokenUser, sid) || TokenNames(token, TokenOwner, sid);
+    CloseHandle(token);
+    return callers;
+}
+
+// The handle needs READ_CONTROL, which no share mode keeps out.
+bool OwnerOfHandle(HANDLE handle, FileOwner* owner) {
+    PSID sid = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool callers = sid != nullptr && IsCallersSid(sid);
+    LocalFree(descriptor);
+    *owner = callers ? FileOwner::Caller : FileOwner::OtherUser;
+    return true;
+}
+
 }  // namespace
+
+bool QueryOpenFileOwner(std::FILE* file, FileOwner* owner) {
+    HANDLE handle = HandleOf(file);
+    return handle != INVALID_HANDLE_VALUE && OwnerOfHandle(handle, owner);
+}
+
+bool QueryPathOwner(const char* path, FileOwner* owner) {
+    HANDLE handle = CreateFileA(
+        path, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    bool told = OwnerOfHandle(handle, owner);
+    CloseHandle(handle);
+    return told;
+}
 
 bool RenameFile(const char* from, const char* to) {
     return MoveFileA(from, to) != FALSE;
@@ -98,7 +160,8 @@ std::FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
     return file;
 }
 
-// Access denied is also what a folder, and a file whose delete is pending, give.
+// Access denied is also what a folder, and a file whose delete is pending, give; for an existing
+// file it cannot be told from a file this user may not open.
 ExclusiveOpen OpenError(const char* path, bool create) {
     switch (GetLastError()) {
         case ERROR_FILE_EXISTS:
@@ -114,8 +177,9 @@ ExclusiveOpen OpenError(const char* path, bool create) {
             DWORD attributes = GetFileAttributesA(path);
             if (attributes == INVALID_FILE_ATTRIBUTES)
                 return ExclusiveOpen::Missing;
-            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ExclusiveOpen::NotAFile
-                                                                : ExclusiveOpen::Busy;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                return ExclusiveOpen::NotAFile;
+            return create ? ExclusiveOpen::Busy : ExclusiveOpen::Denied;
         }
         default:
             return ExclusiveOpen::Failed;
@@ -152,8 +216,24 @@ ExclusiveOpen OpenFileExclusive(const char* path, bool create, std::FILE** file)
         CloseHandle(handle);
         return ExclusiveOpen::NotAFile;
     }
+    // A file of another user is held as well, so that it can be moved out of the way.
+    FileOwner owner = FileOwner::OtherUser;
+    bool trusted = create || (OwnerOfHandle(handle, &owner) && owner == FileOwner::Caller);
     *file = StreamOf(handle, _O_RDWR, "r+b");
-    return *file != nullptr ? ExclusiveOpen::Opened : ExclusiveOpen::Failed;
+    if (*file == nullptr)
+        return ExclusiveOpen::Failed;
+    return trusted ? ExclusiveOpen::Opened : ExclusiveOpen::Untrusted;
+}
+
+// A handle of our own: one the C runtime duplicated would be inherited by every child process the
+// host starts, which would then hold the file (and keep its name from being replaced) for as long
+// as it runs.
+std::FILE* DuplicateFile(std::FILE* file) {
+    HANDLE copy = nullptr;
+    HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, HandleOf(file), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return StreamOf(copy, _O_RDWR, "r+b");
 }
 
 void SleepMilliseconds(unsigned milliseconds) {
