@@ -1,17 +1,15 @@
-// Addresses become folders below the drive root, matched without regard to case; wildcard
-// requests write the ListingFile as the panel's service does, with CR LF line ends.
+// The answers of the drive's index in the words of the service: wildcard requests write the
+// ListingFile as the panel's service does, with CR LF line ends.
 #include "program_drive.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
-#include "ascii.h"
 #include "com_text.h"
 #include "file_kind.h"
 #include "panel.h"
@@ -19,66 +17,12 @@
 namespace joblist_tool {
 namespace {
 
-constexpr const char* kAddressPrefix = "RX://domain/";
-constexpr size_t kAddressPrefixLength = 12;
 constexpr size_t kListingLineLimit = 498;  // what the library reads of one listed line
 
 constexpr IID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 bool SameIid(const IID& a, const IID& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-std::vector<std::string> SplitComponents(const std::string& path) {
-    std::vector<std::string> components;
-    std::string current;
-    for (char c : path) {
-        if (c != '/' && c != '\\') {
-            current.push_back(c);
-            continue;
-        }
-        if (!current.empty())
-            components.push_back(current);
-        current.clear();
-    }
-    if (!current.empty())
-        components.push_back(current);
-    return components;
-}
-
-bool IsDotComponent(const std::string& component) {
-    return component == "." || component == "..";
-}
-
-// "." and ".." in a folder name, also as the NC name of NET:<nc>, and separators in a pattern
-// would reach outside the folder that the address names.
-bool LeavesDrive(const std::string& addressPath, const std::string& pattern) {
-    if (pattern.find_first_of("/\\") != std::string::npos || IsDotComponent(pattern))
-        return true;
-    for (std::string component : SplitComponents(addressPath)) {
-        if (component.size() > 4 && EqualsIgnoreCase(component.substr(0, 4), "NET:"))
-            component = component.substr(4);
-        if (IsDotComponent(component))
-            return true;
-    }
-    return false;
-}
-
-// Symbolic links are passed over so that no address can lead out of the drive.
-bool IsRealDirectory(const std::string& path) {
-    return KindOf(path) == EntryKind::kDirectory;
-}
-
-// Upper-case key of a name, one pass.
-std::string FoldedName(const char* name) {
-    std::string folded(name);
-    for (char& c : folded)
-        c = UpperAscii(c);
-    return folded;
-}
-
-bool IsRegularFile(const std::string& path) {
-    return KindOf(path) == EntryKind::kFile;
 }
 
 // The library reads whatever file it finds at the listing path and ignores the answer, so the
@@ -93,7 +37,7 @@ bool WriteListing(const std::string& path, const std::string& content, std::stri
         written = std::fflush(file) == 0 && written;
         written = std::fclose(file) == 0 && written;
     }
-    if (written && ReplaceFile(part, path))
+    if (written && RenameReplacing(part, path))
         return true;
     reason = std::strerror(errno);
     unlink(part.c_str());
@@ -109,148 +53,11 @@ std::string Hex(LONG value) {
 
 }  // namespace
 
-bool MatchesPattern(const char* pattern, const char* name) {
-    const char* starAt = nullptr;
-    const char* resumeAt = nullptr;
-    while (*name != '\0') {
-        if (*pattern == '*') {
-            starAt = pattern++;
-            resumeAt = name;
-            continue;
-        }
-        if (*pattern != '\0' && UpperAscii(*pattern) == UpperAscii(*name)) {
-            ++pattern;
-            ++name;
-            continue;
-        }
-        if (starAt == nullptr)
-            return false;
-        pattern = starAt + 1;
-        name = ++resumeAt;
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == '\0';
-}
-
 HRESULT ProgramDrive::QueryInterface(REFIID iid, void** object) {
     if (object == nullptr)
         return E_POINTER;
     *object = SameIid(iid, kIidUnknown) ? static_cast<IUnknown*>(this) : nullptr;
     return *object != nullptr ? S_OK : E_NOINTERFACE;
-}
-
-// The folder of the local drive ("HD-NC") or of one NC ("NET:<nc>"), the drive's own names
-// matched without regard to case like every other folder.
-const ProgramDrive::FolderIndex& ProgramDrive::IndexOf(const std::string& folder) const {
-    auto known = indexes_.find(folder);
-    if (known != indexes_.end())
-        return known->second;
-    FolderIndex& index = indexes_[folder];
-    if (DIR* directory = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(directory)) {
-            if (!IsDotComponent(entry->d_name))
-                index[FoldedName(entry->d_name)].push_back(entry->d_name);
-        }
-        closedir(directory);
-    }
-    return index;
-}
-
-// The entry of the folder whose name equals `name` without regard to case, an exact match first.
-std::optional<std::string> ProgramDrive::FindSubfolder(const std::string& folder,
-                                                       const std::string& name) const {
-#ifndef _WIN32
-    // Windows finds any spelling of the name, and listings use the names on disk.
-    if (IsRealDirectory(folder + "/" + name))
-        return name;
-#endif
-    auto candidates = IndexOf(folder).find(ToUpperAscii(name));
-    if (candidates == IndexOf(folder).end())
-        return std::nullopt;
-    for (const std::string& candidate : candidates->second) {
-        if (IsRealDirectory(folder + "/" + candidate))
-            return candidate;
-    }
-    return std::nullopt;
-}
-
-// The files named `name` without regard to case: the exact spelling is asked first, as the
-// panel's drive holds no two names that differ in case only; the folder's index otherwise.
-// One pass over the folder's names: every regular file whose name matches, with its size. Only
-// the matches cost a stat and a string.
-std::vector<ProgramFile> ProgramDrive::MatchingPrograms(const std::string& folder,
-                                                        const std::string& pattern) const {
-    std::vector<ProgramFile> programs;
-    std::string path = folder + "/";
-    size_t folderLength = path.size();
-    for (const auto& [folded, names] : IndexOf(folder)) {
-        if (!MatchesPattern(pattern.c_str(), folded.c_str()))
-            continue;
-        for (const std::string& name : names) {
-            path.resize(folderLength);
-            path += name;
-            long long size = 0;
-            if (KindOf(path, &size) == EntryKind::kFile)
-                programs.push_back(ProgramFile{name, size});
-        }
-    }
-    std::sort(programs.begin(), programs.end(), [](const ProgramFile& a, const ProgramFile& b) {
-        return ToUpperAscii(a.name) < ToUpperAscii(b.name);
-    });
-    return programs;
-}
-
-long ProgramDrive::CountExisting(const std::string& folder, const std::string& name) const {
-    if (IsRegularFile(folder + "/" + name))
-        return 1;
-    const FolderIndex& index = IndexOf(folder);
-    auto candidates = index.find(ToUpperAscii(name));
-    if (candidates == index.end())
-        return 0;
-    long count = 0;
-    for (const std::string& candidate : candidates->second)
-        count += IsRegularFile(folder + "/" + candidate) ? 1 : 0;
-    return count;
-}
-
-std::optional<std::string> ProgramDrive::TreeFolder(const std::string& marker) const {
-    if (EqualsIgnoreCase(marker, "HD-NC")) {
-        std::optional<std::string> local = FindSubfolder(root_, "HD-NC");
-        return local ? std::optional<std::string>(root_ + "/" + *local) : std::nullopt;
-    }
-    if (marker.size() <= 4 || !EqualsIgnoreCase(marker.substr(0, 4), "NET:"))
-        return std::nullopt;
-    std::optional<std::string> net = FindSubfolder(root_, "NET");
-    if (!net)
-        return std::nullopt;
-    std::optional<std::string> nc = FindSubfolder(root_ + "/" + *net, marker.substr(4));
-    return nc ? std::optional<std::string>(root_ + "/" + *net + "/" + *nc) : std::nullopt;
-}
-
-std::optional<DriveLocation> ProgramDrive::Locate(const std::string& address) const {
-    if (address.size() < kAddressPrefixLength ||
-        !EqualsIgnoreCase(address.substr(0, kAddressPrefixLength), kAddressPrefix)) {
-        return std::nullopt;
-    }
-    std::string addressPath = address.substr(kAddressPrefixLength);
-    std::vector<std::string> components = SplitComponents(addressPath);
-    if (components.empty() || LeavesDrive(addressPath, ""))
-        return std::nullopt;
-    std::optional<std::string> tree = TreeFolder(components.front());
-    if (!tree)
-        return std::nullopt;
-    DriveLocation location{*tree, ""};
-    for (size_t i = 1; i < components.size(); ++i) {
-        std::optional<std::string> folder = FindSubfolder(location.folder, components[i]);
-        if (!folder)
-            return std::nullopt;
-        location.folder += "/" + *folder;
-        location.programDirectory += "\\" + *folder;
-    }
-    if (!IsRealDirectory(location.folder))
-        return std::nullopt;
-    return location;
 }
 
 HRESULT ProgramDrive::FindPrograms(BSTR address, BSTR listingPath, LONG flags, BSTR name,
@@ -271,7 +78,7 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     if (reserved != nullptr)
         *reserved = 0;
 
-    std::optional<DriveLocation> location = Locate(addressText);
+    std::optional<DriveLocation> location = index_.Locate(addressText);
     bool refused = LeavesDrive(addressText, pattern);
     if (refused)
         diagnostics_.Warn("refused " + addressText + " " + pattern + ": it would leave the drive");
@@ -284,9 +91,10 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
         // An existence query: the library asks for a name, never a wildcard, in this form.
         long found = 0;
         if (usable && pattern.find('*') == std::string::npos)
-            found = CountExisting(location->folder, pattern);
+            found = index_.CountExisting(location->folder, pattern);
         else if (usable)
-            found = static_cast<long>(MatchingPrograms(location->folder, pattern).size());
+            found =
+                static_cast<long>(index_.MatchingPrograms(location->folder, pattern, false).size());
         if (count != nullptr)
             *count = static_cast<LONG>(found);
         diagnostics_.Trace(traced + std::to_string(found) + " found");
@@ -297,7 +105,7 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
 
     std::vector<ProgramFile> programs;
     if (usable)
-        programs = MatchingPrograms(location->folder, pattern);
+        programs = index_.MatchingPrograms(location->folder, pattern, (flags & kListSizeTail) != 0);
     if (count != nullptr)
         *count = static_cast<LONG>(programs.size());
     std::string nativeListing = NativePath(listing);
