@@ -97,6 +97,18 @@ std::optional<std::string> TreeFolder(const std::string& root, const std::string
 
 }  // namespace
 
+bool LeavesDrive(const std::string& addressPath, const std::string& pattern) {
+    if (pattern.find_first_of("/\\") != std::string::npos || IsDotComponent(pattern))
+        return true;
+    for (std::string component : SplitComponents(addressPath)) {
+        if (component.size() > 4 && EqualsIgnoreCase(component.substr(0, 4), "NET:"))
+            component = component.substr(4);
+        if (IsDotComponent(component))
+            return true;
+    }
+    return false;
+}
+
 std::optional<DriveLocation> Locate(const std::string& root, const std::string& address) {
     if (address.size() < kAddressPrefixLength ||
         !EqualsIgnoreCase(address.substr(0, kAddressPrefixLength), kAddressPrefix)) {
@@ -104,7 +116,7 @@ std::optional<DriveLocation> Locate(const std::string& root, const std::string& 
     }
     std::string addressPath = address.substr(kAddressPrefixLength);
     std::vector<std::string> components = SplitComponents(addressPath);
-    if (components.empty() || joblist_tool::LeavesDrive(addressPath, ""))
+    if (components.empty() || LeavesDrive(addressPath, ""))
         return std::nullopt;
     std::optional<std::string> tree = TreeFolder(root, components.front());
     if (!tree)

@@ -11,6 +11,7 @@
 
 namespace reference {
 
+bool LeavesDrive(const std::string& addressPath, const std::string& pattern);
 std::optional<joblist_tool::DriveLocation> Locate(const std::string& root,
                                                   const std::string& address);
 long CountExisting(const std::string& folder, const std::string& name);

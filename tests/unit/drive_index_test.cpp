@@ -68,6 +68,16 @@ const Question kQuestions[] = {
     {"RX://other/HD-NC/MPF.DIR", "PART1.MPF"},
     {"RX://domain/", "*"},
     {"RX://domain/OTHER/MPF.DIR", "*"},
+    {"RX://domain/HD-NC/MPF.DIR", ".."},  // patterns that would leave the folder
+    {"RX://domain/HD-NC/MPF.DIR", "."},
+    {"RX://domain/HD-NC/MPF.DIR", "DIRPROG.MPF\\INNER.MPF"},
+    {"RX://domain/HD-NC/MPF.DIR", "../mpf.dir/PART1.MPF"},
+    {"RX://domain/net:../HD-NC", "*"},
+    {"RX://domain/NET:./NC1/MPF.DIR", "*"},
+    {"RX://domain/NET:/../HD-NC", "*"},
+    {"../RX://domain/HD-NC/MPF.DIR", "*"},
+    {"RX://domain/HD-NC/MPF.DIR/.", "*"},
+    {"RX://domain//HD-NC//MPF.DIR//", "*"},
 };
 
 void Make(const std::string& root, const std::vector<std::string>& folders,
@@ -120,10 +130,14 @@ class DriveIndexTest : public ::testing::Test {
         const std::string& root = drive_.path();
         for (const Question& question : kQuestions) {
             std::string row = std::string(when) + ": " + question.address + " " + question.name;
-            std::optional<DriveLocation> located = index.Locate(question.address);
+            EXPECT_EQ(joblist_tool::LeavesDrive(question.address, question.name),
+                      reference::LeavesDrive(question.address, question.name))
+                << row;
+            const DriveLocation* located = index.Locate(question.address);
             std::optional<DriveLocation> expected = reference::Locate(root, question.address);
-            ASSERT_EQ(located.has_value(), expected.has_value()) << row;
-            if (!located)
+            ASSERT_EQ(located != nullptr, expected.has_value()) << row;
+            // The service asks nothing of a name that would leave the folder.
+            if (located == nullptr || reference::LeavesDrive(question.address, question.name))
                 continue;
             EXPECT_EQ(located->folder, expected->folder) << row;
             EXPECT_EQ(located->programDirectory, expected->programDirectory) << row;

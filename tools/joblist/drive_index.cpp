@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
 
 #include "ascii.h"
 
@@ -40,14 +41,18 @@ bool IsDotComponent(const std::string& component) {
 
 }  // namespace
 
+// The components are looked at where they stand: the file service asks this on every request.
 bool LeavesDrive(const std::string& addressPath, const std::string& pattern) {
     if (pattern.find_first_of("/\\") != std::string::npos || IsDotComponent(pattern))
         return true;
-    for (std::string component : SplitComponents(addressPath)) {
-        if (component.size() > 4 && EqualsIgnoreCase(component.substr(0, 4), "NET:"))
-            component = component.substr(4);
-        if (IsDotComponent(component))
+    for (size_t start = 0; start < addressPath.size();) {
+        size_t end = std::min(addressPath.find_first_of("/\\", start), addressPath.size());
+        std::string_view component(addressPath.data() + start, end - start);
+        if (component.size() > 4 && EqualsIgnoreCase(std::string(component.substr(0, 4)), "NET:"))
+            component.remove_prefix(4);
+        if (component == "." || component == "..")
             return true;
+        start = end + 1;
     }
     return false;
 }
@@ -223,32 +228,36 @@ std::optional<std::string> DriveIndex::TreeFolder(const std::string& marker) {
 
 // Every folder on the way is an entry of kind folder in its parent's listing, so the place is a
 // real folder of the drive; the answer is kept for the round.
-std::optional<DriveLocation> DriveIndex::Locate(const std::string& address) {
+const DriveLocation* DriveIndex::Locate(const std::string& address) {
     auto known = locations_.find(address);
     if (known != locations_.end())
-        return known->second;
+        return known->second ? &*known->second : nullptr;
     std::optional<DriveLocation>& located = locations_[address];
+    located = Place(address);
+    return located ? &*located : nullptr;
+}
+
+std::optional<DriveLocation> DriveIndex::Place(const std::string& address) {
     if (address.size() < kAddressPrefixLength ||
         !EqualsIgnoreCase(address.substr(0, kAddressPrefixLength), kAddressPrefix)) {
-        return located;
+        return std::nullopt;
     }
     std::string addressPath = address.substr(kAddressPrefixLength);
     std::vector<std::string> components = SplitComponents(addressPath);
     if (components.empty() || LeavesDrive(addressPath, ""))
-        return located;
+        return std::nullopt;
     std::optional<std::string> tree = TreeFolder(components.front());
     if (!tree)
-        return located;
+        return std::nullopt;
     DriveLocation location{*tree, ""};
     for (size_t i = 1; i < components.size(); ++i) {
         std::optional<std::string> folder = FindSubfolder(location.folder, components[i]);
         if (!folder)
-            return located;
+            return std::nullopt;
         location.folder += "/" + *folder;
         location.programDirectory += "\\" + *folder;
     }
-    located = location;
-    return located;
+    return location;
 }
 
 }  // namespace joblist_tool

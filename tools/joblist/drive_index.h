@@ -29,9 +29,10 @@ class DriveIndex {
   public:
     explicit DriveIndex(std::string root) : root_(std::move(root)) {}
 
-    // Nothing when the address is not of the forms RX://domain/HD-NC/... and
-    // RX://domain/NET:<nc>/..., names a folder the drive lacks, or would leave the drive.
-    std::optional<DriveLocation> Locate(const std::string& address);
+    // Null when the address is not of the forms RX://domain/HD-NC/... and
+    // RX://domain/NET:<nc>/..., names a folder the drive lacks, or would leave the drive. Kept
+    // for the round: the place stands until the next NewRound.
+    const DriveLocation* Locate(const std::string& address);
 
     // How many regular files of the folder are named `name` without regard to case; the exact
     // spelling alone counts when the folder holds it.
@@ -67,6 +68,7 @@ class DriveIndex {
 
     Folder& FolderAt(const std::string& path);
     void List(const std::string& path, Folder& folder);
+    std::optional<DriveLocation> Place(const std::string& address);
     std::optional<std::string> TreeFolder(const std::string& marker);
     std::optional<std::string> FindSubfolder(const std::string& folder, const std::string& name);
 

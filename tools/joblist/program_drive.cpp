@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "com_text.h"
@@ -78,14 +77,18 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     if (reserved != nullptr)
         *reserved = 0;
 
-    std::optional<DriveLocation> location = index_.Locate(addressText);
+    const DriveLocation* location = index_.Locate(addressText);
     bool refused = LeavesDrive(addressText, pattern);
     if (refused)
         diagnostics_.Warn("refused " + addressText + " " + pattern + ": it would leave the drive");
-    bool usable = location && !refused && !pattern.empty();
-    std::string question =
-        std::string(operation) + " " + addressText + " " + pattern + " flags " + Hex(flags);
-    std::string traced = question + ": ";
+    bool usable = location != nullptr && !refused && !pattern.empty();
+    // The words of the question only for someone who reads them: a check asks once a line.
+    std::string question;
+    if (diagnostics_.Tracing() || events_ != nullptr) {
+        question.reserve(std::strlen(operation) + addressText.size() + pattern.size() + 20);
+        question.append(operation).append(" ").append(addressText).append(" ");
+        question.append(pattern).append(" flags ").append(Hex(flags));
+    }
 
     if (listing.empty()) {
         // An existence query: the library asks for a name, never a wildcard, in this form.
@@ -97,9 +100,11 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
                 static_cast<long>(index_.MatchingPrograms(location->folder, pattern, false).size());
         if (count != nullptr)
             *count = static_cast<LONG>(found);
-        diagnostics_.Trace(traced + std::to_string(found) + " found");
+        std::string answer = std::to_string(found) + " found";
+        if (diagnostics_.Tracing())
+            diagnostics_.Trace(question + ": " + answer);
         if (events_ != nullptr)
-            events_->Asked("file", question, std::to_string(found) + " found");
+            events_->Asked("file", question, answer);
         return S_OK;
     }
 
@@ -109,10 +114,13 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     if (count != nullptr)
         *count = static_cast<LONG>(programs.size());
     std::string nativeListing = NativePath(listing);
-    diagnostics_.Trace(traced + std::to_string(programs.size()) + " found, listed into " +
-                       (nativeListing.empty() ? listing : nativeListing));
+    std::string answer = std::to_string(programs.size()) + " found";
+    if (diagnostics_.Tracing()) {
+        diagnostics_.Trace(question + ": " + answer + ", listed into " +
+                           (nativeListing.empty() ? listing : nativeListing));
+    }
     if (events_ != nullptr)
-        events_->Asked("file", question, std::to_string(programs.size()) + " found");
+        events_->Asked("file", question, answer);
     if (nativeListing.empty()) {
         if (count != nullptr)
             *count = 0;
