@@ -45,11 +45,18 @@ bool IsDotComponent(const std::string& component) {
 bool LeavesDrive(const std::string& addressPath, const std::string& pattern) {
     if (pattern.find_first_of("/\\") != std::string::npos || IsDotComponent(pattern))
         return true;
-    for (size_t start = 0; start < addressPath.size();) {
-        size_t end = std::min(addressPath.find_first_of("/\\", start), addressPath.size());
-        std::string_view component(addressPath.data() + start, end - start);
-        if (component.size() > 4 && EqualsIgnoreCase(std::string(component.substr(0, 4)), "NET:"))
+    const char* text = addressPath.data();
+    size_t size = addressPath.size();
+    for (size_t start = 0; start < size;) {
+        size_t end = start;
+        while (end < size && text[end] != '/' && text[end] != '\\')
+            ++end;
+        std::string_view component(text + start, end - start);
+        if (component.size() > 4 && UpperAscii(component[0]) == 'N' &&
+            UpperAscii(component[1]) == 'E' && UpperAscii(component[2]) == 'T' &&
+            component[3] == ':') {
             component.remove_prefix(4);
+        }
         if (component == "." || component == "..")
             return true;
         start = end + 1;

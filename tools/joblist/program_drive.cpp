@@ -44,10 +44,20 @@ bool WriteListing(const std::string& path, const std::string& content, std::stri
     return false;
 }
 
+// "0x4201": the flags as the trace writes them, made without printf as a check asks once a line.
 std::string Hex(LONG value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(value));
-    return buffer;
+    static const char kDigits[] = "0123456789ABCDEF";
+    char buffer[2 + 2 * sizeof(LONG)];
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    unsigned long bits = static_cast<unsigned long>(static_cast<unsigned>(value));
+    do {
+        *--at = kDigits[bits & 0xF];
+        bits >>= 4;
+    } while (bits != 0);
+    *--at = 'x';
+    *--at = '0';
+    return std::string(at, end);
 }
 
 }  // namespace
