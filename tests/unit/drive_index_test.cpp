@@ -173,6 +173,13 @@ TEST_F(DriveIndexTest, AnswersAsThePlainLookUps) {
     ExpectSameAnswers(index, "asked again");
 }
 
+TEST_F(DriveIndexTest, AJobListOfEverNewFoldersDoesNotChangeTheAnswers) {
+    DriveIndex index(drive_.path());
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_EQ(index.Locate("RX://domain/HD-NC/F" + std::to_string(i) + ".DIR"), nullptr) << i;
+    ExpectSameAnswers(index, "after 10,000 places that are not on the drive");
+}
+
 TEST_F(DriveIndexTest, KeepsItsListingsForARoundAndTakesChangesInTheNext) {
     DriveIndex index(drive_.path());
     ExpectSameAnswers(index, "before");

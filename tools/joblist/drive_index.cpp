@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kAddressPrefix = "RX://domain/";
 constexpr size_t kAddressPrefixLength = 12;
+// Places kept for a round at most; a job list of ever new directories must not grow the memory.
+constexpr size_t kKeptLocations = 4096;
 // A folder changed this shortly before it was listed may change again within the same tick of
 // its modification time (whole seconds on some file systems): it is listed anew next round.
 constexpr long long kRecentSeconds = 2;
@@ -239,6 +241,8 @@ const DriveLocation* DriveIndex::Locate(const std::string& address) {
     auto known = locations_.find(address);
     if (known != locations_.end())
         return known->second ? &*known->second : nullptr;
+    if (locations_.size() >= kKeptLocations)
+        locations_.clear();
     std::optional<DriveLocation>& located = locations_[address];
     located = Place(address);
     return located ? &*located : nullptr;

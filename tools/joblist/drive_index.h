@@ -30,8 +30,9 @@ class DriveIndex {
     explicit DriveIndex(std::string root) : root_(std::move(root)) {}
 
     // Null when the address is not of the forms RX://domain/HD-NC/... and
-    // RX://domain/NET:<nc>/..., names a folder the drive lacks, or would leave the drive. Kept
-    // for the round: the place stands until the next NewRound.
+    // RX://domain/NET:<nc>/..., names a folder the drive lacks, or would leave the drive. Places
+    // are kept for the round (a few thousand at most); the one returned stays valid until the
+    // next Locate or NewRound.
     const DriveLocation* Locate(const std::string& address);
 
     // How many regular files of the folder are named `name` without regard to case; the exact
