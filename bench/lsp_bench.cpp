@@ -73,30 +73,48 @@ LspBench& Bench() {
     return bench;
 }
 
+// What the server does for one version of the document.
+void Diagnose(LspBench& bench, benchmark::State& state) {
+    joblist_tool::Json message = joblist_tool::Json::parse(bench.didOpen, nullptr, false);
+    const joblist_tool::Json& item = message["params"]["textDocument"];
+    joblist_tool::Json diagnostics =
+        joblist_tool::JobListDiagnostics(*bench.host, item["uri"].get<std::string>(), bench.file,
+                                         item["text"].get<std::string>(), bench.document);
+    size_t found = diagnostics.size();
+    joblist_tool::Json publish{
+        {"jsonrpc", "2.0"},
+        {"method", "textDocument/publishDiagnostics"},
+        {"params", {{"uri", item["uri"]}, {"version", 1}, {"diagnostics", diagnostics}}}};
+    std::string sent = joblist_tool::JsonText(publish);
+    benchmark::DoNotOptimize(sent.data());
+    if (found != joblist_tool::kKeptWarnings)
+        state.SkipWithError("the diagnostics are not the 1,000 warnings kept");
+}
+
 void BM_LspDiagnostics(benchmark::State& state) {
     LspBench& bench = Bench();
     if (!bench.ready) {
         state.SkipWithError("the host cannot be set up");
         return;
     }
-    for (auto _ : state) {
-        joblist_tool::Json message = joblist_tool::Json::parse(bench.didOpen, nullptr, false);
-        const joblist_tool::Json& item = message["params"]["textDocument"];
-        joblist_tool::Json diagnostics = joblist_tool::JobListDiagnostics(
-            *bench.host, item["uri"].get<std::string>(), bench.file,
-            item["text"].get<std::string>(), bench.document);
-        size_t found = diagnostics.size();
-        joblist_tool::Json publish{
-            {"jsonrpc", "2.0"},
-            {"method", "textDocument/publishDiagnostics"},
-            {"params", {{"uri", item["uri"]}, {"version", 1}, {"diagnostics", diagnostics}}}};
-        std::string sent = joblist_tool::JsonText(publish);
-        benchmark::DoNotOptimize(sent.data());
-        if (found != joblist_tool::kKeptWarnings)
-            state.SkipWithError("the diagnostics are not the 1,000 warnings kept");
-    }
+    for (auto _ : state)
+        Diagnose(bench, state);
 }
 BENCHMARK(BM_LspDiagnostics)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same host without its file service, as the server runs without a drive.
+void BM_LspDiagnostics_WithoutDrive(benchmark::State& state) {
+    LspBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the host cannot be set up");
+        return;
+    }
+    std::unique_ptr<joblist_tool::ProgramDrive> drive = std::move(bench.host->drive);
+    for (auto _ : state)
+        Diagnose(bench, state);
+    bench.host->drive = std::move(drive);
+}
+BENCHMARK(BM_LspDiagnostics_WithoutDrive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LspDiagnostics_Check(benchmark::State& state) {
     LspBench& bench = Bench();
@@ -116,6 +134,9 @@ BENCHMARK(BM_LspDiagnostics_Check)->Unit(benchmark::kMillisecond)->UseRealTime()
 const bool kFigures = [] {
     bench::AddFigure({"7. lsp diagnostics, 100,000 lines / check of the file",
                       "BM_LspDiagnostics/real_time", "BM_LspDiagnostics_Check/real_time", 1.5});
+    bench::AddFigure({"7. for reference: lsp diagnostics, with the drive / without",
+                      "BM_LspDiagnostics/real_time", "BM_LspDiagnostics_WithoutDrive/real_time",
+                      0});
     return true;
 }();
 

@@ -170,7 +170,7 @@ int32_t NcVariableClient::Connect(BSTR machineName) {
     platform::UniqueBstr moniker = BuildMoniker(machineName);
     if (!moniker)
         return 0;
-    if (FAILED(CoGetObject(moniker.get(), nullptr, kNcVariableServiceIid, Service.put_void())))
+    if (FAILED(platform::BindObject(moniker.get(), kNcVariableServiceIid, Service.put_void())))
         return 0;
     // Copied before the old name goes: the caller may have passed MachineName itself.
     platform::UniqueBstr name(SysAllocStringLen(machineName, SysStringLen(machineName)));

@@ -53,6 +53,14 @@ using UniqueSafeArray = UniqueResource<SAFEARRAY*, com_free::SafeArray>;
 // A BSTR of the ANSI text in UTF-16; empty (null) when the allocation fails.
 UniqueBstr BstrFromAnsi(const char* ansi);
 
+// Binds a display name to an object as CoGetObject does (natively through the core's own binder).
+// A program that links the core in may put a binder of its own in front of it, for that copy
+// alone: the joblist command remembers within one run the names that could not be bound. The
+// library never has one. Null takes it away.
+using ObjectBinder = HRESULT (*)(LPCOLESTR displayName, REFIID iid, void** object);
+void PutBinderInFront(ObjectBinder binder);
+HRESULT BindObject(LPCOLESTR displayName, REFIID iid, void** object);
+
 // A VARIANT that initialises itself and is cleared when it goes out of scope.
 class UniqueVariant {
   public:

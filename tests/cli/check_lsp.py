@@ -526,6 +526,34 @@ def row_panel_reloaded(c):
         assert codes == [], f"after NetNames.ini named the set: {codes}"
 
 
+def row_drive_changes_are_seen(c):
+    """Each version is checked against the drive as it is then: a program added to a folder that
+    was listed for the version before, in another case and by a wildcard, and then removed."""
+    drive = c.scratch / "changing-drive"
+    shutil.rmtree(drive, ignore_errors=True)
+    shutil.copytree(c.source / "examples/drive", drive)
+    options = ["--panel", host_path(c.source / "examples/panel"), "--drive", host_path(drive)]
+    doc = uri_of(c.scratch / "changing.job")
+    text = "LOAD /MPF/NEW*.MPF CH=T_MAIN\nLOAD /MPF/NEW2.MPF CH=T_MAIN\n"
+    program = drive / "HD-NC/MPF.DIR/NEW1.MPF"
+    twin = drive / "HD-NC/MPF.DIR/new2.mpf"
+    with c.server(options=options) as server:
+        server.start()
+        for version, present in ((1, False), (2, True), (3, False)):
+            if present:
+                program.write_text("M30\n")
+                twin.write_text("M30\n")
+            elif version > 1:
+                program.unlink()
+                twin.unlink()
+            message = open_message if version == 1 else change_message
+            server.send(message(doc, text + "; version %d\n" % version, version))
+            published = server.diagnostics(doc)[0]["params"]
+            codes = [d["code"] for d in published["diagnostics"]]
+            expected = [] if present else ["nothing-listed", "missing-program"]
+            assert codes == expected, f"version {version}, programs {present}: {codes}"
+
+
 def row_end_of_input(c):
     with c.server() as server:
         server.start()
@@ -540,7 +568,7 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_only_the_newest_text_is_checked, row_completion,
         row_diagnostic_range_after_wide_characters, row_completion_mid_line, row_definition,
         row_hover, row_quick_fixes, row_semantic_tokens, row_project_file, row_panel_reloaded,
-        row_end_of_input]
+        row_drive_changes_are_seen, row_end_of_input]
 
 
 def main():

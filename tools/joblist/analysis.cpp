@@ -4,6 +4,8 @@
 #include "analysis.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/field_sizes.h"
 #include "joblist.h"
@@ -11,6 +13,7 @@
 #include "joblist/select_scan.h"
 #include "line_recorder.h"
 #include "panel.h"
+#include "platform/com.h"
 #include "settings/settings.h"
 
 namespace joblist_tool {
@@ -33,6 +36,53 @@ class Observing {
   private:
     Host& host_;
     ServiceEvents* saved_;
+};
+
+// Without --nc-variables the core binds the machine's registered NC variable service. Where
+// there is none, the system's answer costs on every SELECT line what it cost on the first (under
+// Wine 1.7 ms: the running object table asked in another process, twice), so a name that could
+// not be bound is not asked again within the run: like the drive, the services are taken as they
+// were when the run first asked. With --nc-variables the command's own services answer, each bind
+// told in the trace, and nothing is remembered.
+struct BindFailure {
+    std::basic_string<OLECHAR> displayName;
+    HRESULT result;
+};
+std::vector<BindFailure> gBindFailures;
+
+HRESULT BindRememberingFailures(LPCOLESTR displayName, REFIID iid, void** object) {
+    if (displayName == nullptr || object == nullptr)
+        return CoGetObject(displayName, nullptr, iid, object);
+    for (const BindFailure& failure : gBindFailures) {
+        if (failure.displayName == displayName) {
+            *object = nullptr;
+            return failure.result;
+        }
+    }
+    HRESULT result = CoGetObject(displayName, nullptr, iid, object);
+    if (FAILED(result))
+        gBindFailures.push_back(BindFailure{displayName, result});
+    return result;
+}
+
+// For the length of one run of the core.
+class RememberingBindFailures {
+  public:
+    explicit RememberingBindFailures(bool remember) : remember_(remember) {
+        if (remember_)
+            platform::PutBinderInFront(&BindRememberingFailures);
+    }
+    RememberingBindFailures(const RememberingBindFailures&) = delete;
+    RememberingBindFailures& operator=(const RememberingBindFailures&) = delete;
+    ~RememberingBindFailures() {
+        if (!remember_)
+            return;
+        platform::PutBinderInFront(nullptr);
+        gBindFailures.clear();
+    }
+
+  private:
+    bool remember_;
 };
 
 int RunSession(Host& host, const CoreRunRequest& request, char* directory, int16_t& line) {
@@ -84,6 +134,7 @@ bool RunRecordedCore(Host& host, const CoreRunRequest& request, LineSink& sink, 
     {
         StartedCore core(profileFolder);
         Observing observing(host, recorder);
+        RememberingBindFailures binds(host.options.ncVariables.empty());
         out.result = RunSession(host, request, directory.data(), line);
     }
     out.libraryLine = line;

@@ -7,8 +7,12 @@ std::string FromWide(const OLECHAR* text) {
     std::string result;
     if (text == nullptr)
         return result;
-    for (; *text != 0; ++text)
-        result.push_back(*text <= 0xFF ? static_cast<char>(*text) : '?');
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    result.resize(length);
+    for (size_t i = 0; i < length; ++i)
+        result[i] = text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
     return result;
 }
 

@@ -167,6 +167,7 @@ int ConfigCommand(Host& host) {
     }
     PrintSettings(host);
     PrintNetwork(network, state);
+    std::fflush(stdout);  // the report before its messages, also through a pipe
     for (const StartupMessage& message : network.messages) {
         std::fprintf(stderr, "%s: %s: %s\n", ControlsEscaped(MessageLocation(message)).c_str(),
                      ControlsEscaped(message.caption).c_str(),

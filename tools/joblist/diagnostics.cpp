@@ -7,10 +7,20 @@
 #include "ascii.h"
 
 namespace joblist_tool {
+namespace {
+
+// One write a message where stderr has no buffer (a Windows console), not one a character as
+// the formatted print of mingw's C library makes there.
+void Say(const char* kind, const std::string& message) {
+    std::fputs(("joblist: " + std::string(kind) + ": " + ControlsEscaped(message) + "\n").c_str(),
+               stderr);
+}
+
+}  // namespace
 
 void Diagnostics::Trace(const std::string& message) const {
     if (trace_ && !muted_)
-        std::fprintf(stderr, "joblist: trace: %s\n", ControlsEscaped(message).c_str());
+        Say("trace", message);
 }
 
 void Diagnostics::Keep(bool error, const std::string& message) const {
@@ -25,13 +35,13 @@ void Diagnostics::Warn(const std::string& message) const {
     if (muted_)
         return;
     Keep(false, message);
-    std::fprintf(stderr, "joblist: warning: %s\n", ControlsEscaped(message).c_str());
+    Say("warning", message);
 }
 
 void Diagnostics::Error(const std::string& message) const {
     lastError_ = message;
     Keep(true, message);
-    std::fprintf(stderr, "joblist: error: %s\n", ControlsEscaped(message).c_str());
+    Say("error", message);
 }
 
 const char* SeverityName(Severity severity) {

@@ -56,9 +56,9 @@ std::string EntryIgnoringCase(const std::string& folder, const std::string& name
 class PanelDrive {
   public:
     explicit PanelDrive(const std::string& root) : drive_(root, quiet_, noEvents_) {}
-    std::vector<DriveTree> Trees() const { return drive_.Trees(); }
+    std::vector<DriveTree> Trees() { return drive_.Trees(); }
     std::optional<std::string> FolderOf(const DriveTree& tree,
-                                        const std::string& programDirectory) const {
+                                        const std::string& programDirectory) {
         return drive_.FolderOf(tree, programDirectory);
     }
 

@@ -880,6 +880,9 @@ Json JobListDiagnostics(Host& host, const std::string& uri, const std::string& n
                                    {"message", "cannot write the job list to " + file}});
         return diagnostics;
     }
+    // Each version is checked against the drive as it is now; unchanged folders keep their lists.
+    if (host.drive)
+        host.drive->NewRound();
     CheckedFile checked = CheckJobList(host, name, file);
     std::remove(file.c_str());
     std::vector<std::string> lines = TextLines(Windows1252FromUtf8(text));

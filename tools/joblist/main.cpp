@@ -16,6 +16,10 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr size_t kConsoleBufferSize = 64 * 1024;
+#endif
+
 using joblist_tool::Host;
 using joblist_tool::Options;
 
@@ -58,6 +62,15 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
+    // On a console (msvcrt takes any character device for one) a stream has no buffer, and each
+    // character of a putc, and under Wine of a fputs, is written with a call of its own: some 60
+    // a job line for check. stdout gets the buffer a pipe or a file gets (the reports flush it
+    // before they write to stderr, as for a pipe); stderr is made unbuffered outright, which
+    // writes each fputs in one piece and keeps every message at once.
+    if (_isatty(_fileno(stdout)))
+        std::setvbuf(stdout, nullptr, _IOFBF, kConsoleBufferSize);
+    if (_isatty(_fileno(stderr)))
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
 #endif
     Options options;
     std::string error;

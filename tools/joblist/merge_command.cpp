@@ -302,6 +302,7 @@ int DryRun(Host& host, const std::string& saved, const Plan& plan, const PathSta
     }
     if (changes)
         PrintDiff(saved, *temporary, *point);
+    std::fflush(stdout);  // the diff before the outcome, also through a pipe
     std::fprintf(stderr, "dry run: %s; nothing changed\n", outcome.c_str());
     return succeeds ? kExitSuccess : kExitFault;
 }
