@@ -440,6 +440,44 @@ def row_project_file(c):
         diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
         assert len(diagnostics) == 1 and "is not a directory" in diagnostics[0]["message"], \
             diagnostics
+        # A misspelt key of the project file is told, once the file that changed is reported.
+        server.send({"jsonrpc": "2.0", "method": "workspace/didChangeConfiguration",
+                     "params": {"settings": {}}})
+        server.diagnostics(uri_of(job))
+        (tree / "joblist.ini").write_text("[joblist]\npanl=cell/panel\ndrive=cell/drive\n")
+        server.send({"jsonrpc": "2.0", "method": "workspace/didChangeWatchedFiles",
+                     "params": {"changes": [{"uri": uri_of(tree / "joblist.ini"), "type": 2}]}})
+        diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
+        assert len(diagnostics) == 1 and \
+            "unknown key 'panl' in [joblist]; did you mean 'panel'?" in diagnostics[0]["message"], \
+            diagnostics
+
+
+def row_no_panel_is_one_diagnostic(c):
+    """Started where no panel is, the server says so once, on the first line, naming what is
+    missing and how to name the panel; with --library-defaults it checks on the defaults, as
+    check does."""
+    folder = c.scratch / "no-panel"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    job = folder / "select.job"
+    job.write_text("SELECT /MPF/PART1.MPF CH=T_MAIN\n")
+    with c.server(options=[], cwd=folder) as server:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text()))
+        diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
+        assert len(diagnostics) == 1, diagnostics
+        message = diagnostics[0]["message"]
+        assert "no panel: tav.ini and NetNames.ini are missing" in message and \
+            "--panel DIR" in message and "--library-defaults" in message, message
+        assert diagnostics[0]["range"]["start"]["line"] == 0, diagnostics
+    expected = check_findings(c.tool, ["--library-defaults"], job, cwd=folder)
+    assert [row[3] for row in expected] == ["JOB_BAD_CHANNEL"], expected
+    with c.server(options=["--library-defaults"], cwd=folder) as server:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text()))
+        got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
+        assert got == expected, f"lsp {got}\ncheck {expected}"
 
 
 def row_panel_reloaded(c):
@@ -475,7 +513,7 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_every_code_has_its_heading, row_malformed_messages, row_unknown_method,
         row_params_of_the_wrong_type, row_cancelled_request, row_only_the_newest_text_is_checked,
         row_completion, row_definition, row_hover, row_quick_fixes, row_semantic_tokens,
-        row_project_file, row_panel_reloaded, row_end_of_input]
+        row_project_file, row_no_panel_is_one_diagnostic, row_panel_reloaded, row_end_of_input]
 
 
 def main():

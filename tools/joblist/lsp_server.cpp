@@ -151,11 +151,14 @@ std::string StringMember(const Json& object, const char* key) {
     return value != nullptr && value->is_string() ? value->get<std::string>() : "";
 }
 
-// Where the panel is, as the editor's settings say.
+// Where the panel is, as the editor's settings say, and what is wrong in the project file that
+// named it.
 struct PanelPlace {
     std::string panel, drive, ncVariables;
+    std::string projectError;
     bool operator==(const PanelPlace& other) const {
-        return panel == other.panel && drive == other.drive && ncVariables == other.ncVariables;
+        return panel == other.panel && drive == other.drive && ncVariables == other.ncVariables &&
+               projectError == other.projectError;
     }
 };
 
@@ -164,7 +167,7 @@ PanelPlace EditorSettings(const Json& settings) {
     const Json* own = Member(settings, "joblist");
     const Json& values = own != nullptr && own->is_object() ? *own : settings;
     return PanelPlace{StringMember(values, "panel"), StringMember(values, "drive"),
-                      StringMember(values, "ncVariables")};
+                      StringMember(values, "ncVariables"), ""};
 }
 
 // The panel the library is loaded for. Options first: the host keeps a reference to them.
@@ -472,8 +475,15 @@ class Server {
     // Where the panel of a job list is: the editor's settings, else the command line, else the
     // project file above it, else the default.
     PanelPlace PlaceOf(const Document& document) const {
-        PanelPlace place{base_.panelNamed ? base_.panel : "", base_.drive, base_.ncVariables};
-        if (!document.path.empty()) {
+        PanelPlace place{base_.panelNamed ? base_.panel : "", base_.drive, base_.ncVariables, ""};
+        if (!editor_.panel.empty())
+            place.panel = editor_.panel;
+        if (!editor_.drive.empty())
+            place.drive = editor_.drive;
+        if (!editor_.ncVariables.empty())
+            place.ncVariables = editor_.ncVariables;
+        bool complete = !place.panel.empty() && !place.drive.empty() && !place.ncVariables.empty();
+        if (!complete && !document.path.empty()) {
             if (std::optional<ProjectFile> project = FindProjectFile(FolderOf(document.path))) {
                 if (place.panel.empty())
                     place.panel = project->panel;
@@ -481,14 +491,9 @@ class Server {
                     place.drive = project->drive;
                 if (place.ncVariables.empty())
                     place.ncVariables = project->ncVariables;
+                place.projectError = project->error;
             }
         }
-        if (!editor_.panel.empty())
-            place.panel = editor_.panel;
-        if (!editor_.drive.empty())
-            place.drive = editor_.drive;
-        if (!editor_.ncVariables.empty())
-            place.ncVariables = editor_.ncVariables;
         if (place.panel.empty())
             place.panel = DefaultPanelDirectory();
         return place;
@@ -508,6 +513,7 @@ class Server {
         panel->options.panel = place.panel;
         panel->options.drive = place.drive;
         panel->options.ncVariables = place.ncVariables;
+        panel->options.projectError = place.projectError;
         panel->host = std::make_unique<Host>(panel->options);
         if (SetUpHost(*panel->host) != kExitSuccess) {
             panel->setupError = panel->host->diagnostics.LastError();

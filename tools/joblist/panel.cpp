@@ -14,6 +14,7 @@
 #include "joblist/job_session.h"
 #include "module/startup.h"
 #include "panel_platform.h"
+#include "startup_folder.h"
 
 namespace joblist_tool {
 namespace {
@@ -25,6 +26,15 @@ struct StartupView {
     PanelSettings settings;
     NetworkNames network;
 };
+
+// The core's start-up in the start-up folder, where its provider path finds only the provider
+// the user named (startup_folder.h). Without that folder it does not run: the tables stay empty,
+// and the set-up, which needs the same folder for the library, tells why.
+void StartModule() {
+    InStartupFolder startup;
+    if (startup.Entered())
+        ModuleStartup();
+}
 
 void CaptureMessage(const char* caption, const char* text, void* context) {
     static_cast<std::vector<StartupMessage>*>(context)->push_back(
@@ -80,7 +90,7 @@ StartupView RunStartup(const std::string& panelDirectory) {
     StartupView view;
     std::vector<StartupMessage> messages;
     BeginStartupReads(panelDirectory, CaptureMessage, &messages);
-    ModuleStartup();
+    StartModule();
 
     PanelSettings& s = view.settings;
     const StartupReadings& read = gStartupReadings;
@@ -153,7 +163,7 @@ std::vector<ChannelSetInfo> ReadChannelSetsIn(const std::string& panelDirectory,
                                               const std::string& languageFile) {
     std::vector<StartupMessage> messages;
     BeginStartupReads(panelDirectory, CaptureMessage, &messages);
-    ModuleStartup();
+    StartModule();
     LoadChannelTable(kNetworkNamesFile, languageFile.c_str(), &gModuleSettings.ChannelTablePointer);
     NetworkNames network;
     CopyTables(network);
@@ -165,7 +175,7 @@ std::vector<ChannelSetInfo> ReadChannelSetsIn(const std::string& panelDirectory,
 StartedCore::StartedCore(const std::string& profileFolder) {
     std::vector<StartupMessage> messages;
     BeginStartupReads(profileFolder, CaptureMessage, &messages);
-    ModuleStartup();
+    StartModule();
     EndStartupReads();
 }
 
