@@ -6,7 +6,13 @@ by the next run, and only those whose process is gone: not those of a run still 
 process that took a dead one's number, of another user, without an owner record, or reached
 through a link, and nothing a link in them points at.
 
-Usage: check_private_folders.py --tool JOBLIST --source CHECKOUT --scratch DIR"""
+With --wine-prefix the command is joblist.exe under Wine (in the prefix of the Wine CLI cases,
+alone there, since it looks at the folders of the prefix's Temp). Wine gives a Windows program
+SIGINT as a Ctrl-C event: the handler removes the folders but for what the run holds open (the
+copy of its input, which Windows does not let go), and the next run removes the rest; and the
+folders of a run killed by SIGKILL go with the next run, but for those of a run still going.
+
+Usage: check_private_folders.py --tool JOBLIST --source CHECKOUT --scratch DIR [--wine-prefix DIR]"""
 import argparse
 import os
 import pathlib
@@ -23,21 +29,29 @@ TIMEOUT = 30
 
 
 class Work:
-    def __init__(self, tool, source, scratch):
+    def __init__(self, tool, source, scratch, wine_prefix=None):
         self.tool = str(tool.resolve())
         self.folder = scratch.resolve() / "private-folders"
         run_cli_tests.prepare_work(source.resolve(), self.folder)
+        self.command = [self.tool]
         self.tmp = self.folder / "tmp"
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
         self.env["TMPDIR"] = str(self.tmp)
+        if wine_prefix:
+            wine = run_cli_tests.Wine(wine_prefix.resolve(), None)
+            self.command = wine.command(self.tool)
+            self.env.update(wine.env)
+            self.env.pop("DISPLAY", None)
+            self.env.pop("TMPDIR")
+            self.tmp = next((wine_prefix.resolve() / "drive_c" / "users").glob("*/Temp"))
 
     def folders(self):
-        return sorted(p.name for p in self.tmp.iterdir())
+        return sorted(p.name for p in self.tmp.iterdir() if p.name.startswith("joblist-"))
 
     def waiting_run(self):
         """A run of a job list on stdin, held at the copy of its input: its folders are there."""
         waiting = len(list(self.tmp.glob("joblist-*/stdin-*")))
-        process = subprocess.Popen([self.tool, "--panel", "examples/panel", "run", "-"],
+        process = subprocess.Popen(self.command + ["--panel", "examples/panel", "run", "-"],
                                    cwd=self.folder, env=self.env, stdin=subprocess.PIPE,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deadline = time.time() + TIMEOUT
@@ -49,7 +63,7 @@ class Work:
         return process
 
     def run(self, *arguments):
-        return subprocess.run([self.tool, *arguments], cwd=self.folder, env=self.env,
+        return subprocess.run(self.command + list(arguments), cwd=self.folder, env=self.env,
                               capture_output=True, stdin=subprocess.DEVNULL)
 
 
@@ -84,20 +98,23 @@ def row_the_server_removes_its_folders(work):
 
 
 def row_the_next_run_removes_a_killed_runs_folders(work):
+    before = work.folders()
     alive = work.waiting_run()
-    kept = work.folders()
+    kept = own_folders_of(work, before)
     killed = work.waiting_run()
-    killed_folders = own_folders_of(work, kept)
+    gone = own_folders_of(work, before + kept)
     killed.kill()
     killed.wait(timeout=TIMEOUT)
-    assert len(killed_folders) == 2 and work.folders() == sorted(kept + killed_folders), \
-        f"after SIGKILL: {work.folders()}"
+    assert len(kept) == 2 and len(gone) == 2, f"the runs made {kept} and {gone}"
+    assert all(name in work.folders() for name in gone), f"after SIGKILL: {work.folders()}"
     done = work.run("--panel", "examples/panel", "config")
     assert done.returncode == 0, done.stderr
-    assert work.folders() == kept, f"after the next run {work.folders()}, the live run's {kept}"
+    after = work.folders()
+    assert not [name for name in gone if name in after], f"the killed run's {gone} in {after}"
+    assert all(name in after for name in kept), f"the live run's {kept} not all in {after}"
     alive.stdin.close()
     assert alive.wait(timeout=TIMEOUT) == 0, alive.stderr.read()
-    assert work.folders() == [], f"left behind {work.folders()}"
+    assert not [name for name in kept if name in work.folders()], f"left behind {work.folders()}"
 
 
 def process_start(pid):
@@ -166,9 +183,26 @@ def row_only_folders_of_gone_processes_are_removed(work):
         path.unlink() if path.is_symlink() else shutil.rmtree(path)
 
 
-ROWS = [row_signals_remove_the_folders, row_the_server_removes_its_folders,
-        row_the_next_run_removes_a_killed_runs_folders,
-        row_only_folders_of_gone_processes_are_removed]
+def row_ctrl_c_removes_what_is_not_held_open(work):
+    before = work.folders()
+    process = work.waiting_run()
+    made = own_folders_of(work, before)
+    assert len(made) == 2, f"the run made {made}"
+    process.send_signal(signal.SIGINT)
+    process.wait(timeout=TIMEOUT)
+    held = [name for name in made if list((work.tmp / name).glob("stdin-*"))]
+    assert own_folders_of(work, before) == held, \
+        f"after Ctrl-C {own_folders_of(work, before)}, the input's copy in {held}"
+    done = work.run("--panel", "examples/panel", "config")
+    assert done.returncode == 0, done.stderr
+    assert own_folders_of(work, before) == [], f"left behind {own_folders_of(work, before)}"
+
+
+NATIVE_ROWS = [row_signals_remove_the_folders, row_the_server_removes_its_folders,
+               row_the_next_run_removes_a_killed_runs_folders,
+               row_only_folders_of_gone_processes_are_removed]
+WINE_ROWS = [row_ctrl_c_removes_what_is_not_held_open,
+             row_the_next_run_removes_a_killed_runs_folders]
 
 
 def main():
@@ -176,10 +210,11 @@ def main():
     parser.add_argument("--tool", required=True, type=pathlib.Path)
     parser.add_argument("--source", required=True, type=pathlib.Path)
     parser.add_argument("--scratch", required=True, type=pathlib.Path)
+    parser.add_argument("--wine-prefix", type=pathlib.Path)
     options = parser.parse_args()
-    work = Work(options.tool, options.source, options.scratch)
+    work = Work(options.tool, options.source, options.scratch, options.wine_prefix)
     failures = 0
-    for row in ROWS:
+    for row in WINE_ROWS if options.wine_prefix else NATIVE_ROWS:
         name = row.__name__[len("row_"):]
         try:
             row(work)

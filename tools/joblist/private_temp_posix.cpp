@@ -39,13 +39,16 @@ struct DirectoryEntry {  // the record of getdents64
     char name[1];
 };
 
-// Removes everything in the open folder; a link is unlinked, never followed. Passes are repeated
-// until one removes nothing, since a listing may skip entries while they are removed.
-void RemoveContents(int folder, int depth) {
+// Removes everything in the open folder but, when `keepRecord`, the owner record; a link is
+// unlinked, never followed. Passes are repeated until one removes nothing, since a listing may
+// skip entries while they are removed. False when something other than the record stays.
+bool RemoveContents(int folder, int depth, bool keepRecord) {
+    bool left = false;
     for (bool removed = true; removed;) {
         removed = false;
+        left = false;
         if (lseek(folder, 0, SEEK_SET) < 0)
-            return;
+            return false;
         alignas(8) char entries[4096];
         for (;;) {
             long got = syscall(SYS_getdents64, folder, entries, sizeof entries);
@@ -55,33 +58,43 @@ void RemoveContents(int folder, int depth) {
                 const auto* entry = reinterpret_cast<const DirectoryEntry*>(entries + at);
                 at += entry->length;
                 const char* name = entry->name;
-                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+                    (keepRecord && std::strcmp(name, kOwnerRecordName) == 0))
                     continue;
                 if (unlinkat(folder, name, 0) == 0) {
                     removed = true;
                     continue;
                 }
-                if (errno != EISDIR || depth == 0)
-                    continue;
-                int child = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child < 0)
-                    continue;
-                RemoveContents(child, depth - 1);
-                close(child);
+                int child =
+                    errno == EISDIR && depth > 0
+                        ? openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                        : -1;
+                if (child >= 0) {
+                    RemoveContents(child, depth - 1, false);
+                    close(child);
+                }
                 if (unlinkat(folder, name, AT_REMOVEDIR) == 0)
                     removed = true;
+                else
+                    left = true;
             }
         }
     }
+    return !left;
 }
 
+// The owner record goes last, once nothing else is left, so that a folder that keeps something
+// keeps its record too, by which the next run removes it.
 void RemoveTreeAt(const char* path) {
     int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return;
-    RemoveContents(folder, kRemovalDepth);
+    bool emptied = RemoveContents(folder, kRemovalDepth, true);
+    if (emptied)
+        unlinkat(folder, kOwnerRecordName, 0);
     close(folder);
-    rmdir(path);
+    if (emptied)
+        rmdir(path);
 }
 
 void RemoveOnSignal(int signal) {

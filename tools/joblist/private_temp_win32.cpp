@@ -67,29 +67,33 @@ bool IsPlainFolder(const std::string& path) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-void RemoveContents(const std::string& folder, int depth) {
+// Removes what the folder holds but the owner record when `keepRecord`; false when something
+// stays (a file held open).
+bool RemoveContents(const std::string& folder, int depth, bool keepRecord) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return;
+        return true;
+    bool all = true;
     do {
         std::string name = found.cFileName;
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || (keepRecord && name == kOwnerRecordName))
             continue;
         std::string path = folder + "\\" + name;
         DWORD attributes = found.dwFileAttributes;
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             // A junction or a folder link is removed itself, never entered.
             if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && depth > 0)
-                RemoveContents(path, depth - 1);
-            RemoveDirectoryA(path.c_str());
+                RemoveContents(path, depth - 1, false);
+            all = RemoveDirectoryA(path.c_str()) != FALSE && all;
         } else {
             if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
                 SetFileAttributesA(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-            DeleteFileA(path.c_str());
+            all = DeleteFileA(path.c_str()) != FALSE && all;
         }
     } while (FindNextFileA(search, &found));
     FindClose(search);
+    return all;
 }
 
 // The folders watched, kept for the life of the process: the handler may run while it ends.
@@ -142,12 +146,17 @@ bool IsStaleFolder(const std::string& folder) {
     return read && id != 0 && ProcessGone(static_cast<DWORD>(id), created);
 }
 
+// The owner record goes last, once nothing else is left: a folder that keeps a file the run
+// holds open keeps its record, by which the next run removes it.
 void RemoveTree(const std::string& folder) {
     DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        RemoveContents(folder, kRemovalDepth);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        if (!RemoveContents(folder, kRemovalDepth, true))
+            return;
+        DeleteFileA((folder + "\\" + kOwnerRecordName).c_str());
+    }
     RemoveDirectoryA(folder.c_str());
 }
 
