@@ -272,6 +272,82 @@ def row_malformed_messages(c):
         assert server.stop() == 0
 
 
+def row_deep_nesting(c):
+    """JSON nested far deeper than any message is refused before it is parsed, and the server
+    goes on."""
+    with c.server() as server:
+        server.start()
+        deep = b'{"jsonrpc":"2.0","id":1,"method":"x","params":' + b"[" * 100000 + \
+            b"]" * 100000 + b"}"
+        after = server.request("textDocument/completion", at("file:///none.job", 0, 0))
+        server.send(b"Content-Length: %d\r\n\r\n" % len(deep) + deep, after)
+        first, _ = server.answer(lambda a: True)
+        assert first["error"]["code"] == -32700 and "deeper than" in first["error"]["message"], \
+            first
+        assert server.reply_to(after)["error"]["code"] == -32602
+        assert server.stop() == 0
+
+
+def row_resynchronised_after_a_bad_frame(c):
+    """After a frame without Content-Length (its body following), or stray bytes after a body,
+    the server skips to the next header: one -32700 for each, and the later requests answered."""
+    with c.server() as server:
+        server.start()
+        body = json.dumps({"jsonrpc": "2.0", "id": 3, "method": "shutdown"}).encode()
+        cases = [("a header without Content-Length, its body following",
+                  b"Content-Type: application/vscode-jsonrpc\r\n\r\n" + body),
+                 ("stray bytes after a body", b"garbage after the last body"),
+                 ("stray lines after a body", b"one\r\ntwo\r\n\r\nthree")]
+        for name, bad in cases:
+            before = server.request("textDocument/completion", at("file:///none.job", 0, 0))
+            after = server.request("textDocument/hover", at("file:///none.job", 0, 0))
+            server.send(before, bad, after)
+            assert server.reply_to(before)["error"]["code"] == -32602, name
+            fault, _ = server.answer(lambda a: True)
+            assert fault.get("error", {}).get("code") == -32700 and fault["id"] is None, \
+                f"{name}: {fault}"
+            reply, seen = server.answer(lambda a: a.get("id") == after["id"])
+            assert reply["error"]["code"] == -32602 and not seen, f"{name}: {seen} {reply}"
+        assert server.stop() == 0
+
+
+def peak_memory(process):
+    """The peak resident size of a process so far, in bytes (Linux)."""
+    for line in pathlib.Path(f"/proc/{process.pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) * 1024
+    raise AssertionError("no VmHWM")
+
+
+def row_changes_are_coalesced(c):
+    """300,000 changes of one small document, sent at pipe speed: the server keeps the newest of
+    those that wait, so its memory stays far below what it was sent, and it checks the last."""
+    if WINE is not None:
+        print("skip changes_are_coalesced under Wine: the peak memory is read from /proc")
+        return
+    changes = 300000
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "burst.job")
+        server.send(open_message(uri, "LOAD /MPF/PART1.MPF CH=T_MAIN\n"))
+        server.diagnostics(uri)
+        before = peak_memory(server.process)
+        burst = b"".join(frame(change_message(uri, "LOAD /MPF/PART%d.MPF CH=T_MAIN\n" % n, n))
+                         for n in range(2, changes + 2))
+        writer = threading.Thread(target=server.write, args=(burst,))
+        writer.start()
+        published, _ = server.answer(
+            lambda a: a.get("method") == "textDocument/publishDiagnostics"
+            and a["params"].get("version") == changes + 1)
+        writer.join()
+        after = peak_memory(server.process)
+        grown = after - before
+        print(f"  {changes} changes, {len(burst)} bytes sent: peak resident size {before} bytes "
+              f"before, {after} after")
+        assert grown < len(burst) // 4, f"the peak grew by {grown} bytes for {len(burst)} sent"
+        assert server.stop() == 0
+
+
 def row_unknown_method(c):
     with c.server() as server:
         server.start()
@@ -290,10 +366,14 @@ def row_params_of_the_wrong_type(c):
                                                       "position": "line 1"})
         broken_open = {"jsonrpc": "2.0", "method": "textDocument/didOpen",
                        "params": {"textDocument": {"uri": c.faulty_uri, "text": 5}}}
+        # A number that no line is: a fraction, out of any range, or below 0.
+        numbers = [server.request("textDocument/hover", at(c.faulty_uri, line, character))
+                   for line, character in ((1e300, 0), (0, 2.5), (-1, 0))]
         after = server.request("textDocument/hover", at(c.faulty_uri, 1, 2))
-        server.send(wrong, broken_open, after)
-        reply = server.reply_to(wrong)
-        assert reply.get("error", {}).get("code") == -32602, reply
+        server.send(wrong, broken_open, *numbers, after)
+        for request in [wrong] + numbers:
+            reply = server.reply_to(request)
+            assert reply.get("error", {}).get("code") == -32602, reply
         reply = server.reply_to(after)
         assert "JOBLIST: LOAD" in reply["result"]["contents"]["value"], reply
         assert server.stop() == 0
@@ -510,7 +590,8 @@ def row_end_of_input(c):
 
 
 ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
-        row_every_code_has_its_heading, row_malformed_messages, row_unknown_method,
+        row_every_code_has_its_heading, row_malformed_messages, row_deep_nesting,
+        row_resynchronised_after_a_bad_frame, row_changes_are_coalesced, row_unknown_method,
         row_params_of_the_wrong_type, row_cancelled_request, row_only_the_newest_text_is_checked,
         row_completion, row_definition, row_hover, row_quick_fixes, row_semantic_tokens,
         row_project_file, row_no_panel_is_one_diagnostic, row_panel_reloaded, row_end_of_input]
