@@ -597,6 +597,21 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_project_file, row_no_panel_is_one_diagnostic, row_panel_reloaded, row_end_of_input]
 
 
+def run_rows(rows, context):
+    """Runs each row on the context, saying ok or FAIL with its name; the number that failed."""
+    failures = 0
+    for row in rows:
+        name = row.__name__[len("row_"):]
+        try:
+            row(context)
+        except AssertionError as fault:
+            failures += 1
+            print(f"FAIL {name}: {fault}")
+        else:
+            print(f"ok {name}")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--tool", required=True)
@@ -611,16 +626,7 @@ def main():
                 "WINEDLLOVERRIDES": "mscoree,mshtml="}
     options.scratch.mkdir(parents=True, exist_ok=True)
     context = Context(str(pathlib.Path(options.tool).resolve()), options.source.resolve(), options.scratch.resolve())
-    failures = 0
-    for row in ROWS:
-        name = row.__name__[len("row_"):]
-        try:
-            row(context)
-        except AssertionError as fault:
-            failures += 1
-            print(f"FAIL {name}: {fault}")
-        else:
-            print(f"ok {name}")
+    failures = run_rows(ROWS, context)
     print(f"{len(ROWS) - failures} passed, {failures} failed")
     return 1 if failures else 0
 

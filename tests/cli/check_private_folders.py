@@ -213,16 +213,7 @@ def main():
     parser.add_argument("--wine-prefix", type=pathlib.Path)
     options = parser.parse_args()
     work = Work(options.tool, options.source, options.scratch, options.wine_prefix)
-    failures = 0
-    for row in WINE_ROWS if options.wine_prefix else NATIVE_ROWS:
-        name = row.__name__[len("row_"):]
-        try:
-            row(work)
-        except AssertionError as fault:
-            failures += 1
-            print(f"FAIL {name}: {fault}")
-        else:
-            print(f"ok {name}")
+    failures = check_lsp.run_rows(WINE_ROWS if options.wine_prefix else NATIVE_ROWS, work)
     sys.exit(1 if failures else 0)
 
 
