@@ -579,6 +579,11 @@ def row_panel_reloaded(c):
                      "params": {"changes": [{"uri": uri_of(netnames), "type": 2}]}})
         codes = [d["code"] for d in server.diagnostics(doc)[0]["params"]["diagnostics"]]
         assert codes == [], f"after NetNames.ini named the set: {codes}"
+        # Completion reads the panel again too.
+        request = server.request("textDocument/completion", at(doc, 0, 23))
+        server.send(request)
+        labels = [item["label"] for item in server.reply_to(request)["result"]["items"]]
+        assert "CG=NEWSET" in labels, f"the sets offered after the change: {labels}"
 
 
 def row_end_of_input(c):

@@ -97,12 +97,12 @@ bool SetUpPrivateTemp(Host& host, std::string& error) {
 // run, scan, check and the language server judge job lists against the panel's files: without
 // them every channel argument is refused, and forgetting --panel would read as faulty lines. So a
 // panel directory without tav.ini or NetNames.ini is a set-up error, unless the user asked for
-// the library's defaults.
+// the library's defaults, or named a provider, which answers every read itself.
 bool HasPanelFiles(Host& host) {
     const Options& options = host.options;
     bool judgesJobLists =
         options.command == "run" || options.command == "scan" || options.command == "check";
-    if (!judgesJobLists || options.libraryDefaults)
+    if (!judgesJobLists || options.libraryDefaults || !options.provider.empty())
         return true;
     std::vector<std::string> missing;
     for (const char* name : {kSettingsFileName, kNetworkNamesFileName}) {

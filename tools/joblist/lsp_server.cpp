@@ -660,6 +660,7 @@ class Server {
 
     void ReloadPanel() {
         panel_.reset();
+        ForgetPanelReads();
         for (auto& entry : documents_)
             entry.second.checked = false;
     }

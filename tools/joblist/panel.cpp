@@ -125,15 +125,31 @@ StartupView RunStartup(const std::string& panelDirectory) {
     return view;
 }
 
-const StartupView& Startup(const std::string& panelDirectory) {
+// Start-up's reads of each panel directory, kept, since a command asks for them several times; of
+// a few directories at most, since the language server's editor may name any number of them.
+constexpr size_t kKeptPanels = 8;
+
+std::map<std::string, StartupView>& Views() {
     static std::map<std::string, StartupView> views;
+    return views;
+}
+
+const StartupView& Startup(const std::string& panelDirectory) {
+    std::map<std::string, StartupView>& views = Views();
     auto known = views.find(panelDirectory);
-    if (known == views.end())
+    if (known == views.end()) {
+        if (views.size() >= kKeptPanels)
+            views.clear();
         known = views.emplace(panelDirectory, RunStartup(panelDirectory)).first;
+    }
     return known->second;
 }
 
 }  // namespace
+
+void ForgetPanelReads() {
+    Views().clear();
+}
 
 PanelSettings ReadPanelSettings(const std::string& panelDirectory) {
     return Startup(panelDirectory).settings;
