@@ -56,9 +56,10 @@ def frame(message):
 class Server:
     """joblist lsp on pipes; a thread reads the framed answers into a queue."""
 
-    def __init__(self, command, cwd=None):
+    def __init__(self, command, cwd=None, extra_env=None):
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, cwd=cwd, env=environment())
+                                        stderr=subprocess.DEVNULL, cwd=cwd,
+                                        env=dict(environment(), **(extra_env or {})))
         self.answers = queue.Queue()
         self.stray = b""
         threading.Thread(target=self._read, daemon=True).start()
@@ -187,9 +188,9 @@ class Context:
         self.faulty_uri = uri_of(self.faulty)
         self.faulty_text = self.faulty.read_text(encoding="latin-1")
 
-    def server(self, options=None, cwd=None):
+    def server(self, options=None, cwd=None, extra_env=None):
         arguments = [*(self.panel_options if options is None else options), "lsp"]
-        return Server(command(self.tool, arguments), cwd=cwd)
+        return Server(command(self.tool, arguments), cwd=cwd, extra_env=extra_env)
 
 
 # Each row: a name and a function of the context that raises AssertionError when the server
@@ -326,7 +327,10 @@ def row_changes_are_coalesced(c):
         print("skip changes_are_coalesced under Wine: the peak memory is read from /proc")
         return
     changes = 300000
-    with c.server() as server:
+    # Under AddressSanitizer freed memory waits in its quarantine, which is not the server's.
+    sanitizer = os.environ.get("ASAN_OPTIONS", "")
+    quarantine = {"ASAN_OPTIONS": (sanitizer + ":" if sanitizer else "") + "quarantine_size_mb=0"}
+    with c.server(extra_env=quarantine) as server:
         server.start()
         uri = uri_of(c.scratch / "burst.job")
         server.send(open_message(uri, "LOAD /MPF/PART1.MPF CH=T_MAIN\n"))
