@@ -4,7 +4,6 @@
 // needs a privilege there.
 #include "startup_folder.h"
 
-
 #ifdef _WIN32
 #include <windows.h>
 #else
