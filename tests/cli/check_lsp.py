@@ -56,9 +56,10 @@ def frame(message):
 class Server:
     """joblist lsp on pipes; a thread reads the framed answers into a queue."""
 
-    def __init__(self, command, cwd=None):
+    def __init__(self, command, cwd=None, extra_env=None):
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, cwd=cwd, env=environment())
+                                        stderr=subprocess.DEVNULL, cwd=cwd,
+                                        env=dict(environment(), **(extra_env or {})))
         self.answers = queue.Queue()
         self.stray = b""
         threading.Thread(target=self._read, daemon=True).start()
@@ -187,9 +188,9 @@ class Context:
         self.faulty_uri = uri_of(self.faulty)
         self.faulty_text = self.faulty.read_text(encoding="latin-1")
 
-    def server(self, options=None, cwd=None):
+    def server(self, options=None, cwd=None, extra_env=None):
         arguments = [*(self.panel_options if options is None else options), "lsp"]
-        return Server(command(self.tool, arguments), cwd=cwd)
+        return Server(command(self.tool, arguments), cwd=cwd, extra_env=extra_env)
 
 
 # Each row: a name and a function of the context that raises AssertionError when the server
@@ -298,6 +299,85 @@ def row_malformed_messages(c):
         assert server.stop() == 0
 
 
+def row_deep_nesting(c):
+    """JSON nested far deeper than any message is refused before it is parsed, and the server
+    goes on."""
+    with c.server() as server:
+        server.start()
+        deep = b'{"jsonrpc":"2.0","id":1,"method":"x","params":' + b"[" * 100000 + \
+            b"]" * 100000 + b"}"
+        after = server.request("textDocument/completion", at("file:///none.job", 0, 0))
+        server.send(b"Content-Length: %d\r\n\r\n" % len(deep) + deep, after)
+        first, _ = server.answer(lambda a: True)
+        assert first["error"]["code"] == -32700 and "deeper than" in first["error"]["message"], \
+            first
+        assert server.reply_to(after)["error"]["code"] == -32602
+        assert server.stop() == 0
+
+
+def row_resynchronised_after_a_bad_frame(c):
+    """After a frame without Content-Length (its body following), or stray bytes after a body,
+    the server skips to the next header: one -32700 for each, and the later requests answered."""
+    with c.server() as server:
+        server.start()
+        body = json.dumps({"jsonrpc": "2.0", "id": 3, "method": "shutdown"}).encode()
+        cases = [("a header without Content-Length, its body following",
+                  b"Content-Type: application/vscode-jsonrpc\r\n\r\n" + body),
+                 ("stray bytes after a body", b"garbage after the last body"),
+                 ("stray lines after a body", b"one\r\ntwo\r\n\r\nthree")]
+        for name, bad in cases:
+            before = server.request("textDocument/completion", at("file:///none.job", 0, 0))
+            after = server.request("textDocument/hover", at("file:///none.job", 0, 0))
+            server.send(before, bad, after)
+            assert server.reply_to(before)["error"]["code"] == -32602, name
+            fault, _ = server.answer(lambda a: True)
+            assert fault.get("error", {}).get("code") == -32700 and fault["id"] is None, \
+                f"{name}: {fault}"
+            reply, seen = server.answer(lambda a: a.get("id") == after["id"])
+            assert reply["error"]["code"] == -32602 and not seen, f"{name}: {seen} {reply}"
+        assert server.stop() == 0
+
+
+def peak_memory(process):
+    """The peak resident size of a process so far, in bytes (Linux)."""
+    for line in pathlib.Path(f"/proc/{process.pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) * 1024
+    raise AssertionError("no VmHWM")
+
+
+def row_changes_are_coalesced(c):
+    """300,000 changes of one small document, sent at pipe speed: the server keeps the newest of
+    those that wait, so its memory stays far below what it was sent, and it checks the last."""
+    if WINE is not None:
+        print("skip changes_are_coalesced under Wine: the peak memory is read from /proc")
+        return
+    changes = 300000
+    # Under AddressSanitizer freed memory waits in its quarantine, which is not the server's.
+    sanitizer = os.environ.get("ASAN_OPTIONS", "")
+    quarantine = {"ASAN_OPTIONS": (sanitizer + ":" if sanitizer else "") + "quarantine_size_mb=0"}
+    with c.server(extra_env=quarantine) as server:
+        server.start()
+        uri = uri_of(c.scratch / "burst.job")
+        server.send(open_message(uri, "LOAD /MPF/PART1.MPF CH=T_MAIN\n"))
+        server.diagnostics(uri)
+        before = peak_memory(server.process)
+        burst = b"".join(frame(change_message(uri, "LOAD /MPF/PART%d.MPF CH=T_MAIN\n" % n, n))
+                         for n in range(2, changes + 2))
+        writer = threading.Thread(target=server.write, args=(burst,))
+        writer.start()
+        published, _ = server.answer(
+            lambda a: a.get("method") == "textDocument/publishDiagnostics"
+            and a["params"].get("version") == changes + 1)
+        writer.join()
+        after = peak_memory(server.process)
+        grown = after - before
+        print(f"  {changes} changes, {len(burst)} bytes sent: peak resident size {before} bytes "
+              f"before, {after} after")
+        assert grown < len(burst) // 4, f"the peak grew by {grown} bytes for {len(burst)} sent"
+        assert server.stop() == 0
+
+
 def row_unknown_method(c):
     with c.server() as server:
         server.start()
@@ -316,10 +396,14 @@ def row_params_of_the_wrong_type(c):
                                                       "position": "line 1"})
         broken_open = {"jsonrpc": "2.0", "method": "textDocument/didOpen",
                        "params": {"textDocument": {"uri": c.faulty_uri, "text": 5}}}
+        # A number that no line is: a fraction, out of any range, or below 0.
+        numbers = [server.request("textDocument/hover", at(c.faulty_uri, line, character))
+                   for line, character in ((1e300, 0), (0, 2.5), (-1, 0))]
         after = server.request("textDocument/hover", at(c.faulty_uri, 1, 2))
-        server.send(wrong, broken_open, after)
-        reply = server.reply_to(wrong)
-        assert reply.get("error", {}).get("code") == -32602, reply
+        server.send(wrong, broken_open, *numbers, after)
+        for request in [wrong] + numbers:
+            reply = server.reply_to(request)
+            assert reply.get("error", {}).get("code") == -32602, reply
         reply = server.reply_to(after)
         assert "JOBLIST: LOAD" in reply["result"]["contents"]["value"], reply
         assert server.stop() == 0
@@ -503,6 +587,44 @@ def row_project_file(c):
         diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
         assert len(diagnostics) == 1 and "is not a directory" in diagnostics[0]["message"], \
             diagnostics
+        # A misspelt key of the project file is told, once the file that changed is reported.
+        server.send({"jsonrpc": "2.0", "method": "workspace/didChangeConfiguration",
+                     "params": {"settings": {}}})
+        server.diagnostics(uri_of(job))
+        (tree / "joblist.ini").write_text("[joblist]\npanl=cell/panel\ndrive=cell/drive\n")
+        server.send({"jsonrpc": "2.0", "method": "workspace/didChangeWatchedFiles",
+                     "params": {"changes": [{"uri": uri_of(tree / "joblist.ini"), "type": 2}]}})
+        diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
+        assert len(diagnostics) == 1 and \
+            "unknown key 'panl' in [joblist]; did you mean 'panel'?" in diagnostics[0]["message"], \
+            diagnostics
+
+
+def row_no_panel_is_one_diagnostic(c):
+    """Started where no panel is, the server says so once, on the first line, naming what is
+    missing and how to name the panel; with --library-defaults it checks on the defaults, as
+    check does."""
+    folder = c.scratch / "no-panel"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    job = folder / "select.job"
+    job.write_text("SELECT /MPF/PART1.MPF CH=T_MAIN\n")
+    with c.server(options=[], cwd=folder) as server:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text()))
+        diagnostics = server.diagnostics(uri_of(job))[0]["params"]["diagnostics"]
+        assert len(diagnostics) == 1, diagnostics
+        message = diagnostics[0]["message"]
+        assert "no panel: tav.ini and NetNames.ini are missing" in message and \
+            "--panel DIR" in message and "--library-defaults" in message, message
+        assert diagnostics[0]["range"]["start"]["line"] == 0, diagnostics
+    expected = check_findings(c.tool, ["--library-defaults"], job, cwd=folder)
+    assert [row[3] for row in expected] == ["JOB_BAD_CHANNEL"], expected
+    with c.server(options=["--library-defaults"], cwd=folder) as server:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text()))
+        got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
+        assert got == expected, f"lsp {got}\ncheck {expected}"
 
 
 def row_panel_reloaded(c):
@@ -524,6 +646,11 @@ def row_panel_reloaded(c):
                      "params": {"changes": [{"uri": uri_of(netnames), "type": 2}]}})
         codes = [d["code"] for d in server.diagnostics(doc)[0]["params"]["diagnostics"]]
         assert codes == [], f"after NetNames.ini named the set: {codes}"
+        # Completion reads the panel again too.
+        request = server.request("textDocument/completion", at(doc, 0, 23))
+        server.send(request)
+        labels = [item["label"] for item in server.reply_to(request)["result"]["items"]]
+        assert "CG=NEWSET" in labels, f"the sets offered after the change: {labels}"
 
 
 def row_drive_changes_are_seen(c):
@@ -564,11 +691,28 @@ def row_end_of_input(c):
 
 ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_no_manual_no_link, row_every_code_has_its_heading, row_malformed_messages,
+        row_deep_nesting, row_resynchronised_after_a_bad_frame, row_changes_are_coalesced,
         row_unknown_method, row_params_of_the_wrong_type, row_cancelled_request,
         row_only_the_newest_text_is_checked, row_completion,
         row_diagnostic_range_after_wide_characters, row_completion_mid_line, row_definition,
-        row_hover, row_quick_fixes, row_semantic_tokens, row_project_file, row_panel_reloaded,
-        row_drive_changes_are_seen, row_end_of_input]
+        row_hover, row_quick_fixes, row_semantic_tokens, row_project_file,
+        row_no_panel_is_one_diagnostic, row_panel_reloaded, row_drive_changes_are_seen,
+        row_end_of_input]
+
+
+def run_rows(rows, context):
+    """Runs each row on the context, saying ok or FAIL with its name; the number that failed."""
+    failures = 0
+    for row in rows:
+        name = row.__name__[len("row_"):]
+        try:
+            row(context)
+        except AssertionError as fault:
+            failures += 1
+            print(f"FAIL {name}: {fault}")
+        else:
+            print(f"ok {name}")
+    return failures
 
 
 def main():
@@ -585,16 +729,7 @@ def main():
                 "WINEDLLOVERRIDES": "mscoree,mshtml="}
     options.scratch.mkdir(parents=True, exist_ok=True)
     context = Context(str(pathlib.Path(options.tool).resolve()), options.source.resolve(), options.scratch.resolve())
-    failures = 0
-    for row in ROWS:
-        name = row.__name__[len("row_"):]
-        try:
-            row(context)
-        except AssertionError as fault:
-            failures += 1
-            print(f"FAIL {name}: {fault}")
-        else:
-            print(f"ok {name}")
+    failures = run_rows(ROWS, context)
     print(f"{len(ROWS) - failures} passed, {failures} failed")
     return 1 if failures else 0
 

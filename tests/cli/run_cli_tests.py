@@ -70,11 +70,12 @@ def windows_skip(case, name):
 def parse_case(path):
     """A case file: '#' comment lines, then 'args:', 'env:', 'fifo:' (a FIFO made in the work
     folder before the run), 'symlink: LINK -> TARGET' (a symbolic link made there), 'stdin:' (a
-    file of the work folder given as standard input) and
+    file of the work folder given as standard input), 'cwd:' (a folder of the work folder to run
+    the command in) and
     'status:' lines, then sections '--- stdout', '--- stderr' and '--- file PATH' holding the
     expected text. Paths and the command run relative to the work folder."""
-    case = {"args": None, "env": {}, "fifos": [], "symlinks": [], "stdin": None, "status": None, "sections": [],
-            "win32": {}, "win32_status": None}
+    case = {"args": None, "env": {}, "fifos": [], "symlinks": [], "stdin": None, "cwd": None,
+            "status": None, "sections": [], "win32": {}, "win32_status": None}
     current = None
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
         if is_section_line(line):
@@ -98,6 +99,8 @@ def parse_case(path):
             case["symlinks"].append((link, target))
         elif line.startswith("stdin:"):
             case["stdin"] = line[len("stdin:"):].strip()
+        elif line.startswith("cwd:"):
+            case["cwd"] = line[len("cwd:"):].strip()
         elif line.startswith("status:"):
             case["status"] = int(line[len("status:"):])
         elif line.startswith("status" + WIN32_SUFFIX + ":"):
@@ -278,7 +281,8 @@ def run_case(tool, source, scratch, path, update, wine=None):
     command = wine.command(tool) if wine is not None else [tool]
     here = windows_path(work) if wine is not None else str(work)
     args = [arg.replace("$WORK", here) for arg in case["args"]]
-    done = subprocess.run(command + args, cwd=work, env=env, capture_output=True, input=stdin)
+    cwd = work / case["cwd"] if case["cwd"] else work
+    done = subprocess.run(command + args, cwd=cwd, env=env, capture_output=True, input=stdin)
     actual = {"stdout": private_paths_named(done.stdout.decode("latin-1")),
               "stderr": private_paths_named(done.stderr.decode("latin-1"))}
     failures = schema_failures(source, case["args"], done.stdout)

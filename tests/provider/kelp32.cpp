@@ -15,6 +15,22 @@
 
 namespace {
 
+#ifdef KELP_MARK
+// A variant that leaves a mark when it is loaded, a line in the file KELP_MARK names, so that a
+// test can tell whether a program ran its code.
+struct LoadMark {
+    LoadMark() {
+        const char* file = getenv("KELP_MARK");
+        if (file == nullptr || *file == '\0')
+            return;
+        if (FILE* mark = fopen(file, "ab")) {
+            fputs("loaded\n", mark);
+            fclose(mark);
+        }
+    }
+} gLoadMark;
+#endif
+
 // A variant built with KELP_WITHOUT_INT lacks ALGetPrivateProfileInt, so the library must not use
 // it. TempDir comes from the environment so that the test can point it at its work folder; the
 // machine-switch setting is on; every other key is missing, so the default comes back.

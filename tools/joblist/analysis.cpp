@@ -123,7 +123,17 @@ bool RunRecordedCore(Host& host, const CoreRunRequest& request, LineSink& sink, 
     if (request.ownFolder) {
         settings.tempDirectory = host.coreTemp->TempDirectory();
         profileFolder = host.coreTemp->ProfileFolder();
-    } else if (host.PrivateTemp()) {
+        // A provider that answers TempDir itself would have the core write the library's
+        // CommandFile a second time.
+        std::string answered = host.options.provider.empty()
+                                   ? settings.tempDirectory
+                                   : ReadPanelSettings(profileFolder).tempDirectory;
+        if (answered != settings.tempDirectory) {
+            error = "the profile provider answers TempDir " + answered +
+                    ", where the library wrote: the command's own core does not run there again";
+            return false;
+        }
+    } else if (host.privateTemp) {
         profileFolder = host.privateTemp->ProfileFolder();
     }
     if (!OfferNcVariablesToCore(host, error))

@@ -49,6 +49,8 @@ void Report(const char* format, ...) {
 
 void PrintSettings(const Host& host) {
     const PanelSettings& s = host.settings;
+    if (!host.options.projectFile.empty())
+        Report("project file %s\n", host.options.projectFile.c_str());
     Report("panel %s, tav.ini %s\n", host.options.panel.c_str(),
            s.settingsFileFound ? "read" : "missing (defaults)");
     Report("  IgnoreMissingProgramAndChan %ld: existence and channel tests %s\n",
@@ -159,6 +161,10 @@ int ConfigCommand(Host& host) {
     if (host.options.json) {
         JsonObject report = JsonReport("config");
         report.Add("panel", host.options.panel);
+        if (host.options.projectFile.empty())
+            report.AddNull("projectFile");
+        else
+            report.Add("projectFile", host.options.projectFile);
         report.Add("settings", SettingsJson(host.settings))
             .Add("netNames", NetworkJson(network, state));
         report.Add("messages", messages);

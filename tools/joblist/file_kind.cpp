@@ -12,6 +12,7 @@
 #else
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace joblist_tool {
@@ -162,6 +163,22 @@ std::string AbsolutePath(const std::string& path) {
     std::string result = absolute != nullptr ? absolute : "";
     std::free(absolute);
     return result;
+}
+
+std::string FullPath(const std::string& path) {
+#ifdef _WIN32
+    char full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+#else
+    if (path.empty() || path[0] == '/')
+        return path;
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr)
+        return path;
+    std::string folder = here;
+    return folder + (folder.back() == '/' ? "" : "/") + path;
+#endif
 }
 
 }  // namespace joblist_tool

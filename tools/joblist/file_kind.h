@@ -51,4 +51,9 @@ bool RenameReplacing(const std::string& from, const std::string& to);
 // The absolute form of an existing path; empty when it cannot be found.
 std::string AbsolutePath(const std::string& path);
 
+// The path as it is written, put after the working directory when it is relative: no link is
+// resolved and the path need not exist. For the paths of the user that must keep their meaning
+// while the working directory is another (the library's load).
+std::string FullPath(const std::string& path);
+
 }  // namespace joblist_tool

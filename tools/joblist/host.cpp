@@ -10,7 +10,10 @@
 
 #include "ascii.h"
 #include "file_kind.h"
+#include "module/startup.h"
+#include "panel_platform.h"
 #include "settings/settings.h"
+#include "startup_folder.h"
 
 namespace joblist_tool {
 namespace {
@@ -91,6 +94,32 @@ bool SetUpPrivateTemp(Host& host, std::string& error) {
     return true;
 }
 
+// run, scan, check and the language server judge job lists against the panel's files: without
+// them every channel argument is refused, and forgetting --panel would read as faulty lines. So a
+// panel directory without tav.ini or NetNames.ini is a set-up error, unless the user asked for
+// the library's defaults, or named a provider, which answers every read itself.
+bool HasPanelFiles(Host& host) {
+    const Options& options = host.options;
+    bool judgesJobLists =
+        options.command == "run" || options.command == "scan" || options.command == "check";
+    if (!judgesJobLists || options.libraryDefaults || !options.provider.empty())
+        return true;
+    std::vector<std::string> missing;
+    for (const char* name : {kSettingsFileName, kNetworkNamesFileName}) {
+        bool found = false;
+        LocatePanelFile(options.panel, name, found);
+        if (!found)
+            missing.push_back(name);
+    }
+    if (missing.empty())
+        return true;
+    std::string files = missing.size() == 1 ? missing[0] + " is" : "tav.ini and NetNames.ini are";
+    host.diagnostics.Error("no panel: " + files + " missing in " + options.panel +
+                           "; name the panel directory with --panel DIR or panel= in joblist.ini, "
+                           "or give --library-defaults to run on the library's defaults");
+    return false;
+}
+
 int SetUpServices(Host& host) {
     const Options& options = host.options;
     if (!options.drive.empty()) {
@@ -150,21 +179,43 @@ Host::~Host() {
 
 int SetUpHost(Host& host) {
     const Options& options = host.options;
+    std::string error;
+    // Code runs only from the library the user chose and the provider the user named: start-up
+    // runs in the start-up folder, never in the folder the command was started in.
+    if (!ChooseProvider(options.provider, error) || !StartupFolderReady(error)) {
+        host.diagnostics.Error(error);
+        return kExitSetup;
+    }
+    if (!options.projectError.empty()) {
+        host.diagnostics.Error(options.projectError);
+        return kExitSetup;
+    }
     if (!IsDirectory(options.panel)) {
         host.diagnostics.Error("the panel directory " + options.panel + " is not a directory");
         return kExitSetup;
     }
+    if (!HasPanelFiles(host))
+        return kExitSetup;
     host.settings = ReadPanelSettings(options.panel);
     bool writesCommandFiles =
         options.command == "run" || options.command == "scan" || options.command == "check";
     std::string profileFolder = options.panel;
     if (writesCommandFiles && !options.panelTempDir) {
-        std::string error;
         if (!SetUpPrivateTemp(host, error)) {
             host.diagnostics.Error(error);
             return kExitSetup;
         }
         profileFolder = host.privateTemp->ProfileFolder();
+        // A profile provider reads what it reads: the TempDir of the copy holds only when it
+        // answers that one.
+        PanelSettings answered =
+            options.provider.empty() ? host.settings : ReadPanelSettings(profileFolder);
+        if (answered.tempDirectory != host.settings.tempDirectory) {
+            host.diagnostics.Warn("the profile provider answers TempDir " + answered.tempDirectory +
+                                  ": the library writes there, not into a private folder");
+            host.settings = answered;
+            host.providerTempDir = true;
+        }
     }
     // The panel's own TempDir, when the library writes there, is used as it is written.
     bool panelTempDir = writesCommandFiles && !host.PrivateTemp();
@@ -177,7 +228,6 @@ int SetUpHost(Host& host) {
     } else if (panelTempDir && !MakeDirectories(tempDirectory)) {
         host.diagnostics.Warn("cannot create the temporary directory " + tempDirectory);
     }
-    std::string error;
     if (!LoadJoblistLibrary(options.library, profileFolder, host.library, error)) {
         host.diagnostics.Error(error);
         return kExitSetup;

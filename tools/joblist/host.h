@@ -23,11 +23,14 @@ struct Host {
     ~Host();
 
     HostFileService* FileService() { return drive.get(); }
-    // Whether the library writes into a private TempDir of this run (see private_temp.h).
-    bool PrivateTemp() const { return privateTemp != nullptr; }
+    // Whether the library writes into a private TempDir of this run (see private_temp.h): not
+    // when the profile provider answers another TempDir.
+    bool PrivateTemp() const { return privateTemp != nullptr && !providerTempDir; }
 
-    // Removed last, after the library is unloaded.
+    // Removed last, after the library is unloaded. The library reads its profile files there.
     std::unique_ptr<PrivateTempDir> privateTemp;
+    // The profile provider the user named answers TempDir itself, so the library writes there.
+    bool providerTempDir = false;
     const Options& options;
     Diagnostics diagnostics;
     // What the services answered, when someone listens; read at each call of a service.

@@ -23,6 +23,7 @@
 #include "reporters.h"
 #include "result_codes.h"
 #include "settings/settings.h"
+#include "startup_folder.h"
 #include "suggest.h"
 #include "warning_table.h"
 
@@ -60,18 +61,16 @@ bool WroteCommandFile(int result) {
     return result != JOB_JOBLIST_UNOPENABLE && result != JOB_COMMANDFILE_UNOPENABLE;
 }
 
-// A file in $TMPDIR (else /tmp, on Windows %TEMP%), removed when it goes out of scope.
+// A file in the process's private folder, removed when it goes out of scope, and with the folder
+// when a signal ends the run.
 class TemporaryFile {
   public:
     explicit TemporaryFile(const char* stem) {
-        const char* folder = getenv("TMPDIR");
-#ifdef _WIN32
-        // Windows names its temporary folder in TEMP.
-        if (folder == nullptr || *folder == '\0')
-            folder = getenv("TEMP");
-#endif
-        path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + stem +
-                "-XXXXXX";
+        std::string error;
+        std::string folder = ProcessFolder(error);
+        if (folder.empty())
+            return;
+        path_ = folder + "/" + stem + "-XXXXXX";
         int descriptor = mkstemp(path_.data());
         stream_ = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
         if (stream_ == nullptr) {
@@ -89,9 +88,7 @@ class TemporaryFile {
         if (!path_.empty())
             unlink(path_.c_str());
     }
-    std::FILE* Stream() {
-        return stream_;
-    }
+    std::FILE* Stream() { return stream_; }
     // Closes the stream; false when a write did not reach the file.
     bool Close() {
         if (stream_ == nullptr)
@@ -100,9 +97,7 @@ class TemporaryFile {
         stream_ = nullptr;
         return closed;
     }
-    const std::string& Path() const {
-        return path_;
-    }
+    const std::string& Path() const { return path_; }
 
   private:
     std::string path_;
@@ -140,7 +135,7 @@ int OpenJobLists(Host& host, std::vector<JobListFile>& files, bool keepUnreadabl
                 return kExitUsage;
             }
             standardInputTaken = true;
-            auto copy = std::make_shared<TemporaryFile>("joblist-stdin");
+            auto copy = std::make_shared<TemporaryFile>("stdin");
             if (copy->Path().empty() || !CopyStandardInput(*copy)) {
                 host.diagnostics.Error("cannot copy standard input to a temporary file");
                 return kExitSetup;
@@ -657,7 +652,7 @@ CheckedFile CheckJobListIn(Host& host, const JobListFile& jobList, const KnownNa
     while (true) {
         std::optional<TemporaryFile> rest;
         if (blanked > 0) {
-            rest.emplace("joblist-check");
+            rest.emplace("check");
             if (rest->Path().empty() || !WriteContentAfter(jobList.path, blanked, rest->Stream()) ||
                 !rest->Close()) {
                 host.diagnostics.Error("cannot write a temporary copy of " + jobList.name);

@@ -9,6 +9,9 @@
 
 #include <climits>
 
+#include "file_kind.h"
+#include "startup_folder.h"
+
 namespace joblist_tool {
 namespace {
 
@@ -80,15 +83,28 @@ std::string FindLibraryPath(const std::string& explicitPath, const char* argv0) 
 
 bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panelDirectory,
                         JoblistLibrary& library, std::string& error) {
-    setenv(kProfileDirectoryVariable, panelDirectory.c_str(), 1);
+    // Start-up runs in the start-up folder (startup_folder.h): every path of the user is made
+    // absolute first.
+    setenv(kProfileDirectoryVariable, FullPath(panelDirectory).c_str(), 1);
     // dlopen searches the library path for a bare name; a path of the user's is meant as a file.
     std::string path =
         libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
-    library.handle = OpenCapturingStderr(path, library.startupOutput);
+    std::string full = FullPath(path);
+    {
+        InStartupFolder startup;
+        if (!startup.Entered()) {
+            error = "cannot load " + libraryPath + ": " + startup.Error();
+            return false;
+        }
+        library.handle = OpenCapturingStderr(full, library.startupOutput);
+    }
     if (library.handle == nullptr) {
         const char* reason = dlerror();
-        error =
-            "cannot load " + libraryPath + ": " + (reason != nullptr ? reason : "unknown error");
+        std::string text = reason != nullptr ? reason : "unknown error";
+        // The reason names the file as the user wrote it.
+        for (size_t at; full != path && (at = text.find(full)) != std::string::npos;)
+            text.replace(at, full.size(), path);
+        error = "cannot load " + libraryPath + ": " + text;
         return false;
     }
     if (!FindLibraryExports(library, [&](const char* name, auto& function) {

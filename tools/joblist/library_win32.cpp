@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "file_kind.h"
 #include "library.h"
 #include "nc_binding_win32.h"
+#include "startup_folder.h"
 #include "startup_redirect_win32.h"
 
 namespace joblist_tool {
@@ -94,8 +96,17 @@ bool LoadJoblistLibrary(const std::string& libraryPath, const std::string& panel
     // a file.
     std::string path =
         libraryPath.find_first_of("\\/:") == std::string::npos ? ".\\" + libraryPath : libraryPath;
+    // Start-up runs in the start-up folder (startup_folder.h): the path is made absolute first,
+    // as SetProfileFolder made the panel's.
+    path = FullPath(path);
     DWORD failure = 0;
     {
+        InStartupFolder startup;
+        if (!startup.Entered()) {
+            error = "cannot load " + libraryPath + ": " + startup.Error();
+            UnloadJoblistLibrary(library);
+            return false;
+        }
         RedirectedLoad redirected;
         if (!redirected.Active()) {
             error = "cannot load " + libraryPath +

@@ -9,16 +9,25 @@
 
 namespace joblist_tool {
 
-class LspChannel {
+// What the server reads its messages from and writes its answers to.
+class LspStream {
+  public:
+    virtual ~LspStream() = default;
+    // Up to `capacity` bytes of input, waiting for some; 0 at the end of the input.
+    virtual size_t Read(char* buffer, size_t capacity) = 0;
+    // Whether input is waiting that Read would return without blocking.
+    virtual bool InputWaiting() const = 0;
+    // Writes all of it; false when the client went away.
+    virtual bool Write(const std::string& bytes) = 0;
+};
+
+class LspChannel : public LspStream {
   public:
     // Takes stdout for the messages and points descriptor 1 at stderr. False when it cannot.
     bool Open();
-    // Up to `capacity` bytes of input, waiting for some; 0 at the end of the input.
-    size_t Read(char* buffer, size_t capacity);
-    // Whether input is waiting that Read would return without blocking.
-    bool InputWaiting() const;
-    // Writes all of it; false when the client went away.
-    bool Write(const std::string& bytes);
+    size_t Read(char* buffer, size_t capacity) override;
+    bool InputWaiting() const override;
+    bool Write(const std::string& bytes) override;
 
   private:
     int output_ = -1;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "analysis.h"
 #include "commands.h"
@@ -73,75 +74,191 @@ const std::string& ManualUri() {
     return uri;
 }
 
-// Content-Length framing over the channel.
+// JSON nested deeper than this is refused before it is parsed: the JSON library copies and
+// compares values recursively, so a message nested 100,000 deep would end the server, and no
+// message of the protocol nests more than a few levels.
+constexpr size_t kMaxNesting = 64;
+
+// Whether the arrays and objects of a JSON text nest no deeper than `limit`. Strings are passed
+// over by the rules of JSON, so the count is exact for a text the parser takes, and the parser
+// stops no deeper than counted in one it refuses.
+bool NestsWithin(const std::string& text, size_t limit) {
+    size_t depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool IsTokenCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+}
+
+// The Content-Length of a header of "Name: value" lines (without the blank line that ends it);
+// nothing when a line is not a field, or the length is missing, not a number, too large, or
+// given twice otherwise.
+std::optional<size_t> ContentLength(const std::string& header, size_t maximum) {
+    std::optional<size_t> length;
+    for (size_t at = 0;;) {
+        size_t end = header.find("\r\n", at);
+        std::string field = header.substr(at, end == std::string::npos ? end : end - at);
+        size_t colon = field.find(':');
+        if (colon == 0 || colon == std::string::npos)
+            return std::nullopt;
+        std::string name = field.substr(0, colon);
+        for (char& c : name) {
+            if (!IsTokenCharacter(c))
+                return std::nullopt;
+            c = LowerAscii(c);
+        }
+        if (name == "content-length") {
+            std::string text = field.substr(colon + 1);
+            size_t first = text.find_first_not_of(" \t");
+            size_t last = text.find_last_not_of(" \t");
+            if (first == std::string::npos || last - first >= 12)
+                return std::nullopt;
+            size_t value = 0;
+            for (char c : text.substr(first, last - first + 1)) {
+                if (c < '0' || c > '9')
+                    return std::nullopt;
+                value = value * 10 + size_t(c - '0');
+            }
+            if (value > maximum || (length && *length != value))
+                return std::nullopt;
+            length = value;
+        }
+        if (end == std::string::npos)
+            return length;
+        at = end + 2;
+    }
+}
+
+// Content-Length framing over the stream. After a frame that cannot be read (a header without a
+// valid Content-Length, or bytes that are no header, such as stray bytes after a body) the
+// reader skips to the next "Content-Length:", which no JSON string can hold before a raw line
+// end, and answers the whole skip once.
 class MessageReader {
   public:
-    explicit MessageReader(LspChannel& channel) : channel_(channel) {}
+    explicit MessageReader(LspStream& stream) : stream_(stream) {}
 
     // Whether a message (or the end) can be read without waiting.
     bool Waiting() {
-        return ended_ || buffer_.find("\r\n\r\n") != std::string::npos || channel_.InputWaiting();
+        return ended_ || buffer_.find("\r\n\r\n", start_) != std::string::npos ||
+               stream_.InputWaiting();
     }
 
     // The next message, waiting for it; nothing at the end of the input.
     std::optional<Incoming> Next() {
-        size_t headerEnd;
-        while ((headerEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
-            if (!Fill())
-                return std::nullopt;
-        }
-        std::optional<size_t> length;
-        size_t at = 0;
-        while (at < headerEnd) {
-            size_t end = buffer_.find("\r\n", at);
-            std::string field = buffer_.substr(at, end - at);
-            at = end + 2;
-            const std::string name = "content-length:";
-            std::string lower = field.substr(0, name.size());
-            for (char& c : lower)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower == name) {
-                std::string digits = field.substr(name.size());
-                size_t value = 0;
-                bool valid = false;
-                for (char c : digits) {
-                    if (c >= '0' && c <= '9') {
-                        value = value * 10 + size_t(c - '0');
-                        valid = value <= kMaxMessage;
-                        if (!valid)
-                            break;
-                    } else if (c != ' ' && c != '\t') {
-                        valid = false;
-                        break;
-                    }
+        for (;;) {
+            // Line ends between messages are passed over, as clients send them.
+            while (start_ < buffer_.size() && (buffer_[start_] == '\r' || buffer_[start_] == '\n'))
+                ++start_;
+            size_t headerEnd = buffer_.find("\r\n\r\n", start_);
+            if (headerEnd == std::string::npos) {
+                if (buffer_.size() - start_ > kMaxHeader) {
+                    // No header ends here: skip to where one may start.
+                    size_t next = HeaderStart(start_ + 1, buffer_.size());
+                    Skip(next != std::string::npos ? next : buffer_.size() - kNameLength);
+                    if (std::optional<Incoming> fault = Fault(kStrayFault))
+                        return fault;
+                    continue;
                 }
-                if (valid)
-                    length = value;
+                if (!Fill())
+                    return std::nullopt;
+                continue;
             }
+            std::optional<size_t> length =
+                ContentLength(buffer_.substr(start_, headerEnd - start_), kMaxMessage);
+            if (!length) {
+                // Stray bytes in front of a header, or a bad header and its body, which follows.
+                size_t next = HeaderStart(start_ + 1, headerEnd);
+                Skip(next != std::string::npos ? next : headerEnd + 4);
+                if (std::optional<Incoming> fault =
+                        Fault(next != std::string::npos ? kStrayFault : kHeaderFault))
+                    return fault;
+                continue;
+            }
+            Skip(headerEnd + 4);
+            while (buffer_.size() - start_ < *length) {
+                if (!Fill())
+                    return std::nullopt;
+            }
+            std::string body = buffer_.substr(start_, *length);
+            Skip(start_ + *length);
+            resynchronising_ = false;
+            if (!NestsWithin(body, kMaxNesting))
+                return Incoming{Json(), "the message nests deeper than " +
+                                            std::to_string(kMaxNesting) + " levels"};
+            Json message = Json::parse(body, nullptr, false);
+            if (message.is_discarded())
+                return Incoming{Json(), "the message is not JSON"};
+            return Incoming{std::move(message), ""};
         }
-        buffer_.erase(0, headerEnd + 4);
-        if (!length)
-            return Incoming{Json(), "a message without a valid Content-Length header"};
-        while (buffer_.size() < *length) {
-            if (!Fill())
-                return std::nullopt;
-        }
-        std::string body = buffer_.substr(0, *length);
-        buffer_.erase(0, *length);
-        Json message = Json::parse(body, nullptr, false);
-        if (message.is_discarded())
-            return Incoming{Json(), "the message is not JSON"};
-        return Incoming{std::move(message), ""};
     }
 
   private:
     static constexpr size_t kMaxMessage = size_t(1) << 30;
+    static constexpr size_t kMaxHeader = 65536;
+    static constexpr size_t kNameLength = 15;  // "content-length:"
+    static constexpr const char* kHeaderFault = "a message without a valid Content-Length header";
+    static constexpr const char* kStrayFault =
+        "bytes that are no message, skipped to the next header";
+
+    // Where "content-length:" starts in [from, to), without regard to case.
+    size_t HeaderStart(size_t from, size_t to) const {
+        static const char kName[] = "content-length:";
+        for (size_t at = from; at + kNameLength <= to; ++at) {
+            size_t i = 0;
+            while (i < kNameLength && LowerAscii(buffer_[at + i]) == kName[i])
+                ++i;
+            if (i == kNameLength)
+                return at;
+        }
+        return std::string::npos;
+    }
+
+    // The first fault of a skip is answered; the rest of it is passed over.
+    std::optional<Incoming> Fault(const char* text) {
+        if (resynchronising_)
+            return std::nullopt;
+        resynchronising_ = true;
+        return Incoming{Json(), text};
+    }
+
+    // Drops the bytes before `to`; the buffer is compacted once most of it is dropped.
+    void Skip(size_t to) {
+        start_ = std::max(start_, std::min(to, buffer_.size()));
+        if (start_ > kMaxHeader && start_ * 2 > buffer_.size()) {
+            buffer_.erase(0, start_);
+            start_ = 0;
+        }
+    }
 
     bool Fill() {
         if (ended_)
             return false;
         char block[65536];
-        size_t got = channel_.Read(block, sizeof block);
+        size_t got = stream_.Read(block, sizeof block);
         if (got == 0) {
             ended_ = true;
             return false;
@@ -150,9 +267,11 @@ class MessageReader {
         return true;
     }
 
-    LspChannel& channel_;
+    LspStream& stream_;
     std::string buffer_;
+    size_t start_ = 0;  // the first byte not yet read
     bool ended_ = false;
+    bool resynchronising_ = false;
 };
 
 // The member of an object, when it is one of that type.
@@ -168,11 +287,37 @@ std::string StringMember(const Json& object, const char* key) {
     return value != nullptr && value->is_string() ? value->get<std::string>() : "";
 }
 
-// Where the panel is, as the editor's settings say.
+// A member the request cannot be answered with, for its -32602.
+struct InvalidParams : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A line or character of a position: a number from 0 on, as LSP has it. A fraction or a
+// number out of range would be converted past what the type holds.
+size_t PositionNumber(const Json& value) {
+    if (!value.is_number_unsigned())
+        throw InvalidParams("a line or character is a whole number from 0 on, not " + value.dump());
+    return value.get<size_t>();
+}
+
+// The version of a document item: a whole number, 0 when it has none.
+long long VersionOf(const Json& item) {
+    const Json* version = Member(item, "version");
+    if (version == nullptr)
+        return 0;
+    if (!version->is_number_integer())
+        throw InvalidParams("a version is a whole number, not " + version->dump());
+    return version->get<long long>();
+}
+
+// Where the panel is, as the editor's settings say, and what is wrong in the project file that
+// named it.
 struct PanelPlace {
     std::string panel, drive, ncVariables;
+    std::string projectError;
     bool operator==(const PanelPlace& other) const {
-        return panel == other.panel && drive == other.drive && ncVariables == other.ncVariables;
+        return panel == other.panel && drive == other.drive && ncVariables == other.ncVariables &&
+               projectError == other.projectError;
     }
 };
 
@@ -181,7 +326,7 @@ PanelPlace EditorSettings(const Json& settings) {
     const Json* own = Member(settings, "joblist");
     const Json& values = own != nullptr && own->is_object() ? *own : settings;
     return PanelPlace{StringMember(values, "panel"), StringMember(values, "drive"),
-                      StringMember(values, "ncVariables")};
+                      StringMember(values, "ncVariables"), ""};
 }
 
 // The panel the library is loaded for. Options first: the host keeps a reference to them.
@@ -221,7 +366,7 @@ std::string DocumentFile(const Host& host) {
 
 class Server {
   public:
-    Server(const Options& options, LspChannel& channel)
+    Server(const Options& options, LspStream& channel)
         : base_(options), channel_(channel), reader_(channel) {}
 
     int Run() {
@@ -251,16 +396,65 @@ class Server {
 
     int Ended() const { return shutdown_ ? kExitSuccess : kExitFault; }
 
-    // Reads one message into the queue; false at the end of the input.
+    // Reads one message into the queue; false at the end of the input. A message that cannot
+    // be parsed is answered in its turn.
     bool ReadOne() {
         std::optional<Incoming> incoming = reader_.Next();
         if (!incoming) {
             ended_ = true;
             return false;
         }
-        // A message that cannot be parsed is answered in its turn.
+        const Json& message = incoming->message;
+        std::string uri;
+        if (IsWholeTextChange(message, uri)) {
+            // Only the newest text of the document counts: it takes the place of a change that
+            // still waits, so a burst of changes keeps one in memory, not each.
+            auto waiting = waitingChanges_.find(uri);
+            if (waiting != waitingChanges_.end()) {
+                queue_[waiting->second] = std::move(*incoming);
+                return true;
+            }
+            waitingChanges_[uri] = queue_.size();
+        } else {
+            // What else names the document, or ends the session, comes between the changes.
+            std::string method = StringMember(message, "method");
+            const Json* params = Member(message, "params");
+            if (method == "initialize" || method == "shutdown" || method == "exit")
+                waitingChanges_.clear();
+            else if (params != nullptr)
+                waitingChanges_.erase(DocumentUri(*params));
+        }
         queue_.push_back(std::move(*incoming));
         return true;
+    }
+
+    // A didChange notification that Notification takes whole and that leaves nothing but its
+    // newest text and version: every change is a whole text or a range (which it passes over),
+    // at least one a whole text, and the version a number or missing.
+    static bool IsWholeTextChange(const Json& message, std::string& uri) {
+        if (StringMember(message, "method") != "textDocument/didChange" || Member(message, "id"))
+            return false;
+        const Json* params = Member(message, "params");
+        const Json* item = params != nullptr ? Member(*params, "textDocument") : nullptr;
+        const Json* changes = params != nullptr ? Member(*params, "contentChanges") : nullptr;
+        const Json* version = item != nullptr ? Member(*item, "version") : nullptr;
+        const Json* named = item != nullptr ? Member(*item, "uri") : nullptr;
+        if (named == nullptr || !named->is_string() || changes == nullptr || !changes->is_array() ||
+            (version != nullptr && !version->is_number_integer()))
+            return false;
+        bool whole = false;
+        for (const Json& change : *changes) {
+            if (!change.is_object())
+                return false;
+            if (Member(change, "range") != nullptr)
+                continue;
+            const Json* text = Member(change, "text");
+            if (text == nullptr || !text->is_string())
+                return false;
+            whole = true;
+        }
+        uri = named->get<std::string>();
+        return whole;
     }
 
     void Send(const Json& message) {
@@ -286,6 +480,7 @@ class Server {
     // Every message waiting, in order; requests cancelled by a later message of the queue are
     // answered as cancelled without being run.
     void ProcessQueue() {
+        waitingChanges_.clear();  // every message of the queue is taken now
         std::set<std::string> cancelled;
         for (const Incoming& incoming : queue_) {
             const Json& message = incoming.message;
@@ -338,6 +533,9 @@ class Server {
                 Notification(name, params);
         } catch (const nlohmann::json::exception& fault) {
             // A member of the wrong type: the message is refused, the server goes on.
+            if (id != nullptr)
+                SendError(*id, kInvalidParams, std::string("invalid params: ") + fault.what());
+        } catch (const InvalidParams& fault) {
             if (id != nullptr)
                 SendError(*id, kInvalidParams, std::string("invalid params: ") + fault.what());
         }
@@ -412,18 +610,23 @@ class Server {
             Document opened;
             opened.path = PathOfUri(uri);
             opened.text = item.at("text").get<std::string>();
-            opened.version = item.value("version", 0LL);
+            opened.version = VersionOf(item);
             documents_[uri] = std::move(opened);
         } else if (method == "textDocument/didChange") {
             auto document = documents_.find(DocumentUri(params));
             if (document == documents_.end())
                 return;
-            // Whole texts only (the sync kind the server asked for): the last one counts.
+            // Whole texts only (the sync kind the server asked for): the last one counts. Read
+            // whole before it is kept, as for didOpen.
+            long long version = VersionOf(params.at("textDocument"));
+            std::optional<std::string> text;
             for (const Json& change : params.at("contentChanges")) {
                 if (Member(change, "range") == nullptr)
-                    document->second.text = change.at("text").get<std::string>();
+                    text = change.at("text").get<std::string>();
             }
-            document->second.version = params.at("textDocument").value("version", 0LL);
+            if (text)
+                document->second.text = std::move(*text);
+            document->second.version = version;
             document->second.checked = false;
         } else if (method == "textDocument/didClose") {
             std::string uri = DocumentUri(params);
@@ -474,6 +677,7 @@ class Server {
 
     void ReloadPanel() {
         panel_.reset();
+        ForgetPanelReads();
         for (auto& entry : documents_)
             entry.second.checked = false;
     }
@@ -489,8 +693,15 @@ class Server {
     // Where the panel of a job list is: the editor's settings, else the command line, else the
     // project file above it, else the default.
     PanelPlace PlaceOf(const Document& document) const {
-        PanelPlace place{base_.panelNamed ? base_.panel : "", base_.drive, base_.ncVariables};
-        if (!document.path.empty()) {
+        PanelPlace place{base_.panelNamed ? base_.panel : "", base_.drive, base_.ncVariables, ""};
+        if (!editor_.panel.empty())
+            place.panel = editor_.panel;
+        if (!editor_.drive.empty())
+            place.drive = editor_.drive;
+        if (!editor_.ncVariables.empty())
+            place.ncVariables = editor_.ncVariables;
+        bool complete = !place.panel.empty() && !place.drive.empty() && !place.ncVariables.empty();
+        if (!complete && !document.path.empty()) {
             if (std::optional<ProjectFile> project = FindProjectFile(FolderOf(document.path))) {
                 if (place.panel.empty())
                     place.panel = project->panel;
@@ -498,14 +709,9 @@ class Server {
                     place.drive = project->drive;
                 if (place.ncVariables.empty())
                     place.ncVariables = project->ncVariables;
+                place.projectError = project->error;
             }
         }
-        if (!editor_.panel.empty())
-            place.panel = editor_.panel;
-        if (!editor_.drive.empty())
-            place.drive = editor_.drive;
-        if (!editor_.ncVariables.empty())
-            place.ncVariables = editor_.ncVariables;
         if (place.panel.empty())
             place.panel = DefaultPanelDirectory();
         return place;
@@ -525,6 +731,7 @@ class Server {
         panel->options.panel = place.panel;
         panel->options.drive = place.drive;
         panel->options.ncVariables = place.ncVariables;
+        panel->options.projectError = place.projectError;
         panel->host = std::make_unique<Host>(panel->options);
         if (SetUpHost(*panel->host) != kExitSuccess) {
             panel->setupError = panel->host->diagnostics.LastError();
@@ -657,12 +864,12 @@ class Server {
     static LineAt PositionIn(const Document& document, const Json& params) {
         const Json& position = params.at("position");
         LineAt at;
-        at.line_number = position.at("line").get<size_t>();
+        at.line_number = PositionNumber(position.at("line"));
         std::vector<std::string> lines = TextLines(document.text);
         if (at.line_number < lines.size())
             at.utf8 = lines[at.line_number];
         at.line = Windows1252FromUtf8(at.utf8);
-        at.character = CharacterCount(at.utf8, position.at("character").get<size_t>());
+        at.character = CharacterCount(at.utf8, PositionNumber(position.at("character")));
         return at;
     }
 
@@ -709,12 +916,12 @@ class Server {
             const Json* related = Member(diagnostic, "relatedInformation");
             if (related == nullptr || !related->is_array())
                 continue;
-            size_t line = diagnostic.at("range").at("start").at("line").get<size_t>();
+            size_t line = PositionNumber(diagnostic.at("range").at("start").at("line"));
             if (line >= lines.size())
                 continue;
             const std::string& utf8 = lines[line];
             size_t character = CharacterCount(
-                utf8, diagnostic.at("range").at("start").at("character").get<size_t>());
+                utf8, PositionNumber(diagnostic.at("range").at("start").at("character")));
             PlacedToken part = ReplacedPart(Windows1252FromUtf8(utf8), character);
             for (const Json& information : *related) {
                 for (const std::string& name :
@@ -855,9 +1062,11 @@ class Server {
     }
 
     const Options& base_;
-    LspChannel& channel_;
+    LspStream& channel_;
     MessageReader reader_;
     std::deque<Incoming> queue_;
+    // The place in the queue of the change of each document that waits and may be replaced.
+    std::map<std::string, size_t> waitingChanges_;
     std::map<std::string, Document> documents_;
     std::unique_ptr<LoadedPanel> panel_;
     PanelPlace editor_;
@@ -892,14 +1101,18 @@ Json JobListDiagnostics(Host& host, const std::string& uri, const std::string& n
     return diagnostics;
 }
 
+int ServeLanguageClient(const Options& options, LspStream& stream) {
+    Server server(options, stream);
+    return server.Run();
+}
+
 int LspCommand(Host& host) {
     LspChannel channel;
     if (!channel.Open()) {
         host.diagnostics.Error("the language server cannot take stdout for its messages");
         return kExitSetup;
     }
-    Server server(host.options, channel);
-    return server.Run();
+    return ServeLanguageClient(host.options, channel);
 }
 
 }  // namespace joblist_tool

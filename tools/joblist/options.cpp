@@ -33,6 +33,8 @@ common options (each also set by an environment variable):
   --drive DIR             program drive for the file service        JOBLIST_DRIVE
   --nc-variables FILE     NC variables for the channel checks       JOBLIST_NC_VARIABLES
   --library FILE          the library to load                       JOBLIST_LIBRARY
+  --provider FILE         the panel's profile provider to load      JOBLIST_PROVIDER
+                          (none unless named)
   --trace                 trace the service calls on stderr         JOBLIST_TRACE=1
   --json                  print one JSON object on stdout
   -h, --help              this text; "joblist COMMAND --help" for a command
@@ -41,8 +43,9 @@ common options (each also set by an environment variable):
 A job list named "-" is read from standard input.
 
 exit status: 0 done, 1 faulty lines found or the library reported a failure,
-2 wrong command line or no readable job list, 3 library, drive, NC variables
-file or TempDir unusable.
+2 wrong command line or no readable job list, 3 no panel (tav.ini or
+NetNames.ini missing), library, provider, drive, NC variables file, TempDir or
+joblist.ini unusable.
 )";
 
 const char kRunHelp[] = R"(usage: joblist [common options] run JOBLIST [options]
@@ -72,6 +75,8 @@ options:
                           wrote none, and what the services answered for it
   --color WHEN            colour the table: auto (on a terminal, unless
                           NO_COLOR is set), always or never           (auto)
+  --library-defaults      run without tav.ini and NetNames.ini, on the
+                          library's defaults (else a missing one stops it)
 )";
 
 const char kScanHelp[] = R"(usage: joblist [common options] scan JOBLIST --workpiece DIR [options]
@@ -88,6 +93,8 @@ options:
   --output FILE, -o FILE  keep the CommandFile at FILE
   --panel-tempdir         write the CommandFile in the panel's TempDir, as the
                           panel does, instead of a private folder
+  --library-defaults      run without tav.ini and NetNames.ini, on the
+                          library's defaults (else a missing one stops it)
 )";
 
 const char kCheckHelp[] = R"(usage: joblist [common options] check JOBLIST... [options]
@@ -105,6 +112,8 @@ options:
                           one self-contained page of the lines
   --panel-tempdir         write the CommandFile and the ListingFile in the
                           panel's TempDir instead of a private folder
+  --library-defaults      run without tav.ini and NetNames.ini, on the
+                          library's defaults (else a missing one stops it)
 )";
 
 const char kMergeHelp[] = R"(usage: joblist [common options] merge PATH [options]
@@ -191,6 +200,10 @@ definition, quick fixes and semantic tokens.
 Where the panel is: the editor's settings (initializationOptions,
 workspace/didChangeConfiguration: panel, drive, ncVariables) win over the
 common options, which win over a joblist.ini above the job list.
+
+options:
+  --library-defaults      run without tav.ini and NetNames.ini, on the
+                          library's defaults (else a missing one stops it)
 )";
 
 constexpr int kInt16Min = -32768;
@@ -314,6 +327,8 @@ class CommandLine {
             ->type_name(kFile);
         Value(app_.add_option("--library", options.library)->envname("JOBLIST_LIBRARY"))
             ->type_name(kFile);
+        Value(app_.add_option("--provider", options.provider)->envname("JOBLIST_PROVIDER"))
+            ->type_name(kFile);
         trace_ = Flag(app_, "--trace");
         // --json and --format set the same thing, so the later one wins: both take effect as
         // they are read.
@@ -338,6 +353,7 @@ class CommandLine {
         Flag(*run, "--explain");
         Value(run->add_option("--color", options.color))->transform(ColorValidator());
         Completes(run, "--color", kColorNames);
+        Flag(*run, "--library-defaults");
 
         CLI::App* scan = app_.get_subcommand("scan");
         Format(scan, {"text", "json", "sarif", "html"});
@@ -345,6 +361,7 @@ class CommandLine {
         Value(scan->add_option("--name", options.name));
         Value(scan->add_option("-o,--output", options.output))->type_name(kFile);
         Flag(*scan, "--panel-tempdir");
+        Flag(*scan, "--library-defaults");
 
         CLI::App* check = app_.get_subcommand("check");
         Format(check, {"text", "json", "sarif", "html"});
@@ -352,6 +369,9 @@ class CommandLine {
         Value(check->add_option("--mode", options.mode))->transform(ModeValidator());
         Completes(check, "--mode", kModeNames);
         Flag(*check, "--panel-tempdir");
+        Flag(*check, "--library-defaults");
+
+        Flag(*app_.get_subcommand("lsp"), "--library-defaults");
 
         CLI::App* merge = app_.get_subcommand("merge");
         Flag(*merge, "--dry-run");
@@ -428,6 +448,7 @@ class CommandLine {
         options_.dryRun = Count(command, "--dry-run");
         options_.panelTempDir = Count(command, "--panel-tempdir");
         options_.explain = Count(command, "--explain");
+        options_.libraryDefaults = Count(command, "--library-defaults");
         options_.json = options_.format == OutputFormat::kJson;
         // What no option gave comes from the project file above the job list (project_file.h).
         ApplyProjectFile(options_);

@@ -38,6 +38,7 @@ struct Options {
     std::string drive;        // --drive, JOBLIST_DRIVE; default none
     std::string ncVariables;  // --nc-variables, JOBLIST_NC_VARIABLES; default none
     std::string library;      // --library, JOBLIST_LIBRARY; default beside the command
+    std::string provider;     // --provider, JOBLIST_PROVIDER: the panel's profile provider; none
     OutputFormat format = OutputFormat::kText;  // --format, --json
     bool json = false;                          // format is kJson
     bool trace = false;                         // --trace, JOBLIST_TRACE=1
@@ -50,7 +51,12 @@ struct Options {
     bool dryRun = false;  // merge --dry-run: show what the merge would change, change nothing
     std::string output;   // run, scan --output: where the CommandFile is kept; default nowhere
     bool panelTempDir = false;  // --panel-tempdir: the panel's TempDir instead of a private one
-    bool explain = false;       // run --explain: each job line beside what it wrote
+    // --library-defaults: run, scan, check and lsp without the panel's tav.ini and NetNames.ini,
+    // on the library's defaults, on purpose.
+    bool libraryDefaults = false;
+    std::string projectFile;   // the joblist.ini read, if any
+    std::string projectError;  // what is wrong in it, told as a set-up error
+    bool explain = false;      // run --explain: each job line beside what it wrote
     ColorWhen color = ColorWhen::kAuto;
 };
 

@@ -14,6 +14,7 @@
 #include "joblist/job_session.h"
 #include "module/startup.h"
 #include "panel_platform.h"
+#include "startup_folder.h"
 
 namespace joblist_tool {
 namespace {
@@ -25,6 +26,15 @@ struct StartupView {
     PanelSettings settings;
     NetworkNames network;
 };
+
+// The core's start-up in the start-up folder, where its provider path finds only the provider
+// the user named (startup_folder.h). Without that folder it does not run: the tables stay empty,
+// and the set-up, which needs the same folder for the library, tells why.
+void StartModule() {
+    InStartupFolder startup;
+    if (startup.Entered())
+        ModuleStartup();
+}
 
 void CaptureMessage(const char* caption, const char* text, void* context) {
     static_cast<std::vector<StartupMessage>*>(context)->push_back(
@@ -80,7 +90,7 @@ StartupView RunStartup(const std::string& panelDirectory) {
     StartupView view;
     std::vector<StartupMessage> messages;
     BeginStartupReads(panelDirectory, CaptureMessage, &messages);
-    ModuleStartup();
+    StartModule();
 
     PanelSettings& s = view.settings;
     const StartupReadings& read = gStartupReadings;
@@ -117,15 +127,31 @@ StartupView RunStartup(const std::string& panelDirectory) {
     return view;
 }
 
-const StartupView& Startup(const std::string& panelDirectory) {
+// Start-up's reads of each panel directory, kept, since a command asks for them several times; of
+// a few directories at most, since the language server's editor may name any number of them.
+constexpr size_t kKeptPanels = 8;
+
+std::map<std::string, StartupView>& Views() {
     static std::map<std::string, StartupView> views;
+    return views;
+}
+
+const StartupView& Startup(const std::string& panelDirectory) {
+    std::map<std::string, StartupView>& views = Views();
     auto known = views.find(panelDirectory);
-    if (known == views.end())
+    if (known == views.end()) {
+        if (views.size() >= kKeptPanels)
+            views.clear();
         known = views.emplace(panelDirectory, RunStartup(panelDirectory)).first;
+    }
     return known->second;
 }
 
 }  // namespace
+
+void ForgetPanelReads() {
+    Views().clear();
+}
 
 PanelSettings ReadPanelSettings(const std::string& panelDirectory) {
     return Startup(panelDirectory).settings;
@@ -155,7 +181,7 @@ std::vector<ChannelSetInfo> ReadChannelSetsIn(const std::string& panelDirectory,
                                               const std::string& languageFile) {
     std::vector<StartupMessage> messages;
     BeginStartupReads(panelDirectory, CaptureMessage, &messages);
-    ModuleStartup();
+    StartModule();
     LoadChannelTable(kNetworkNamesFile, languageFile.c_str(), &gModuleSettings.ChannelTablePointer);
     NetworkNames network;
     CopyTables(network);
@@ -167,7 +193,7 @@ std::vector<ChannelSetInfo> ReadChannelSetsIn(const std::string& panelDirectory,
 StartedCore::StartedCore(const std::string& profileFolder) {
     std::vector<StartupMessage> messages;
     BeginStartupReads(profileFolder, CaptureMessage, &messages);
-    ModuleStartup();
+    StartModule();
     EndStartupReads();
 }
 

@@ -66,6 +66,8 @@ struct NetworkNames {
 // Both run start-up's reads once per panel directory (JOBLIST_WINDIR is set to it).
 PanelSettings ReadPanelSettings(const std::string& panelDirectory);
 NetworkNames ReadNetworkNames(const std::string& panelDirectory, const std::string& languageFile);
+// Forgets what they read: the panel's files changed.
+void ForgetPanelReads();
 
 // The language files of the panel directory ("chan_<code>.txt", any case), by their codes.
 std::vector<std::string> LanguageCodes(const std::string& panelDirectory);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "ascii.h"
+#include "file_kind.h"
 #include "panel.h"
 #include "panel_platform.h"
 #include "platform/posix/posix_seams.h"
@@ -11,7 +12,8 @@
 namespace joblist_tool {
 
 void BeginStartupReads(const std::string& panelDirectory, StartupMessageSink sink, void* context) {
-    setenv(platform::kProfileDirectoryVariable, panelDirectory.c_str(), 1);
+    // Absolute: start-up runs in another working directory (startup_folder.h).
+    setenv(platform::kProfileDirectoryVariable, FullPath(panelDirectory).c_str(), 1);
     platform::SetMessageSink(sink, context);
 }
 

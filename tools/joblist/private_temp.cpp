@@ -1,5 +1,6 @@
 // The folder is made with mkdtemp natively; on Windows a name is tried until CreateDirectory makes
 // a new folder, which fails for one that exists, so no other process's folder is ever taken.
+// Who owns a folder and how it is removed is the platform's (private_temp_platform.h).
 #include "private_temp.h"
 
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,6 +21,7 @@
 
 #include "ascii.h"
 #include "file_kind.h"
+#include "private_temp_platform.h"
 
 namespace joblist_tool {
 namespace {
@@ -27,6 +30,8 @@ constexpr const char* kSettingsFile = "tav.ini";
 constexpr const char* kNetworkNamesFile = "NetNames.ini";
 constexpr const char* kProfileSubfolder = "panel";
 constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kFolderPrefix = "joblist-";
+constexpr size_t kFolderNameLength = 14;  // "joblist-" and six characters
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
@@ -104,35 +109,59 @@ std::string WithTempDir(const std::string& settings, const std::string& tempDire
     return marked ? kUtf8ByteOrderMark + ours + settings.substr(3) : ours + settings;
 }
 
-// Removes the files of a folder, then the folder; one level of subfolders is enough for ours.
-void RemoveFolder(const std::string& folder, int depth = 0) {
-    if (DIR* directory = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(directory)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            std::string path = folder + kSeparator + entry->d_name;
-            struct stat info;
-            if (depth == 0 && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-                RemoveFolder(path, depth + 1);
-            else
-                std::remove(path.c_str());
-        }
-        closedir(directory);
+// The private folders of earlier runs in `parent` whose process is gone, removed; once a process.
+void RemoveStaleFolders(const std::string& parent) {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    DIR* directory = opendir(parent.c_str());
+    if (directory == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* entry = readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name.size() == kFolderNameLength && name.compare(0, 8, kFolderPrefix) == 0 &&
+            IsStaleFolder(parent + kSeparator + name))
+            stale.push_back(parent + kSeparator + name);
     }
-    rmdir(folder.c_str());
+    closedir(directory);
+    for (const std::string& folder : stale)
+        RemoveTree(folder);
 }
 
 }  // namespace
 
-bool PrivateTempDir::Create(const std::string& panelDirectory, const std::string& languageFileName,
-                            std::string& error) {
-    std::string parent = SystemTemporaryFolder();
-    folder_ = MakeUniqueFolder(parent);
-    if (folder_.empty()) {
+bool PrivateFolder::Create(std::string& error) {
+    // Made absolute: a signal may come while the working directory is another (the load).
+    std::string parent = FullPath(SystemTemporaryFolder());
+    RemoveStaleFolders(parent);
+    path_ = MakeUniqueFolder(parent);
+    if (path_.empty()) {
         error = "cannot make a private temporary folder in " + parent + ": " + std::strerror(errno);
         return false;
     }
-    profileFolder_ = folder_ + kSeparator + kProfileSubfolder;
+    WatchFolder(path_);
+    if (!WriteWhole(path_ + kSeparator + kOwnerRecordName, OwnerRecord())) {
+        error = "cannot write into the private temporary folder " + path_;
+        return false;
+    }
+    return true;
+}
+
+PrivateFolder::~PrivateFolder() {
+    if (path_.empty())
+        return;
+    RemoveTree(path_);
+    UnwatchFolder(path_);
+}
+
+bool PrivateTempDir::Create(const std::string& panelDirectory, const std::string& languageFileName,
+                            std::string& error) {
+    if (!folder_.Create(error))
+        return false;
+    const std::string& folder = folder_.Path();
+    profileFolder_ = folder + kSeparator + kProfileSubfolder;
     if (!MakeDirectory(profileFolder_)) {
         error = "cannot make the folder " + profileFolder_ + ": " + std::strerror(errno);
         return false;
@@ -162,7 +191,7 @@ bool PrivateTempDir::Create(const std::string& panelDirectory, const std::string
             return false;
         }
         if (settings) {
-            content = WithTempDir(content, folder_);
+            content = WithTempDir(content, folder);
             settingsCopied = true;
         }
         if (!WriteWhole(profileFolder_ + kSeparator + name, content)) {
@@ -175,16 +204,11 @@ bool PrivateTempDir::Create(const std::string& panelDirectory, const std::string
     // Without tav.ini the library reads every setting's default; a file of TempDir alone gives
     // the same but for TempDir.
     if (!settingsCopied &&
-        !WriteWhole(profileFolder_ + kSeparator + kSettingsFile, WithTempDir("", folder_))) {
+        !WriteWhole(profileFolder_ + kSeparator + kSettingsFile, WithTempDir("", folder))) {
         error = "cannot write " + std::string(kSettingsFile) + " into " + profileFolder_;
         return false;
     }
     return true;
-}
-
-PrivateTempDir::~PrivateTempDir() {
-    if (!folder_.empty())
-        RemoveFolder(folder_);
 }
 
 }  // namespace joblist_tool

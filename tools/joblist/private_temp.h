@@ -9,12 +9,33 @@
 
 namespace joblist_tool {
 
+// A folder of this run's own: "joblist-XXXXXX" below $TMPDIR (else /tmp; on Windows TMPDIR, else
+// the system's temporary folder), made so that no other process can have made it first, with a
+// record of its owner (this process). It is removed with everything in it when this goes, and
+// also when the run is ended by SIGINT, SIGTERM, SIGHUP or SIGPIPE (Ctrl-C or the console's
+// closing on Windows); the folders of runs that died otherwise (SIGKILL, a crash, a power loss)
+// are removed by the next run that makes one, once their process is gone. No link is followed.
+class PrivateFolder {
+  public:
+    PrivateFolder() = default;
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    ~PrivateFolder();
+
+    // False with the reason when it cannot be made.
+    bool Create(std::string& error);
+    // Its absolute path; empty before Create.
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 class PrivateTempDir {
   public:
     PrivateTempDir() = default;
     PrivateTempDir(const PrivateTempDir&) = delete;
     PrivateTempDir& operator=(const PrivateTempDir&) = delete;
-    ~PrivateTempDir();
 
     // Makes the folder below $TMPDIR (else /tmp; on Windows %TEMP%) and in it the profile copies of
     // the panel directory: tav.ini with TempDir set to the folder, NetNames.ini and the language
@@ -23,12 +44,12 @@ class PrivateTempDir {
                 std::string& error);
 
     // The folder as the library writes it into its paths (natively the path itself).
-    const std::string& TempDirectory() const { return folder_; }
+    const std::string& TempDirectory() const { return folder_.Path(); }
     // The folder the library reads its profile files from.
     const std::string& ProfileFolder() const { return profileFolder_; }
 
   private:
-    std::string folder_;
+    PrivateFolder folder_;
     std::string profileFolder_;
 };
 

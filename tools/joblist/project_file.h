@@ -20,6 +20,9 @@ struct ProjectFile {
     std::string path;  // the file found
     // Each as the file names it, made relative to the file's folder; empty when not named.
     std::string panel, drive, ncVariables;
+    // A section or key the file must not hold ("FILE:LINE: unknown key 'panl'; did you mean
+    // 'panel'?"); empty when it holds none. A misspelt key would be passed over without a word.
+    std::string error;
 };
 
 // The nearest joblist.ini in the folder or one above it.
@@ -30,7 +33,7 @@ std::string FolderOf(const std::string& path);
 
 // The panel, drive and NC variables file that neither an option nor its environment variable
 // gave, from the project file above the first job list (the current folder for a command of no
-// file, or of stdin).
+// file, or of stdin). The file used and what is wrong in it go to the options.
 void ApplyProjectFile(Options& options);
 
 }  // namespace joblist_tool
