@@ -648,7 +648,8 @@ def check_header(tool, source, scratch, failures):
     names = (bare / "NetNames.ini").read_bytes()
     (bare / "NetNames.ini").write_bytes(re.sub(rb"(?i)ShowChanMenu\s*=\s*True", b"ShowChanMenu=False",
                                                names))
-    _, dom, _ = job_page(tool, source, scratch, ["--panel", str(bare), "check",
+    # Without tav.ini the panel is asked for the library's defaults on purpose.
+    _, dom, _ = job_page(tool, source, scratch, ["--panel", str(bare), "check", "--library-defaults",
                                                  "examples/jobs/shaft.job"], "header-bare", 1)
     header = dict(dom.terms)
     wanted = {"tav.ini": f"{bare / 'tav.ini'} not found", "drive": "none", "NC variables": "none"}
