@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "analysis/job_check.h"
 #include "bench_support.h"
-#include "host.h"
-#include "job_check.h"
-#include "json.h"
-#include "lsp_server.h"
+#include "host/host.h"
+#include "lsp/diagnostics.h"
+#include "support/json.h"
 
 namespace {
 
@@ -109,10 +109,11 @@ void BM_LspDiagnostics_WithoutDrive(benchmark::State& state) {
         state.SkipWithError("the host cannot be set up");
         return;
     }
-    std::unique_ptr<joblist_tool::ProgramDrive> drive = std::move(bench.host->drive);
+    std::unique_ptr<joblist_tool::RecordingFileService> service =
+        std::move(bench.host->fileService);
     for (auto _ : state)
         Diagnose(bench, state);
-    bench.host->drive = std::move(drive);
+    bench.host->fileService = std::move(service);
 }
 BENCHMARK(BM_LspDiagnostics_WithoutDrive)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -273,7 +273,7 @@ def row_every_code_has_its_heading(c):
     import re
     manual = (c.source / "tools/joblist/README.md").read_text()
     headings = set(re.findall(r"^#### `([^`]+)`$", manual, re.M))
-    table = (c.source / "tools/joblist/warning_table.h").read_text()
+    table = (c.source / "tools/joblist/analysis/warning_table.h").read_text()
     codes = set(re.findall(r'\{Warning::k\w+, "([a-z-]+)"', table))
     codes |= {"JOB_NOT_A_COMMAND", "JOB_BAD_ARGUMENT", "JOB_BAD_CHANNEL"}
     assert len(codes) > 3, "no code found in warning_table.h"

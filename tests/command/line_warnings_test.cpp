@@ -1,6 +1,6 @@
 // What each note of the library's run becomes in check, the server and the pages: the warning
 // (its code, severity and words) at the token it concerns, or nothing.
-#include "line_warnings.h"
+#include "analysis/line_warnings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,39 @@
+// A finding in a job list, as every view shows it: an error of a line the library refused, or a
+// warning or note of what it leaves out or reads otherwise than it is written.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace joblist_tool {
+
+enum class Severity { kError, kWarning, kNote };
+
+// "error", "warning" or "note".
+const char* SeverityName(Severity severity);
+
+// Line and column are the file's own, counting from 1 (columns in bytes); code is the result
+// name (JOB_BAD_CHANNEL) or a short id (missing-program).
+struct JobDiagnostic {
+    std::string file;
+    size_t line = 0;
+    size_t column = 0;
+    Severity severity = Severity::kError;
+    std::string message;
+    std::string code;
+    std::vector<std::string> notes;  // e.g. "did you mean 'NC1'?", at the same place
+};
+
+// The warnings kept of one job list; the rest are only counted, so that memory does not grow with
+// the file (a job list of NUL lines has a warning on every line).
+constexpr size_t kKeptWarnings = 1000;
+
+// In the order of their places, those of one place as they came.
+inline void SortByPlace(std::vector<JobDiagnostic>& diagnostics) {
+    std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const auto& a, const auto& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+}
+
+}  // namespace joblist_tool

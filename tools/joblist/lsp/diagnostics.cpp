@@ -1,0 +1,129 @@
+#include "lsp/diagnostics.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "analysis/job_check.h"
+#include "lsp/json_rpc.h"
+#include "lsp/positions.h"
+#include "support/ascii.h"
+#include "support/code_page.h"
+#include "support/file_kind.h"
+#include "support/uri.h"
+
+namespace joblist_tool {
+namespace {
+
+constexpr int kSeverityError = 1;
+constexpr int kSeverityWarning = 2;
+constexpr int kSeverityInformation = 3;
+
+int SeverityOf(Severity severity) {
+    switch (severity) {
+        case Severity::kError:
+            return kSeverityError;
+        case Severity::kWarning:
+            return kSeverityWarning;
+        case Severity::kNote:
+            break;
+    }
+    return kSeverityInformation;
+}
+
+// The manual that diagnostics link to: the address the build was given, else the manual installed
+// beside the command, else (a command of the build tree) the manual's source; none when neither
+// is there, rather than a link that leads nowhere.
+const std::string& ManualUri() {
+    static const std::string uri = [] {
+        if (*JOBLIST_DOCS_URL != '\0')
+            return std::string(JOBLIST_DOCS_URL);
+        for (const char* relative : {JOBLIST_INSTALL_MANUAL, JOBLIST_BUILD_MANUAL}) {
+            std::string path = AbsolutePath(CommandDirectory() + "/" + relative);
+            if (!path.empty() && KindOf(path) == EntryKind::kFile)
+                return UriOfPath(path);
+        }
+        return std::string();
+    }();
+    return uri;
+}
+
+// The section of the command's manual that explains a code: its heading is the code.
+std::string CodeExplanation(const std::string& code) {
+    return ManualUri() + "#" + ToLowerAscii(code);
+}
+
+// The editor's range of a diagnostic: the token that starts at its column.
+Json DiagnosticRange(const JobDiagnostic& found, const std::vector<std::string>& lines,
+                     const std::vector<std::string>& utf8Lines) {
+    size_t line = found.line == 0 ? 0 : found.line - 1;
+    if (line >= lines.size())
+        return RangeOf(line, 0, 0);
+    size_t column = found.column == 0 ? 0 : found.column - 1;
+    size_t end = column;
+    for (const PlacedToken& token : PlaceLineTokens(lines[line])) {
+        if (token.start <= column && column < token.end && token.kind != LineTokenKind::kComment)
+            end = token.end;
+    }
+    const std::string& utf8 = utf8Lines[line];
+    return RangeOf(line, Utf16Offset(utf8, column), Utf16Offset(utf8, end));
+}
+
+Json DiagnosticJson(const JobDiagnostic& found, const std::vector<std::string>& lines,
+                    const std::vector<std::string>& utf8Lines, const std::string& uri) {
+    Json range = DiagnosticRange(found, lines, utf8Lines);
+    Json diagnostic{
+        {"range", range},      {"severity", SeverityOf(found.severity)},
+        {"code", found.code},  {"codeDescription", Json{{"href", CodeExplanation(found.code)}}},
+        {"source", "joblist"}, {"message", Utf8FromWindows1252(found.message)},
+    };
+    if (ManualUri().empty())
+        diagnostic.erase("codeDescription");
+    if (!found.notes.empty()) {
+        Json related = Json::array();
+        for (const std::string& note : found.notes) {
+            related.push_back(Json{{"location", Json{{"uri", uri}, {"range", range}}},
+                                   {"message", Utf8FromWindows1252(note)}});
+        }
+        diagnostic["relatedInformation"] = related;
+    }
+    return diagnostic;
+}
+
+}  // namespace
+
+Json Diagnose(const std::string& uri, const Document& document, LoadedPanel& panel) {
+    Json diagnostics = Json::array();
+    if (!panel.host) {
+        diagnostics.push_back(Json{{"range", RangeOf(0, 0, 0)},
+                                   {"severity", kSeverityError},
+                                   {"source", "joblist"},
+                                   {"message", Utf8FromWindows1252(panel.setupError)}});
+        return diagnostics;
+    }
+    std::string name = document.path.empty() ? DocumentFile(*panel.host) : document.path;
+    return JobListDiagnostics(*panel.host, uri, name, document.text, DocumentFile(*panel.host));
+}
+
+Json JobListDiagnostics(Host& host, const std::string& uri, const std::string& name,
+                        const std::string& text, const std::string& file) {
+    Json diagnostics = Json::array();
+    if (!WriteJobList(file, text)) {
+        diagnostics.push_back(Json{{"range", RangeOf(0, 0, 0)},
+                                   {"severity", kSeverityError},
+                                   {"source", "joblist"},
+                                   {"message", "cannot write the job list to " + file}});
+        return diagnostics;
+    }
+    // Each version is checked against the drive as it is now; unchanged folders keep their lists.
+    if (host.drive)
+        host.drive->NewRound();
+    CheckedFile checked = CheckJobList(host, name, file);
+    std::remove(file.c_str());
+    std::vector<std::string> lines = TextLines(Windows1252FromUtf8(text));
+    std::vector<std::string> utf8Lines = TextLines(text);
+    for (const JobDiagnostic& found : checked.diagnostics)
+        diagnostics.push_back(DiagnosticJson(found, lines, utf8Lines, uri));
+    return diagnostics;
+}
+
+}  // namespace joblist_tool
