@@ -1,16 +1,18 @@
 // Figure 7: the language server's diagnostics of a 100,000-line job list as an editor sends it
-// (the didOpen message parsed, the text checked, the publishDiagnostics message written) against
-// `check` of the same file, with the same host: the example panel and drive, the built library.
+// (the didOpen message parsed, the text analysed, the publishDiagnostics message written) against
+// `check` of the same file, with the same host: the example panel and drive, the built library;
+// and hover on the unchanged document against its diagnostics.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "analysis/job_check.h"
+#include "analysis/job_analysis.h"
 #include "bench_support.h"
 #include "host/host.h"
 #include "lsp/diagnostics.h"
+#include "lsp/hover.h"
 #include "support/json.h"
 
 namespace {
@@ -124,13 +126,37 @@ void BM_LspDiagnostics_Check(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        joblist_tool::CheckedFile checked =
-            joblist_tool::CheckJobList(*bench.host, bench.file, bench.file);
+        joblist_tool::JobListAnalysis checked =
+            joblist_tool::AnalyseJobList(*bench.host, bench.file, bench.file);
         if (checked.diagnostics.size() != joblist_tool::kKeptWarnings)
             state.SkipWithError("check did not keep the 1,000 warnings");
     }
 }
 BENCHMARK(BM_LspDiagnostics_Check)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Hover on the same document, unchanged since its diagnostics: a look-up in the analysis the
+// document keeps of its version, a line in the middle of it.
+void BM_LspHover(benchmark::State& state) {
+    LspBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the host cannot be set up");
+        return;
+    }
+    joblist_tool::Document document;
+    document.SetText(LspJobListText());
+    std::shared_ptr<const joblist_tool::DocumentAnalysis> analysed =
+        joblist_tool::AnalyseText(*bench.host, bench.file, document.text, bench.document);
+    joblist_tool::Json params{
+        {"textDocument", {{"uri", "file://" + bench.file}}},
+        {"position", {{"line", size_t(kLspLines / 2)}, {"character", size_t(3)}}}};
+    for (auto _ : state) {
+        joblist_tool::Json hover = joblist_tool::HoverOf(document, *analysed, params);
+        if (!hover.contains("contents"))
+            state.SkipWithError("the hover says nothing of the line");
+        benchmark::DoNotOptimize(hover);
+    }
+}
+BENCHMARK(BM_LspHover)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool kFigures = [] {
     bench::AddFigure({"7. lsp diagnostics, 100,000 lines / check of the file",
@@ -138,6 +164,8 @@ const bool kFigures = [] {
     bench::AddFigure({"7. for reference: lsp diagnostics, with the drive / without",
                       "BM_LspDiagnostics/real_time", "BM_LspDiagnostics_WithoutDrive/real_time",
                       0});
+    bench::AddFigure({"7. hover of the unchanged document / its diagnostics",
+                      "BM_LspHover/real_time", "BM_LspDiagnostics/real_time", 0.1});
     return true;
 }();
 

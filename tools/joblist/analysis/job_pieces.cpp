@@ -96,17 +96,19 @@ std::optional<JobPiece> PieceAt(const std::string& path, long long line) {
     return std::nullopt;
 }
 
-bool WriteContentAfter(const std::string& path, long long blanked, std::FILE* out) {
+long long WriteContentAfter(const std::string& path, long long blanked, std::FILE* out) {
     PieceReader reader(path);
     if (!reader.Opened())
-        return false;
+        return -1;
     JobPiece piece;
+    long long after = 0;
     for (long long number = 1; reader.Next(piece); ++number) {
+        after += number > blanked ? 1 : 0;
         const std::string& text = number <= blanked ? std::string("\n") : piece.text;
         if (std::fwrite(text.data(), 1, text.size(), out) != text.size())
-            return false;
+            return -1;
     }
-    return std::fflush(out) == 0;
+    return reader.Failed() || std::fflush(out) != 0 ? -1 : after;
 }
 
 std::string PieceLineText(const JobPiece& piece) {

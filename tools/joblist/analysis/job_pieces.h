@@ -54,8 +54,9 @@ class PieceReader {
 std::optional<JobPiece> PieceAt(const std::string& path, long long line);
 
 // Writes the job list with pieces 1..blanked replaced by empty lines, so the library counts the
-// rest with the same numbers and starts reading at piece blanked + 1. False when a write fails.
-bool WriteContentAfter(const std::string& path, long long blanked, std::FILE* out);
+// rest with the same numbers and starts reading at piece blanked + 1: how many pieces follow the
+// blanked ones, -1 when the job list cannot be read or a write fails.
+long long WriteContentAfter(const std::string& path, long long blanked, std::FILE* out);
 
 // The piece's text without its line feed, for messages.
 std::string PieceLineText(const JobPiece& piece);

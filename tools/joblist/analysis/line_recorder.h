@@ -36,9 +36,9 @@ class LineRecorder final : public JobObserver, public ServiceListener {
         record_.resolved = record_.machineSwitch = false;
         record_.targets.clear();
         record_.path.clear();
-        record_.questions.clear();
+        Recycle(record_.questions, spareQuestions_);
         record_.commandLines = 0;
-        record_.commands.clear();
+        Recycle(record_.commands, spareCommands_);
         record_.notes.clear();
         JobPiece& piece = record_.piece;
         piece.text.assign(line, length);
@@ -91,11 +91,22 @@ class LineRecorder final : public JobObserver, public ServiceListener {
         ++record_.commandLines;
         if (!commandTexts_)
             return;
-        std::string line;
-        for (size_t i = 0; i < count; ++i)
-            line.append(pieces[i].text, pieces[i].length);
-        for (size_t end; (end = line.find('\n')) != std::string::npos; line.erase(0, end + 1))
-            record_.commands.push_back(line.substr(0, end));
+        std::string line = Fresh(spareCommands_);
+        line.clear();
+        for (size_t i = 0; i < count; ++i) {
+            const char* text = pieces[i].text;
+            size_t length = pieces[i].length;
+            for (const char* end;
+                 (end = static_cast<const char*>(std::memchr(text, '\n', length)));) {
+                line.append(text, size_t(end - text));
+                record_.commands.push_back(std::move(line));
+                line = Fresh(spareCommands_);
+                line.clear();
+                length -= size_t(end - text) + 1;
+                text = end + 1;
+            }
+            line.append(text, length);
+        }
         record_.commands.push_back(std::move(line));
     }
     void LineDone(int16_t result) override {
@@ -108,11 +119,33 @@ class LineRecorder final : public JobObserver, public ServiceListener {
     }
     void Asked(const char* service, const std::string& question,
                const std::string& answer) override {
-        if (open_)
-            record_.questions.push_back(ServiceQuestion{service, question, answer});
+        if (!open_)
+            return;
+        ServiceQuestion asked = Fresh(spareQuestions_);
+        asked.service.assign(service);
+        asked.question.assign(question);
+        asked.answer.assign(answer);
+        record_.questions.push_back(std::move(asked));
     }
 
   private:
+    // The items of the line before are kept aside with their room, so that the next line's are
+    // made without allocating.
+    template <typename Item>
+    static void Recycle(std::vector<Item>& items, std::vector<Item>& spare) {
+        for (Item& item : items)
+            spare.push_back(std::move(item));
+        items.clear();
+    }
+    template <typename Item>
+    static Item Fresh(std::vector<Item>& spare) {
+        if (spare.empty())
+            return Item();
+        Item item = std::move(spare.back());
+        spare.pop_back();
+        return item;
+    }
+
     LineSink& sink_;
     bool commandTexts_;
     long long blanked_;
@@ -120,6 +153,8 @@ class LineRecorder final : public JobObserver, public ServiceListener {
     char path_[kDirectoryPartSize + kTokenFieldSize];  // the program path of the open line
     size_t pathDirectory_ = 0, pathLength_ = 0;
     LineRecord record_;
+    std::vector<std::string> spareCommands_;
+    std::vector<ServiceQuestion> spareQuestions_;
     long long count_ = 0;
     bool open_ = false;
 };

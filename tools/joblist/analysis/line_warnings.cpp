@@ -10,10 +10,6 @@ namespace {
 
 constexpr size_t kProgramToken = 1, kChannelToken = 2, kExtraToken = 3;
 
-std::string NcNamed(const std::string& nc) {
-    return nc.empty() ? "the NC reached without a machine name" : "NC " + nc;
-}
-
 // "\MPF.DIR" and "PART1.MPF" of "\MPF.DIR\PART1.MPF".
 std::pair<std::string, std::string> DirectoryAndName(const std::string& path) {
     size_t slash = path.rfind('\\');

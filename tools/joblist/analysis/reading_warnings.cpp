@@ -47,9 +47,7 @@ void ReadingChecks::Piece(const JobPiece& piece, long long number) {
     }
 }
 
-long long ReadingWarnings(const std::string& name, const std::string& path,
-                          std::vector<JobDiagnostic>& diagnostics, size_t& leftOut) {
-    ReadingChecks checks(name, diagnostics, leftOut);
+long long ReadPieces(const std::string& path, ReadingChecks& checks) {
     PieceReader reader(path);
     JobPiece piece;
     long long number = 0;

@@ -35,9 +35,8 @@ class ReadingChecks {
     bool crSeen_ = false;
 };
 
-// One pass over the job list at `path` with the checks; gives the number of pieces, the lines the
-// library counts.
-long long ReadingWarnings(const std::string& name, const std::string& path,
-                          std::vector<JobDiagnostic>& diagnostics, size_t& leftOut);
+// One pass over the job list at `path` with the checks, where no run read its pieces; gives the
+// number of pieces, the lines the library counts.
+long long ReadPieces(const std::string& path, ReadingChecks& checks);
 
 }  // namespace joblist_tool

@@ -4,10 +4,12 @@
 #include "analysis/recorded_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/line_recorder.h"
+#include "analysis/session_outcome.h"
 #include "common/field_sizes.h"
 #include "host/core_binds.h"
 #include "host/host.h"
@@ -19,33 +21,32 @@
 namespace joblist_tool {
 namespace {
 
-// The observer installed for the length of one run, and the services' listener with it.
+// The observer installed for the length of one run, and the services' listener with it when the
+// records carry what the services were asked.
 class Observing {
   public:
-    Observing(Host& host, LineRecorder& recorder) : listening_(host.recorder, recorder) {
+    Observing(Host& host, LineRecorder& recorder, bool questions) {
         gJobObserver = &recorder;
+        if (questions)
+            listening_.emplace(host.recorder, recorder);
     }
     Observing(const Observing&) = delete;
     Observing& operator=(const Observing&) = delete;
     ~Observing() { gJobObserver = nullptr; }
 
   private:
-    ServiceRecorder::Listening listening_;
+    std::optional<ServiceRecorder::Listening> listening_;
 };
 
 int RunSession(Host& host, const CoreRunRequest& request, char* directory, int16_t& line) {
-    HostFileService* service = host.FileService();
     const char* path = request.jobListPath.c_str();
     const char* name = request.name.c_str();
     if (request.scan)
         return RunSelectScan(path, directory, name, &line);
-    int16_t result = RunInterpretJob(service, static_cast<int16_t>(request.callType), 0, path,
-                                     directory, name, &line);
-    while (result == JOB_DONE) {
-        result = RunInterpretJob(service, JOB_CALL_STEP, static_cast<int16_t>(request.mode), path,
-                                 directory, name, &line);
-    }
-    return result;
+    SessionOutcome outcome = StepThrough(&RunInterpretJob, host.FileService(), request.callType,
+                                         request.mode, path, directory, name);
+    line = int16_t(outcome.libraryLine);
+    return outcome.result;
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ bool RunRecordedCore(Host& host, const CoreRunRequest& request, LineSink& sink, 
     int16_t line = 0;
     {
         StartedCore core(profileFolder);
-        Observing observing(host, recorder);
+        Observing observing(host, recorder, request.questions);
         RememberingBindFailures binds(host.options.ncVariables.empty());
         out.result = RunSession(host, request, directory.data(), line);
     }

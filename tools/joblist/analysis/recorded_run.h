@@ -38,6 +38,8 @@ struct CoreRunRequest {
     bool ownFolder = false;
     // Whether the records carry the command lines' texts, for a view; a check counts them only.
     bool commandTexts = true;
+    // Whether they carry what the services were asked, for a view that shows it.
+    bool questions = true;
 };
 
 // Runs the command's own core over the job list with every line recorded into the sink. False

@@ -4,6 +4,7 @@
 
 #include "analysis/job_pieces.h"
 #include "analysis/line_warnings.h"
+#include "analysis/reading_warnings.h"
 #include "analysis/warning_table.h"
 #include "host/host.h"
 #include "joblist.h"
@@ -20,6 +21,8 @@ class RunTally : public LineSink {
     void Line(const LineRecord& record) override {
         if (record.Has(LineNote::kNoNcVariableService))
             ++run_.unboundSelects;
+        if (IsLineFault(record.result))
+            run_.faultyPiece = record.piece;
         run_.commandLines += record.commandLines;
         if (record.Has(LineNote::kOtherWorkpiece)) {
             if (run_.otherWorkpiece++ == 0)
@@ -80,23 +83,8 @@ void WarnNoWorkpieceMatch(const JobListFile& jobList, const std::string& workpie
 SessionOutcome InterpretJobList(Host& host, const std::string& path, int callType,
                                 const std::string& name) {
     std::vector<char> directory = WritableDirectory(host.options.defaultDirectory);
-    int16_t line = 0;
-    auto interpret = host.library.interpretJob;
-    int16_t result = interpret(host.FileService(), static_cast<int16_t>(callType), 0, path.c_str(),
-                               directory.data(), name.c_str(), &line);
-    long long lines = 0;
-    while (result == JOB_DONE) {
-        int16_t before = line;
-        result =
-            interpret(host.FileService(), JOB_CALL_STEP, static_cast<int16_t>(host.options.mode),
-                      path.c_str(), directory.data(), name.c_str(), &line);
-        // A step reads a few lines, so the difference taken modulo 2^16 is what it read.
-        long long read =
-            (static_cast<long long>(uint16_t(line)) - uint16_t(before) + kCounterRange) %
-            kCounterRange;
-        lines += read;
-    }
-    return SessionOutcome{result, line, lines};
+    return StepThrough(host.library.interpretJob, host.FileService(), callType, host.options.mode,
+                       path.c_str(), directory.data(), name.c_str());
 }
 
 // Whether a view shows the lines of the analysis.
@@ -113,12 +101,11 @@ void RecordRun(Host& host, const std::string& name, const CoreRunRequest& reques
                size_t warningsBefore, RecordedRun& run, LineSink* keep, bool again) {
     RunTally tally(run, keep);
     LineWarnings warnings(name, run.warnings, warningsBefore, run.leftOut, &tally);
-    std::string error;
     host.messages.Mute(again);
-    run.made = RunRecordedCore(host, request, warnings, run.core, error);
+    run.made = RunRecordedCore(host, request, warnings, run.core, run.error);
     host.messages.Mute(false);
     if (!run.made)
-        host.messages.Warn("no analysis of the lines: " + error);
+        host.messages.Warn("no analysis of the lines: " + run.error);
 }
 
 void WarnUnboundSelects(Host& host, size_t unboundSelects) {
@@ -132,31 +119,37 @@ void WarnUnboundSelects(Host& host, size_t unboundSelects) {
         lines + " out");
 }
 
-SessionFindings AnalyseSession(Host& host, const JobListFile& jobList,
-                               const SessionOutcome& outcome,
-                               std::vector<JobDiagnostic> diagnostics,
-                               const std::string& commandFile, const CoreRunRequest& request,
-                               size_t leftOut) {
+SessionFindings AnalyseSession(Host& host, const JobListFile& jobList, SessionOutcome outcome,
+                               bool unwrapLines, const std::string& commandFile,
+                               const CoreRunRequest& request) {
     SessionFindings found;
+    std::vector<JobDiagnostic> diagnostics;
+    size_t leftOut = 0;
+    // The reading warnings of the pieces the core's run reads: the job list is read once more,
+    // by the reading checks themselves, only when the library wrote no CommandFile to compare.
+    ReadingChecks reading(jobList.name, diagnostics, leftOut);
     RecordedRun& run = found.run;
     if (WroteCommandFile(outcome.result)) {
-        RecordRun(host, jobList.name, request, KeptWarnings(diagnostics), run,
-                  ShowsLines(host.options) ? &run.lines : nullptr, true);
-        if (AgreesWithLibrary(host, run, outcome, commandFile)) {
-            WarnUnboundSelects(host, run.unboundSelects);
-            if (request.scan)
-                WarnNoWorkpieceMatch(jobList, request.directory, run);
-            leftOut += run.leftOut;
-            diagnostics.insert(diagnostics.end(), run.warnings.begin(), run.warnings.end());
-            found.analysed = true;
-        }
+        ReadLines lines(reading, ShowsLines(host.options) ? &run.lines : nullptr, 0);
+        RecordRun(host, jobList.name, request, 0, run, &lines, true);
+    }
+    long long pieces = run.made ? run.core.lines : ReadPieces(jobList.path, reading);
+    if (unwrapLines)
+        outcome.lines = UnwrappedCount(outcome.libraryLine, pieces);
+    bool agrees = AgreesWithLibrary(host, run, outcome, commandFile);
+    if (agrees) {
+        WarnUnboundSelects(host, run.unboundSelects);
+        if (request.scan)
+            WarnNoWorkpieceMatch(jobList, request.directory, run);
+        leftOut += run.leftOut;
+        diagnostics.insert(diagnostics.end(), run.warnings.begin(), run.warnings.end());
+        found.analysed = true;
     }
     if (IsLineFault(outcome.result)) {
-        FaultyLine fault{outcome.result,
-                         outcome.libraryLine,
-                         outcome.lines,
-                         PieceAt(jobList.path, outcome.lines),
-                         {}};
+        // The faulty line's text is its record's, when the core read the same lines.
+        std::optional<JobPiece> piece =
+            agrees ? run.faultyPiece : PieceAt(jobList.path, outcome.lines);
+        FaultyLine fault{outcome.result, outcome.libraryLine, outcome.lines, piece, {}};
         fault.diagnostic = FaultDiagnostic(jobList.name, outcome, fault.piece, ReadKnownNames(host),
                                            request.directory);
         // The library read no further than the faulty line.
@@ -169,6 +162,7 @@ SessionFindings AnalyseSession(Host& host, const JobListFile& jobList,
         found.fault = std::move(fault);
     }
     SortByPlace(diagnostics);
+    found.outcome = outcome;
     found.diagnostics = std::move(diagnostics);
     found.leftOut = leftOut;
     return found;

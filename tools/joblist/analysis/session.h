@@ -9,6 +9,7 @@
 #include "analysis/diagnostic.h"
 #include "analysis/fault_reasons.h"
 #include "analysis/line_record.h"
+#include "analysis/reading_warnings.h"
 #include "analysis/recorded_run.h"
 #include "analysis/session_outcome.h"
 #include "host/invocation.h"
@@ -38,6 +39,28 @@ struct RecordedRun {
     size_t otherWorkpiece = 0;
     std::optional<LineRecord> firstOther;
     std::vector<std::string> otherDirectories;
+    std::optional<JobPiece> faultyPiece;  // the piece of the line that ended the run with a fault
+    std::string error;                    // why the run could not be made
+};
+
+// A run's own look at each line past the blanked ones (the analysis' later runs read them
+// again): the reading warnings of its piece, and the line kept for a view.
+class ReadLines : public LineSink {
+  public:
+    ReadLines(ReadingChecks& reading, KeptLines* kept, long long after)
+        : reading_(reading), kept_(kept), after_(after) {}
+    void Line(const LineRecord& record) override {
+        if (record.line <= after_)
+            return;
+        reading_.Piece(record.piece, record.line);
+        if (kept_ != nullptr)
+            kept_->Line(record);
+    }
+
+  private:
+    ReadingChecks& reading_;
+    KeptLines* kept_;
+    long long after_;
 };
 
 // The warnings counted against the kept ones: all but the errors.
@@ -55,6 +78,7 @@ void WarnUnboundSelects(Host& host, size_t unboundSelects);
 // What run and scan found: the library's session, its faulty line, and the analysis of the core's
 // run of the same job list when the two agree.
 struct SessionFindings {
+    SessionOutcome outcome;                  // with the lines counted when asked to
     std::optional<FaultyLine> fault;         // the line that ended the session
     std::vector<JobDiagnostic> diagnostics;  // in the order of their places, the fault among them
     size_t leftOut = 0;                      // warnings only counted
@@ -62,12 +86,10 @@ struct SessionFindings {
     bool analysed = false;  // the lines of `run` are the session's
 };
 
-// `diagnostics` and `leftOut` are the reading warnings found before; `commandFile` is where the
-// library wrote.
-SessionFindings AnalyseSession(Host& host, const JobListFile& jobList,
-                               const SessionOutcome& outcome,
-                               std::vector<JobDiagnostic> diagnostics,
-                               const std::string& commandFile, const CoreRunRequest& request,
-                               size_t leftOut);
+// `commandFile` is where the library wrote; with `unwrapLines` (a scan, which counts no lines of
+// its own) the outcome's lines are the library's counter unwrapped by the lines read.
+SessionFindings AnalyseSession(Host& host, const JobListFile& jobList, SessionOutcome outcome,
+                               bool unwrapLines, const std::string& commandFile,
+                               const CoreRunRequest& request);
 
 }  // namespace joblist_tool

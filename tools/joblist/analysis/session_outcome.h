@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "joblist.h"
+
 namespace joblist_tool {
 
 struct SessionOutcome {
@@ -15,6 +17,27 @@ struct SessionOutcome {
 
 // The library counts lines in 16 bits.
 constexpr long long kCounterRange = 65536;
+
+// One session as the panel drives the library: the open call with the call type, then step calls
+// in the mode while they return JOB_DONE. `interpret` is the loaded library's InterpretJob or the
+// core's own; the lines are counted from its 16-bit counter, a step's difference taken modulo
+// 2^16, as a step reads a few lines.
+template <typename Interpret>
+SessionOutcome StepThrough(Interpret interpret, HostFileService* service, int callType, int mode,
+                           const char* path, char* directory, const char* name) {
+    int16_t line = 0;
+    int16_t result =
+        interpret(service, static_cast<int16_t>(callType), 0, path, directory, name, &line);
+    long long lines = 0;
+    while (result == JOB_DONE) {
+        int16_t before = line;
+        result = interpret(service, JOB_CALL_STEP, static_cast<int16_t>(mode), path, directory,
+                           name, &line);
+        lines += (static_cast<long long>(uint16_t(line)) - uint16_t(before) + kCounterRange) %
+                 kCounterRange;
+    }
+    return SessionOutcome{result, line, lines};
+}
 
 // The library refused the line: not a command, a bad argument, or a channel it cannot resolve.
 bool IsLineFault(int result);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "analysis/job_check.h"
+#include "analysis/job_analysis.h"
+#include "analysis/session.h"
 #include "commands/commands.h"
 #include "host/host.h"
 #include "support/result_codes.h"
@@ -32,7 +33,13 @@ int CheckCommand(Host& host) {
             reporter->CheckFile(host, {jobList.name, nullptr, kExitUsage, failures.back()});
             continue;
         }
-        CheckedFile checked = CheckJobList(host, jobList, known);
+        AnalysisRequest request;
+        request.name = jobList.name;
+        request.path = jobList.path;
+        request.mode = host.options.mode;
+        request.defaultDirectory = host.options.defaultDirectory;
+        request.keptLines = ShowsLines(host.options) ? KeptLines::kKeptLines : 0;
+        JobListAnalysis checked = AnalyseJobList(host, request, known);
         if (!checked.stoppedAt.empty())
             host.messages.Warn(jobList.name + ": " + checked.stoppedAt);
         int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);

@@ -1,6 +1,5 @@
 // run: the job list interpreted as the panel's program manager calls the library, step by step,
 // and the CommandFile it wrote, or the analysis of its lines in the form asked for.
-#include "analysis/reading_warnings.h"
 #include "analysis/session.h"
 #include "commands/commands.h"
 #include "commands/session_report.h"
@@ -17,9 +16,6 @@ int RunCommand(Host& host) {
     std::string commandFile = CommandFilePath(host.settings, name);
     if (int status = SeedCommandFile(host, commandFile); status != kExitSuccess)
         return status;
-    std::vector<JobDiagnostic> diagnostics;
-    size_t leftOut = 0;
-    ReadingWarnings(jobList.name, jobList.path, diagnostics, leftOut);
     SessionOutcome outcome = InterpretJobList(host, jobList.path, host.options.callType, name);
     CoreRunRequest request;
     request.jobListPath = jobList.path;
@@ -28,7 +24,9 @@ int RunCommand(Host& host) {
     request.mode = host.options.mode;
     request.directory = host.options.defaultDirectory;
     request.ownFolder = true;
-    return ReportSession(host, "run", jobList, outcome, diagnostics, commandFile, request, leftOut);
+    // The texts and the services' answers only for a view that shows them.
+    request.commandTexts = request.questions = ShowsLines(host.options);
+    return ReportSession(host, "run", jobList, outcome, false, commandFile, request);
 }
 
 }  // namespace joblist_tool

@@ -1,7 +1,6 @@
 // scan: ScanJobForSelects for one workpiece directory, and the SELECT lines it wrote.
 #include <algorithm>
 
-#include "analysis/reading_warnings.h"
 #include "analysis/session.h"
 #include "commands/commands.h"
 #include "commands/session_report.h"
@@ -22,22 +21,21 @@ int ScanCommand(Host& host) {
     std::string workpiece = host.options.workpiece;
     std::replace(workpiece.begin(), workpiece.end(), '/', '\\');
     std::vector<char> directory = WritableDirectory(workpiece);
-    std::vector<JobDiagnostic> diagnostics;
-    size_t leftOut = 0;
-    long long pieces = ReadingWarnings(jobList.name, jobList.path, diagnostics, leftOut);
     // The scan tests neither programs nor channels, so the services have nothing to tell.
     int16_t line = 0;
     int result =
         host.library.scanJobForSelects(jobList.path.c_str(), directory.data(), name.c_str(), &line);
-    long long lines = UnwrappedCount(line, pieces);
     CoreRunRequest request;
     request.jobListPath = jobList.path;
     request.name = name;
     request.scan = true;
     request.directory = workpiece;
     request.ownFolder = true;
-    return ReportSession(host, "scan", jobList, SessionOutcome{result, line, lines}, diagnostics,
-                         CommandFilePath(host.settings, name), request, leftOut);
+    // The texts and the services' answers only for a view that shows them.
+    request.commandTexts = request.questions = ShowsLines(host.options);
+    // The scan counts no lines of its own: its counter is unwrapped by the lines read.
+    return ReportSession(host, "scan", jobList, SessionOutcome{result, line, 0}, true,
+                         CommandFilePath(host.settings, name), request);
 }
 
 }  // namespace joblist_tool

@@ -50,10 +50,11 @@ int SeedCommandFile(Host& host, const std::string& commandFile) {
 }
 
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
-                  const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
-                  const std::string& commandFile, const CoreRunRequest& request, size_t leftOut) {
-    SessionFindings found = AnalyseSession(host, jobList, outcome, std::move(diagnostics),
-                                           commandFile, request, leftOut);
+                  const SessionOutcome& session, bool unwrapLines, const std::string& commandFile,
+                  const CoreRunRequest& request) {
+    SessionFindings found =
+        AnalyseSession(host, jobList, session, unwrapLines, commandFile, request);
+    const SessionOutcome& outcome = found.outcome;
     SessionReport report;
     report.command = command;
     report.jobList = jobList.name;

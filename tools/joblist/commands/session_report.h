@@ -18,10 +18,9 @@ std::string CommandFileName(const Host& host, const JobListFile& jobList);
 int SeedCommandFile(Host& host, const std::string& commandFile);
 
 // Reports the library's session `outcome` of the job list with the analysis of the core's run of
-// the same job list (when the two agree), after the reading warnings found before; the exit
-// status.
+// the same job list (AnalyseSession); the exit status.
 int ReportSession(Host& host, const char* command, const JobListFile& jobList,
-                  const SessionOutcome& outcome, std::vector<JobDiagnostic> diagnostics,
-                  const std::string& commandFile, const CoreRunRequest& request, size_t leftOut);
+                  const SessionOutcome& outcome, bool unwrapLines, const std::string& commandFile,
+                  const CoreRunRequest& request);
 
 }  // namespace joblist_tool

@@ -2,16 +2,21 @@
 
 namespace joblist_tool {
 
-std::string FromWide(const OLECHAR* text) {
-    std::string result;
+void AppendNarrow(std::string& out, const OLECHAR* text) {
     if (text == nullptr)
-        return result;
+        return;
     size_t length = 0;
     while (text[length] != 0)
         ++length;
-    result.resize(length);
+    size_t at = out.size();
+    out.resize(at + length);
     for (size_t i = 0; i < length; ++i)
-        result[i] = text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
+        out[at + i] = text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
+}
+
+std::string FromWide(const OLECHAR* text) {
+    std::string result;
+    AppendNarrow(result, text);
     return result;
 }
 

@@ -14,6 +14,7 @@ namespace joblist_tool {
 // Code units up to 0xFF become the byte of that value, others '?': the drive's names and the NC
 // variable paths are plain ASCII.
 std::string FromWide(const OLECHAR* text);
+void AppendNarrow(std::string& out, const OLECHAR* text);
 std::u16string ToWide(const std::string& text);
 
 // The first item of a ReadVariables call, a variable's path; nothing when the items are no

@@ -57,11 +57,22 @@ int OpenJobListFile(const std::string& path, std::string& reason) {
     return descriptor;
 }
 
+// Asked without opening it: the library's session and the recorded one are the only reads of a
+// job list.
 bool CheckJobListFile(const std::string& path, std::string& reason) {
-    int descriptor = OpenJobListFile(path, reason);
-    if (descriptor < 0)
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        reason = std::strerror(errno);
         return false;
-    close(descriptor);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = FileKind(info.st_mode);
+        return false;
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

@@ -94,7 +94,7 @@ HRESULT ProgramDrive::Find(const char* operation, BSTR address, BSTR listingPath
     // The words of the question only for someone who reads them: a check asks once a line.
     std::string question;
     if (messages_.Tracing())
-        question = FileQuestion(operation, addressText, pattern, flags);
+        FileQuestion(question, operation, addressText, pattern, flags);
 
     if (listing.empty()) {
         // An existence query: the library asks for a name, never a wildcard, in this form.

@@ -155,8 +155,8 @@ void RecordingFileService::Tell(const char* operation, BSTR address, LONG flags,
     ServiceListener* listener = recorder_.Listener();
     if (listener == nullptr)
         return;
-    listener->Asked("file", FileQuestion(operation, FromWide(address), FromWide(name), flags),
-                    FileAnswer(count != nullptr ? *count : 0));
+    FileQuestion(question_, operation, address, name, flags);
+    listener->Asked("file", question_, FileAnswer(count != nullptr ? *count : 0));
 }
 
 IUnknown* RecordingNcService(IUnknown* real, const std::string& nc, const ComFunctions& com,

@@ -66,6 +66,7 @@ class RecordingFileService final : public HostFileService {
 
     HostFileService& real_;
     const ServiceRecorder& recorder_;
+    mutable std::string question_;  // its room kept from one question to the next
 };
 
 // The NC variable service of one NC in front of the real one, for registration: what it reads is

@@ -1,6 +1,6 @@
 #include "host/service_words.h"
 
-#include <cstring>
+#include "host/com_values.h"
 
 namespace joblist_tool {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kMoniker = "@RXVar.Var2";
 
 // "0x4201": the flags as the trace writes them, made without printf as a check asks once a line.
-std::string Hex(LONG value) {
+void AppendHex(std::string& out, LONG value) {
     static const char kDigits[] = "0123456789ABCDEF";
     char buffer[2 + 2 * sizeof(LONG)];
     char* end = buffer + sizeof buffer;
@@ -20,17 +20,38 @@ std::string Hex(LONG value) {
     } while (bits != 0);
     *--at = 'x';
     *--at = '0';
-    return std::string(at, end);
+    out.append(at, end);
+}
+
+void Append(std::string& out, const std::string& text) {
+    out += text;
+}
+
+void Append(std::string& out, const OLECHAR* text) {
+    AppendNarrow(out, text);
+}
+
+template <typename Text>
+void WriteFileQuestion(std::string& out, const char* operation, const Text& address,
+                       const Text& pattern, LONG flags) {
+    out.assign(operation).append(" ");
+    Append(out, address);
+    out += ' ';
+    Append(out, pattern);
+    out.append(" flags ");
+    AppendHex(out, flags);
 }
 
 }  // namespace
 
-std::string FileQuestion(const char* operation, const std::string& address,
-                         const std::string& pattern, LONG flags) {
-    std::string question;
-    question.reserve(std::strlen(operation) + address.size() + pattern.size() + 20);
-    question.append(operation).append(" ").append(address).append(" ");
-    return question.append(pattern).append(" flags ").append(Hex(flags));
+void FileQuestion(std::string& out, const char* operation, const std::string& address,
+                  const std::string& pattern, LONG flags) {
+    WriteFileQuestion(out, operation, address, pattern, flags);
+}
+
+void FileQuestion(std::string& out, const char* operation, const OLECHAR* address,
+                  const OLECHAR* pattern, LONG flags) {
+    WriteFileQuestion(out, operation, address, pattern, flags);
 }
 
 std::string FileAnswer(long found) {

@@ -10,9 +10,13 @@
 
 namespace joblist_tool {
 
-// "FindProgramsSingleNc RX://domain/NET:NC1/MPF.DIR PART1.MPF flags 0x0", "1 found".
-std::string FileQuestion(const char* operation, const std::string& address,
-                         const std::string& pattern, LONG flags);
+// "FindProgramsSingleNc RX://domain/NET:NC1/MPF.DIR PART1.MPF flags 0x0", "1 found", written
+// into `out` (whose room a caller keeps from one question to the next): the address and the
+// pattern as the service converted them, or as the library passed them.
+void FileQuestion(std::string& out, const char* operation, const std::string& address,
+                  const std::string& pattern, LONG flags);
+void FileQuestion(std::string& out, const char* operation, const OLECHAR* address,
+                  const OLECHAR* pattern, LONG flags);
 std::string FileAnswer(long found);
 
 // The display name that binds an NC's variable service: "@RXVar.Var2", "@RXVar.Var2:NC1".

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "analysis/job_check.h"
+#include "analysis/job_analysis.h"
 #include "lsp/json_rpc.h"
 #include "lsp/positions.h"
 #include "support/ascii.h"
@@ -53,24 +53,24 @@ std::string CodeExplanation(const std::string& code) {
 }
 
 // The editor's range of a diagnostic: the token that starts at its column.
-Json DiagnosticRange(const JobDiagnostic& found, const std::vector<std::string>& lines,
-                     const std::vector<std::string>& utf8Lines) {
+Json DiagnosticRange(const JobDiagnostic& found, const std::string& text,
+                     const std::vector<size_t>& lineStarts) {
     size_t line = found.line == 0 ? 0 : found.line - 1;
-    if (line >= lines.size())
+    if (line >= lineStarts.size())
         return RangeOf(line, 0, 0);
+    std::string utf8 = LineOf(text, lineStarts, line);
     size_t column = found.column == 0 ? 0 : found.column - 1;
     size_t end = column;
-    for (const PlacedToken& token : PlaceLineTokens(lines[line])) {
+    for (const PlacedToken& token : PlaceLineTokens(Windows1252FromUtf8(utf8))) {
         if (token.start <= column && column < token.end && token.kind != LineTokenKind::kComment)
             end = token.end;
     }
-    const std::string& utf8 = utf8Lines[line];
     return RangeOf(line, Utf16Offset(utf8, column), Utf16Offset(utf8, end));
 }
 
-Json DiagnosticJson(const JobDiagnostic& found, const std::vector<std::string>& lines,
-                    const std::vector<std::string>& utf8Lines, const std::string& uri) {
-    Json range = DiagnosticRange(found, lines, utf8Lines);
+Json DiagnosticJson(const JobDiagnostic& found, const std::string& text,
+                    const std::vector<size_t>& lineStarts, const std::string& uri) {
+    Json range = DiagnosticRange(found, text, lineStarts);
     Json diagnostic{
         {"range", range},      {"severity", SeverityOf(found.severity)},
         {"code", found.code},  {"codeDescription", Json{{"href", CodeExplanation(found.code)}}},
@@ -91,39 +91,65 @@ Json DiagnosticJson(const JobDiagnostic& found, const std::vector<std::string>& 
 
 }  // namespace
 
-Json Diagnose(const std::string& uri, const Document& document, LoadedPanel& panel) {
+Json Diagnose(const std::string& uri, Document& document, LoadedPanel& panel) {
+    const DocumentAnalysis* analysis = AnalysisOf(document, panel);
+    if (analysis == nullptr) {
+        return Json::array({Json{{"range", RangeOf(0, 0, 0)},
+                                 {"severity", kSeverityError},
+                                 {"source", "joblist"},
+                                 {"message", Utf8FromWindows1252(panel.setupError)}}});
+    }
+    return DiagnosticsOf(*analysis, document.text, document.lineStarts, uri);
+}
+
+std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::string& name,
+                                                    const std::string& text,
+                                                    const std::string& file) {
+    auto analysed = std::make_shared<DocumentAnalysis>();
+    if (!WriteJobList(file, text)) {
+        analysed->unwritten = "cannot write the job list to " + file;
+        return analysed;
+    }
+    // Each version is analysed against the drive as it is now; unchanged folders keep their lists.
+    if (host.drive)
+        host.drive->NewRound();
+    // Every line is kept for hover, which says what a line writes, not what the services were
+    // asked for it.
+    analysed->analysis = AnalyseJobList(host, name, file, KeptLines::kAllLines, false);
+    std::remove(file.c_str());
+    return analysed;
+}
+
+const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel) {
+    if (!panel.host)
+        return nullptr;
+    if (!document.analysis) {
+        std::string file = DocumentFile(*panel.host);
+        std::string name = document.path.empty() ? file : document.path;
+        document.analysis = AnalyseText(*panel.host, name, document.text, file);
+    }
+    return document.analysis.get();
+}
+
+Json DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& text,
+                   const std::vector<size_t>& lineStarts, const std::string& uri) {
     Json diagnostics = Json::array();
-    if (!panel.host) {
+    if (!analysed.unwritten.empty()) {
         diagnostics.push_back(Json{{"range", RangeOf(0, 0, 0)},
                                    {"severity", kSeverityError},
                                    {"source", "joblist"},
-                                   {"message", Utf8FromWindows1252(panel.setupError)}});
+                                   {"message", analysed.unwritten}});
         return diagnostics;
     }
-    std::string name = document.path.empty() ? DocumentFile(*panel.host) : document.path;
-    return JobListDiagnostics(*panel.host, uri, name, document.text, DocumentFile(*panel.host));
+    for (const JobDiagnostic& found : analysed.analysis.diagnostics)
+        diagnostics.push_back(DiagnosticJson(found, text, lineStarts, uri));
+    return diagnostics;
 }
 
 Json JobListDiagnostics(Host& host, const std::string& uri, const std::string& name,
                         const std::string& text, const std::string& file) {
-    Json diagnostics = Json::array();
-    if (!WriteJobList(file, text)) {
-        diagnostics.push_back(Json{{"range", RangeOf(0, 0, 0)},
-                                   {"severity", kSeverityError},
-                                   {"source", "joblist"},
-                                   {"message", "cannot write the job list to " + file}});
-        return diagnostics;
-    }
-    // Each version is checked against the drive as it is now; unchanged folders keep their lists.
-    if (host.drive)
-        host.drive->NewRound();
-    CheckedFile checked = CheckJobList(host, name, file);
-    std::remove(file.c_str());
-    std::vector<std::string> lines = TextLines(Windows1252FromUtf8(text));
-    std::vector<std::string> utf8Lines = TextLines(text);
-    for (const JobDiagnostic& found : checked.diagnostics)
-        diagnostics.push_back(DiagnosticJson(found, lines, utf8Lines, uri));
-    return diagnostics;
+    std::shared_ptr<const DocumentAnalysis> analysed = AnalyseText(host, name, text, file);
+    return DiagnosticsOf(*analysed, text, LineStarts(text), uri);
 }
 
 }  // namespace joblist_tool

@@ -5,6 +5,7 @@
 
 #include "host/project_file.h"
 #include "lsp/json_rpc.h"
+#include "lsp/positions.h"
 #include "support/code_page.h"
 
 namespace joblist_tool {
@@ -68,6 +69,13 @@ LoadedPanel& Panels::Of(const Document& document) {
     panel->tables.network = ReadNetworkNames(place.panel, languageFile);
     panel_ = std::move(panel);
     return *panel_;
+}
+
+void Document::SetText(std::string newText) {
+    text = std::move(newText);
+    lineStarts = LineStarts(text);
+    checked = false;
+    analysis.reset();
 }
 
 void Panels::Reload() {

@@ -4,18 +4,32 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "analysis/job_analysis.h"
 #include "host/host.h"
 #include "lsp/features.h"
 #include "support/json.h"
 
 namespace joblist_tool {
 
+// The analysis of a version of a document, which every feature reads.
+struct DocumentAnalysis {
+    std::string unwritten;  // why the text could not be written for the library; empty if it was
+    JobListAnalysis analysis;
+};
+
 struct Document {
     std::string path;
-    std::string text;  // UTF-8, as the editor holds it
+    std::string text;                // UTF-8, as the editor holds it
+    std::vector<size_t> lineStarts;  // of the text's lines
     long long version = 0;
     bool checked = false;  // its diagnostics are those of this text
+    // The analysis of this text, once made.
+    std::shared_ptr<const DocumentAnalysis> analysis;
+
+    // A new text: what was made of the one before goes.
+    void SetText(std::string newText);
 };
 
 // Where the panel is, as the editor's settings say, and what is wrong in the project file that

@@ -1,4 +1,4 @@
-// Hover: the analysis of the line under the cursor, from the core's own run over the document.
+// Hover: the line under the cursor in words, looked up in the analysis of the document's version.
 #pragma once
 
 #include "lsp/documents.h"
@@ -6,6 +6,9 @@
 
 namespace joblist_tool {
 
-Json Hover(const Document& document, LoadedPanel& panel, const Json& params);
+// The analysis of the document's text is made first when it has none.
+Json Hover(Document& document, LoadedPanel& panel, const Json& params);
+// The look-up alone, in an analysis of the document's text.
+Json HoverOf(const Document& document, const DocumentAnalysis& analysed, const Json& params);
 
 }  // namespace joblist_tool

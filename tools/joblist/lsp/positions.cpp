@@ -1,5 +1,7 @@
 #include "lsp/positions.h"
 
+#include <cstring>
+
 #include "support/code_page.h"
 
 namespace joblist_tool {
@@ -17,6 +19,24 @@ std::vector<std::string> TextLines(const std::string& text) {
             return lines;
         start = end + 1;
     }
+}
+
+std::vector<size_t> LineStarts(const std::string& text) {
+    std::vector<size_t> starts{0};
+    for (const char *at = text.data(), *end = at + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr;)
+        starts.push_back(size_t(++at - text.data()));
+    return starts;
+}
+
+std::string LineOf(const std::string& text, const std::vector<size_t>& starts, size_t line) {
+    if (line >= starts.size())
+        return "";
+    size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : text.size();
+    std::string found = text.substr(starts[line], end - starts[line]);
+    if (!found.empty() && found.back() == '\r')
+        found.pop_back();
+    return found;
 }
 
 size_t Utf16Offset(const std::string& utf8Line, size_t characters) {

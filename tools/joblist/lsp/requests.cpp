@@ -14,9 +14,7 @@ LineAt PositionIn(const Document& document, const Json& params) {
     const Json& position = params.at("position");
     LineAt at;
     at.line_number = PositionNumber(position.at("line"));
-    std::vector<std::string> lines = TextLines(document.text);
-    if (at.line_number < lines.size())
-        at.utf8 = lines[at.line_number];
+    at.utf8 = LineOf(document.text, document.lineStarts, at.line_number);
     at.line = Windows1252FromUtf8(at.utf8);
     at.character = CharacterCount(at.utf8, PositionNumber(position.at("character")));
     return at;

@@ -152,7 +152,7 @@ class Server {
             SendResult(id, nullptr);
             return;
         }
-        using Handler = Json (Server::*)(const Document&, const Json&);
+        using Handler = Json (Server::*)(Document&, const Json&);
         static const std::map<std::string, Handler> handlers = {
             {"textDocument/completion", &Server::AnswerCompletion},
             {"textDocument/definition", &Server::AnswerDefinition},
@@ -191,7 +191,7 @@ class Server {
             std::string uri = item.at("uri").get<std::string>();
             Document opened;
             opened.path = PathOfUri(uri);
-            opened.text = item.at("text").get<std::string>();
+            opened.SetText(item.at("text").get<std::string>());
             opened.version = VersionOf(item);
             documents_[uri] = std::move(opened);
         } else if (method == "textDocument/didChange") {
@@ -206,10 +206,9 @@ class Server {
                 if (Member(change, "range") == nullptr)
                     text = change.at("text").get<std::string>();
             }
-            if (text)
-                document->second.text = std::move(*text);
+            // A new version is analysed anew, against the drive as it is then.
+            document->second.SetText(text ? std::move(*text) : document->second.text);
             document->second.version = version;
-            document->second.checked = false;
         } else if (method == "textDocument/didClose") {
             std::string uri = DocumentUri(params);
             if (documents_.erase(uri) != 0)
@@ -254,8 +253,10 @@ class Server {
 
     void ReloadPanel() {
         panels_.Reload();
-        for (auto& entry : documents_)
+        for (auto& entry : documents_) {
             entry.second.checked = false;
+            entry.second.analysis.reset();
+        }
     }
 
     bool AnyUnchecked() const {
@@ -291,19 +292,19 @@ class Server {
         SendNotification("textDocument/publishDiagnostics", params);
     }
 
-    Json AnswerCompletion(const Document& document, const Json& params) {
+    Json AnswerCompletion(Document& document, const Json& params) {
         return Completion(document, panels_.Of(document), params);
     }
-    Json AnswerDefinition(const Document& document, const Json& params) {
+    Json AnswerDefinition(Document& document, const Json& params) {
         return Definition(document, panels_.Of(document), params);
     }
-    Json AnswerCodeActions(const Document& document, const Json& params) {
+    Json AnswerCodeActions(Document& document, const Json& params) {
         return CodeActions(document, params);
     }
-    Json AnswerSemanticTokens(const Document& document, const Json&) {
+    Json AnswerSemanticTokens(Document& document, const Json&) {
         return SemanticTokensOf(document);
     }
-    Json AnswerHover(const Document& document, const Json& params) {
+    Json AnswerHover(Document& document, const Json& params) {
         return Hover(document, panels_.Of(document), params);
     }
 

@@ -63,6 +63,14 @@ std::string Windows1252FromUtf8(const std::string& utf8) {
     std::string text;
     text.reserve(utf8.size());
     for (size_t at = 0; at < utf8.size();) {
+        // A run of ASCII, most of a job list, is the same bytes in both.
+        size_t ascii = at;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        text.append(utf8, at, ascii - at);
+        at = ascii;
+        if (at == utf8.size())
+            break;
         size_t length = 0;
         char32_t code = DecodeUtf8(utf8, at, length);
         at += length;

@@ -61,7 +61,8 @@ void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out) {
     const Palette& p = color ? kColors : kPlain;
     std::fprintf(out, "%s%*s  %s  %s%s\n", p.heading, int(kNumberColumn), "line",
                  Padded("job line", kJobColumn).c_str(), "command lines, or why none", p.reset);
-    for (const LineRecord& record : lines.lines) {
+    for (size_t i = 0; i < lines.Size(); ++i) {
+        LineRecord record = lines.At(i);
         std::string number = std::to_string(record.piece.fileLine != 0 ? record.piece.fileLine
                                                                        : size_t(record.line));
         std::string job = ControlsEscaped(PieceLineText(record.piece));
@@ -74,9 +75,9 @@ void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out) {
                              : p.reason,
                      WhyNone(record));
         }
-        for (size_t i = 0; i < record.commands.size(); ++i) {
-            PrintRow(out, p, i == 0 ? number : "", i == 0 ? job : "", p.command,
-                     ControlsEscaped(record.commands[i]));
+        for (size_t c = 0; c < record.commands.size(); ++c) {
+            PrintRow(out, p, c == 0 ? number : "", c == 0 ? job : "", p.command,
+                     ControlsEscaped(record.commands[c]));
         }
         for (const ServiceQuestion& question : record.questions) {
             PrintRow(out, p, "", "", p.answer,
@@ -86,7 +87,7 @@ void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out) {
     }
     if (lines.leftOut > 0) {
         std::fprintf(out, "%s%zu more lines, not shown (the first %zu are)%s\n", p.dim,
-                     lines.leftOut, KeptLines::kKeptLines, p.reset);
+                     lines.leftOut, lines.Size(), p.reset);
     }
 }
 

@@ -252,7 +252,7 @@ std::string Row(const LineRecord& record, const std::string& anchor,
                 " (" + std::to_string(record.result) + ")</small>";
     std::string targets;
     for (const LineTarget& target : record.targets)
-        targets += (targets.empty() ? "to " : "; ") + HtmlText(TargetText(target));
+        targets += (targets.empty() ? "to " : "; ") + HtmlText(TargetWords(target));
     // The program path where no command line shows it as it stands.
     bool pathShown = !record.path.empty() &&
                      std::none_of(record.commands.begin(), record.commands.end(),
@@ -287,7 +287,7 @@ std::string Row(const LineRecord& record, const std::string& anchor,
 // The lines' table, the table of the questions they asked, and their counts before them.
 std::string LinesTable(const KeptLines& kept, const std::vector<JobDiagnostic>& diagnostics,
                        const std::string& prefix, std::vector<const JobDiagnostic*>& elsewhere) {
-    const std::vector<LineRecord>& lines = kept.lines;
+    const std::vector<LineRecord> lines = kept.All();
     std::vector<std::vector<const JobDiagnostic*>> placed =
         PlaceDiagnostics(lines, diagnostics, elsewhere);
     Questions questions(prefix);
@@ -327,12 +327,12 @@ std::string LinesTable(const KeptLines& kept, const std::vector<JobDiagnostic>& 
 
 // What the page says of the lines it leaves out, at the top of their section.
 std::string BoundNotice(const std::string& command, const KeptLines& kept) {
-    size_t read = kept.lines.size() + kept.leftOut;
+    size_t read = kept.Size() + kept.leftOut;
     std::string html = "<p class=\"bounded\">This page shows the first " +
-                       std::to_string(kept.lines.size()) + " of the " + std::to_string(read) +
+                       std::to_string(kept.Size()) + " of the " + std::to_string(read) +
                        " lines read: " + Plural(kept.leftOut, "line is", "lines are") +
                        " left out, here as in --json and --explain, which keep the same " +
-                       std::to_string(KeptLines::kKeptLines) + ". ";
+                       std::to_string(kept.Size()) + ". ";
     html += "Their diagnostics stand below the table.";
     if (command != "check")
         html += " Every command line of the run is in its CommandFile: " + command +
@@ -423,7 +423,7 @@ void JobPageWriter::File(const JobPageFile& file) {
             html += "<p class=\"note\">" +
                     Plural(file.lines->leftOut, "more line was", "more lines were") +
                     " read and left out of this page (the first " +
-                    std::to_string(KeptLines::kKeptLines) + " are shown).</p>\n";
+                    std::to_string(file.lines->Size()) + " are shown).</p>\n";
     } else {
         html += "<p>No analysis of the lines.</p>\n";
         for (const JobDiagnostic& diagnostic : diagnostics)

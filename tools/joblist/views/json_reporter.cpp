@@ -80,7 +80,7 @@ class JsonReporter : public Reporter {
             host.messages.Error(file.failure);
             return;
         }
-        const CheckedFile& checked = *file.checked;
+        const JobListAnalysis& checked = *file.checked;
         std::vector<JsonObject> faults;
         for (const FaultyLine& fault : checked.faultyLines)
             faults.push_back(FaultJson(fault));

@@ -7,8 +7,8 @@ namespace {
 
 std::vector<JsonObject> LinesJson(const KeptLines& kept) {
     std::vector<JsonObject> lines;
-    for (const LineRecord& record : kept.lines)
-        lines.push_back(LineJson(record));
+    for (size_t i = 0; i < kept.Size(); ++i)
+        lines.push_back(LineJson(kept.At(i)));
     return lines;
 }
 

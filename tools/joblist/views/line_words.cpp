@@ -5,23 +5,25 @@
 
 namespace joblist_tool {
 
+std::string TargetWords(const LineTarget& target) {
+    std::string nc = NcNamed(target.nc);
+    return target.channel >= 0 ? "channel " + std::to_string(target.channel) + " of " + nc : nc;
+}
+
+std::string NothingWritten(const LineRecord& record) {
+    std::string why;
+    for (LineNote note : record.notes)
+        why += (why.empty() ? ": " : "; ") + std::string(LineNoteText(note));
+    return "nothing" + why;
+}
+
 std::string WhyNone(const LineRecord& record) {
     if (record.result != JOB_DONE)
         return std::string("error: ") + ResultMeaning(record.result) + " (" +
                ResultName(record.result) + ")";
-    std::string why;
-    for (LineNote note : record.notes)
-        why += (why.empty() ? "" : "; ") + std::string(LineNoteText(note));
-    if (!why.empty())
-        return "nothing: " + why;
-    return record.path.empty() ? "(no command)" : "nothing";
-}
-
-std::string TargetText(const LineTarget& target) {
-    std::string text = target.nc.empty() ? "the NC without a name" : target.nc;
-    if (target.channel >= 0)
-        text += ", channel " + std::to_string(target.channel);
-    return text;
+    if (record.notes.empty() && record.path.empty())
+        return "(no command)";
+    return NothingWritten(record);
 }
 
 std::string LineInWords(const LineRecord& record) {
@@ -35,13 +37,8 @@ std::string LineInWords(const LineRecord& record) {
         text += std::string(ResultMeaning(record.result)) + "\n\n";
     if (record.resolved) {
         std::string targets;
-        for (const LineTarget& target : record.targets) {
-            std::string nc = target.nc.empty() ? "the NC without a name" : "NC " + target.nc;
-            targets +=
-                (targets.empty() ? "" : ", ") +
-                (target.channel >= 0 ? "channel " + std::to_string(target.channel) + " of " + nc
-                                     : nc);
-        }
+        for (const LineTarget& target : record.targets)
+            targets += (targets.empty() ? "" : ", ") + TargetWords(target);
         text += "targets: " + (targets.empty() ? std::string("none") : targets) + "\n\n";
     }
     if (!record.path.empty())
@@ -51,16 +48,10 @@ std::string LineInWords(const LineRecord& record) {
         for (const std::string& command : record.commands)
             text += command + "\n";
         text += "```\n";
-    } else if (record.result == JOB_DONE) {
-        text += "writes nothing";
-        std::string why;
         for (LineNote note : record.notes)
-            why += (why.empty() ? ": " : "; ") + std::string(LineNoteText(note));
-        text += why + "\n";
-    }
-    for (LineNote note : record.notes) {
-        if (!record.commands.empty())
             text += std::string("\nnote: ") + LineNoteText(note) + "\n";
+    } else if (record.result == JOB_DONE) {
+        text += "writes " + NothingWritten(record) + "\n";
     }
     return text;
 }

@@ -115,7 +115,7 @@ class PageReporter : public Reporter {
             page_->File({file.jobList, "not checked", file.failure, "", nullptr, 0, nullptr});
             return;
         }
-        const CheckedFile& checked = *file.checked;
+        const JobListAnalysis& checked = *file.checked;
         page_->File({file.jobList, CheckSummary(checked), file.failure, "", &checked.diagnostics,
                      checked.warningsLeftOut, &checked.lines});
         std::fflush(stdout);

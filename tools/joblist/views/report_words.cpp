@@ -16,7 +16,7 @@ std::string SessionSummary(int result, long long lines) {
            LineCount(lines);
 }
 
-std::string CheckSummary(const CheckedFile& checked) {
+std::string CheckSummary(const JobListAnalysis& checked) {
     std::string text = checked.faults == 0
                            ? "no faulty line"
                            : std::to_string(checked.faults) +

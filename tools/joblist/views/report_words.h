@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis/job_check.h"
+#include "analysis/job_analysis.h"
 #include "views/reporter.h"
 
 namespace joblist_tool {
@@ -11,7 +11,7 @@ namespace joblist_tool {
 // The result of a session in the public header's words, with the lines it read.
 std::string SessionSummary(int result, long long lines);
 // "no faulty line", "2 faulty lines, 3 warnings (the first 1000 shown)".
-std::string CheckSummary(const CheckedFile& checked);
+std::string CheckSummary(const JobListAnalysis& checked);
 
 // "FILE: N more warnings, not shown" on stderr, for the warnings of a run only counted.
 void WarnLeftOut(const Host& host, const SessionReport& report);

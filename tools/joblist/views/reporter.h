@@ -10,7 +10,7 @@
 
 #include "analysis/diagnostic.h"
 #include "analysis/fault_reasons.h"
-#include "analysis/job_check.h"
+#include "analysis/job_analysis.h"
 #include "analysis/line_record.h"
 
 namespace joblist_tool {
@@ -37,7 +37,7 @@ struct SessionReport {
 // One job list of a check: checked, or told as unreadable.
 struct CheckFileReport {
     std::string jobList;
-    const CheckedFile* checked = nullptr;  // null: it could not be read
+    const JobListAnalysis* checked = nullptr;  // null: it could not be read
     int status = 0;
     std::string failure;  // why it could not be read or used; empty when it could
 };
