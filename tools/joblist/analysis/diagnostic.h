@@ -13,16 +13,28 @@ enum class Severity { kError, kWarning, kNote };
 // "error", "warning" or "note".
 const char* SeverityName(Severity severity);
 
-// Line and column are the file's own, counting from 1 (columns in bytes); code is the result
-// name (JOB_BAD_CHANNEL) or a short id (missing-program).
+// A name that may stand in the place of what the library refused, and the columns of the line it
+// replaces (from 1, the end excluded): what a quick fix edits.
+struct Suggestion {
+    std::string name;
+    size_t startColumn = 0;
+    size_t endColumn = 0;
+};
+
+// Line and column are the file's own, counting from 1 (columns in bytes), the column where the
+// token the diagnostic concerns starts and the one after it ends (the same for a place of no
+// token). The code is its id, which one table holds with its words and severity: the result name
+// (JOB_BAD_CHANNEL) or a short one (missing-program).
 struct JobDiagnostic {
     std::string file;
     size_t line = 0;
     size_t column = 0;
+    size_t endColumn = 0;
     Severity severity = Severity::kError;
     std::string message;
     std::string code;
-    std::vector<std::string> notes;  // e.g. "did you mean 'NC1'?", at the same place
+    std::vector<std::string> notes;       // e.g. "did you mean 'NC1'?", at the same place
+    std::vector<Suggestion> suggestions;  // the names that notes offer, as data
 };
 
 // The warnings kept of one job list; the rest are only counted, so that memory does not grow with

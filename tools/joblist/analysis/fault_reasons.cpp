@@ -17,19 +17,33 @@ void AddName(std::vector<std::string>& names, const std::string& name) {
         names.push_back(name);
 }
 
-// "did you mean" for the name in a channel argument that the library could not resolve.
-std::optional<std::string> ChannelNote(const std::string& commandWord, const std::string& argument,
-                                       const KnownNames& known) {
+// What is said of a channel argument the library could not resolve: a note on its forms, or
+// "did you mean" with the near names and where the name they would replace stands in it.
+struct ChannelAdvice {
+    std::optional<std::string> note;
+    std::vector<std::string> names;
+    size_t nameOffset = 0, nameLength = 0;
+};
+
+// A note on the argument's forms, which no name can mend.
+ChannelAdvice FormNote(const char* note) {
+    ChannelAdvice advice;
+    advice.note = note;
+    return advice;
+}
+
+ChannelAdvice AdviseChannel(const std::string& commandWord, const std::string& argument,
+                            const KnownNames& known) {
     ChannelArgumentView view = LineChannelView(ClassifyCommand(commandWord.c_str()), argument,
                                                known.network.channelTable.get(),
                                                &known.network.connections, known.machineSwitch);
     if (view.form == ChannelForm::kNoEquals) {
         if (argument[0] == '*')
-            return std::nullopt;
-        return std::string("a channel argument is CG=SET, CH=CHANNEL, CH=NC,NUMBER, NC=NC or *");
+            return {};
+        return FormNote("a channel argument is CG=SET, CH=CHANNEL, CH=NC,NUMBER, NC=NC or *");
     }
     if (view.form == ChannelForm::kNcChannel && view.fault == ChannelFault::kUnknownChannel)
-        return std::string("CH=NC,NUMBER is SELECT's form; LOAD and COPY name an NC with NC=NC");
+        return FormNote("CH=NC,NUMBER is SELECT's form; LOAD and COPY name an NC with NC=NC");
     const std::vector<std::string>* names = nullptr;
     const char* what = "";
     switch (view.fault) {
@@ -46,15 +60,20 @@ std::optional<std::string> ChannelNote(const std::string& commandWord, const std
             what = "NC";
             break;
         case ChannelFault::kNotAChannel:
-            return std::string("SELECT takes CH=CHANNEL, CH=NC,NUMBER or no channel argument");
+            return FormNote("SELECT takes CH=CHANNEL, CH=NC,NUMBER or no channel argument");
         default:
-            return std::nullopt;
+            return {};
     }
     std::string name = argument.substr(view.nameOffset, view.nameLength);
-    std::string nearest = SuggestionText(Suggestions(name, *names));
-    if (nearest.empty())
-        return std::nullopt;
-    return "did you mean the " + std::string(what) + " " + nearest + "?";
+    ChannelAdvice advice;
+    advice.names = Suggestions(name, *names);
+    if (advice.names.empty())
+        return {};
+    advice.note =
+        "did you mean the " + std::string(what) + " " + SuggestionText(advice.names) + "?";
+    advice.nameOffset = view.nameOffset;
+    advice.nameLength = view.nameLength;
+    return advice;
 }
 
 std::vector<std::string> CommandWords() {
@@ -101,17 +120,21 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     if (!piece) {
         // The file changed under the command; only the library's count is left.
         diagnostic.line = size_t(std::max(outcome.lines, 1LL));
-        diagnostic.column = 1;
+        diagnostic.column = diagnostic.endColumn = 1;
         return diagnostic;
     }
     diagnostic.line = piece->fileLine;
     std::vector<LineToken> tokens = LineTokens(piece->text);
     size_t offset = 0;
+    size_t first = piece->firstColumn;
     if (outcome.result == JOB_NOT_A_COMMAND && !tokens.empty()) {
         diagnostic.message += ": " + Quoted(tokens[0].text);
-        std::string nearest = SuggestionText(Suggestions(tokens[0].text, CommandWords()));
+        std::vector<std::string> nearest = Suggestions(tokens[0].text, CommandWords());
         if (!nearest.empty())
-            diagnostic.notes.push_back("did you mean " + nearest + "?");
+            diagnostic.notes.push_back("did you mean " + SuggestionText(nearest) + "?");
+        for (const std::string& word : nearest)
+            diagnostic.suggestions.push_back(
+                Suggestion{word, first + tokens[0].offset, first + tokens[0].end});
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() == 1) {
         offset = tokens[0].offset;
         diagnostic.message += ": the command word " + Quoted(tokens[0].text) +
@@ -128,8 +151,21 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
         if (tokens.size() >= 3) {
             offset = tokens[2].offset;
             diagnostic.message += ": " + Quoted(tokens[2].text);
-            if (auto note = ChannelNote(tokens[0].text, tokens[2].text, known))
-                diagnostic.notes.push_back(*note);
+            ChannelAdvice advice = AdviseChannel(tokens[0].text, tokens[2].text, known);
+            if (advice.note)
+                diagnostic.notes.push_back(*advice.note);
+            // The name's characters as the line holds them: blanks inside the argument are
+            // the library's to drop.
+            JobLineTokens places;
+            LocateJobLineTokens(piece->text.c_str(), &places);
+            for (const std::string& name : advice.names) {
+                size_t start =
+                    TokenCharacterOffset(piece->text.c_str(), places, 2, advice.nameOffset);
+                size_t end = TokenCharacterOffset(piece->text.c_str(), places, 2,
+                                                  advice.nameOffset + advice.nameLength - 1) +
+                             1;
+                diagnostic.suggestions.push_back(Suggestion{name, first + start, first + end});
+            }
         } else if (tokens.size() == 2) {
             offset = tokens[1].end;
             diagnostic.message += ": there is no channel argument";
@@ -137,7 +173,8 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     }
     if (!tokens.empty() && offset == 0)
         offset = tokens[0].offset;
-    diagnostic.column = piece->firstColumn + offset;
+    diagnostic.column = first + offset;
+    diagnostic.endColumn = first + TokenEnd(piece->text, offset);
     if (static_cast<long long>(piece->fileLine) != outcome.libraryLine)
         diagnostic.message += " (the library's line " + std::to_string(outcome.libraryLine) + ")";
     return diagnostic;

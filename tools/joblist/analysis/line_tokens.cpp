@@ -14,6 +14,14 @@ std::vector<LineToken> LineTokens(const std::string& pieceText) {
     return tokens;
 }
 
+size_t TokenEnd(const std::string& pieceText, size_t offset) {
+    for (const LineToken& token : LineTokens(pieceText)) {
+        if (token.offset <= offset && offset < token.end)
+            return token.end;
+    }
+    return offset;
+}
+
 ChannelArgumentView LineChannelView(CommandKind kind, const std::string& argument,
                                     const ChannelTable* table, const ConnectionList* connections,
                                     bool machineSwitch) {

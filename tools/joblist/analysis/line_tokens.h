@@ -21,6 +21,10 @@ struct LineToken {
 // them.
 std::vector<LineToken> LineTokens(const std::string& pieceText);
 
+// Where the token (not a comment) that holds the character at `offset` of the piece ends; `offset`
+// itself where none does.
+size_t TokenEnd(const std::string& pieceText, size_t offset);
+
 // The core's view of a channel argument as written (any case) on a line of that command: its form
 // and the name it looks up, by the rules of the line's command (see ExplainLineChannel), against
 // the channel table and connections given (none: no table, no connected NC).

@@ -1,5 +1,6 @@
 #include "analysis/line_warnings.h"
 
+#include "analysis/line_tokens.h"
 #include "analysis/warning_table.h"
 #include "joblist.h"
 #include "joblist/job_line.h"
@@ -129,6 +130,7 @@ void LineWarnings::Add(const LineRecord& record, size_t offset, Warning warning,
     size_t line = record.piece.fileLine != 0 ? record.piece.fileLine : size_t(record.line);
     JobDiagnostic diagnostic =
         WarningAt(warning, file_, line, record.piece.firstColumn + offset, arguments);
+    diagnostic.endColumn = record.piece.firstColumn + TokenEnd(record.piece.text, offset);
     diagnostic.notes = std::move(notes);
     diagnostics_.push_back(std::move(diagnostic));
 }

@@ -2,9 +2,19 @@
 // CR, a NUL byte and for being the rest of a long line.
 #include "analysis/reading_warnings.h"
 
+#include "analysis/line_tokens.h"
 #include "analysis/warning_table.h"
 
 namespace joblist_tool {
+namespace {
+
+// The warning ends where the token at its place ends.
+JobDiagnostic Spanning(JobDiagnostic diagnostic, const JobPiece& piece, size_t offset) {
+    diagnostic.endColumn = piece.firstColumn + TokenEnd(piece.text, offset);
+    return diagnostic;
+}
+
+}  // namespace
 
 bool ReadingChecks::Keep(JobDiagnostic diagnostic) {
     if (diagnostics_.size() < kKeptWarnings) {
@@ -17,17 +27,19 @@ bool ReadingChecks::Keep(JobDiagnostic diagnostic) {
 
 void ReadingChecks::Piece(const JobPiece& piece, long long number) {
     if (number == 1 && piece.text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        Keep(WarningAt(Warning::kByteOrderMark, name_, 1, 1));
+        Keep(Spanning(WarningAt(Warning::kByteOrderMark, name_, 1, 1), piece, 0));
     // Told once: a file written with CR line ends has one on every line.
     size_t cr = crSeen_ ? std::string::npos : piece.loneCr;
     if (cr != std::string::npos) {
         crSeen_ = true;
-        Keep(WarningAt(Warning::kLoneCr, name_, piece.fileLine, piece.firstColumn + cr,
-                       {std::to_string(number)}));
+        Keep(Spanning(WarningAt(Warning::kLoneCr, name_, piece.fileLine, piece.firstColumn + cr,
+                                {std::to_string(number)}),
+                      piece, cr));
     }
     size_t nul = piece.nul == JobPiece::kUnknown ? piece.text.find('\0') : piece.nul;
     if (nul != std::string::npos)
-        Keep(WarningAt(Warning::kNulByte, name_, piece.fileLine, piece.firstColumn + nul));
+        Keep(Spanning(WarningAt(Warning::kNulByte, name_, piece.fileLine, piece.firstColumn + nul),
+                      piece, nul));
     if (piece.fileLine != previousLine_) {
         longLine_ = kNone;
         previousLine_ = piece.fileLine;
@@ -35,7 +47,8 @@ void ReadingChecks::Piece(const JobPiece& piece, long long number) {
     if (piece.firstColumn != 1 && longLine_ == kNone) {
         longLine_ = diagnostics_.size();
         longLineFirst_ = number - 1;
-        if (!Keep(WarningAt(Warning::kLongLine, name_, piece.fileLine, piece.firstColumn)))
+        if (!Keep(Spanning(WarningAt(Warning::kLongLine, name_, piece.fileLine, piece.firstColumn),
+                           piece, 0)))
             longLine_ = kNotKept;
     }
     if (longLine_ != kNone && longLine_ != kNotKept) {

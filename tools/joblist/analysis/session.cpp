@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/job_pieces.h"
+#include "analysis/line_tokens.h"
 #include "analysis/line_warnings.h"
 #include "analysis/reading_warnings.h"
 #include "analysis/warning_table.h"
@@ -70,10 +71,12 @@ void WarnNoWorkpieceMatch(const JobListFile& jobList, const std::string& workpie
     const LineRecord& first = *run.firstOther;
     JobLineTokens tokens;
     LocateJobLineTokens(first.piece.text.c_str(), &tokens);
-    JobDiagnostic warning = WarningAt(
-        Warning::kNoWorkpieceMatch, jobList.name,
-        first.piece.fileLine != 0 ? first.piece.fileLine : size_t(first.line),
-        first.piece.firstColumn + (tokens.count > 1 ? tokens.offsets[1] : 0), {workpiece});
+    size_t offset = tokens.count > 1 ? tokens.offsets[1] : 0;
+    JobDiagnostic warning =
+        WarningAt(Warning::kNoWorkpieceMatch, jobList.name,
+                  first.piece.fileLine != 0 ? first.piece.fileLine : size_t(first.line),
+                  first.piece.firstColumn + offset, {workpiece});
+    warning.endColumn = first.piece.firstColumn + TokenEnd(first.piece.text, offset);
     warning.notes.push_back(WarningMessage(Warning::kWorkpieceNamed, {named}));
     run.warnings.push_back(std::move(warning));
 }

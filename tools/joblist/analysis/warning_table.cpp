@@ -43,8 +43,14 @@ std::string WarningDescription(Warning id) {
 JobDiagnostic WarningAt(Warning id, const std::string& file, size_t line, size_t column,
                         const std::vector<std::string>& arguments) {
     const WarningKind& kind = KindOf(id);
-    return JobDiagnostic{file,      line, column, kind.severity, WarningMessage(id, arguments),
-                         kind.code, {}};
+    JobDiagnostic diagnostic;
+    diagnostic.file = file;
+    diagnostic.line = line;
+    diagnostic.column = diagnostic.endColumn = column;
+    diagnostic.severity = kind.severity;
+    diagnostic.message = WarningMessage(id, arguments);
+    diagnostic.code = kind.code;
+    return diagnostic;
 }
 
 }  // namespace joblist_tool

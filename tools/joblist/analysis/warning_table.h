@@ -116,7 +116,7 @@ std::string WarningMessage(Warning id, const std::vector<std::string>& arguments
 // What the warning is about, with its limit put in.
 std::string WarningDescription(Warning id);
 
-// The diagnostic of the warning at that place.
+// The diagnostic of the warning at that place (its end the same column).
 JobDiagnostic WarningAt(Warning id, const std::string& file, size_t line, size_t column,
                         const std::vector<std::string>& arguments = {});
 

@@ -1,5 +1,6 @@
 #include "lsp/diagnostics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -52,25 +53,21 @@ std::string CodeExplanation(const std::string& code) {
     return ManualUri() + "#" + ToLowerAscii(code);
 }
 
-// The editor's range of a diagnostic: the token that starts at its column.
-Json DiagnosticRange(const JobDiagnostic& found, const std::string& text,
-                     const std::vector<size_t>& lineStarts) {
-    size_t line = found.line == 0 ? 0 : found.line - 1;
-    if (line >= lineStarts.size())
-        return RangeOf(line, 0, 0);
-    std::string utf8 = LineOf(text, lineStarts, line);
-    size_t column = found.column == 0 ? 0 : found.column - 1;
-    size_t end = column;
-    for (const PlacedToken& token : PlaceLineTokens(Windows1252FromUtf8(utf8))) {
-        if (token.start <= column && column < token.end && token.kind != LineTokenKind::kComment)
-            end = token.end;
-    }
-    return RangeOf(line, Utf16Offset(utf8, column), Utf16Offset(utf8, end));
+// The editor's range of columns (from 1, the end excluded) of a line: UTF-16 units.
+Json ColumnRange(size_t line, const std::string& utf8Line, size_t start, size_t end) {
+    size_t from = start == 0 ? 0 : start - 1;
+    size_t to = std::max(end == 0 ? 0 : end - 1, from);
+    return RangeOf(line, Utf16Offset(utf8Line, from), Utf16Offset(utf8Line, to));
 }
 
+// The diagnostic's range is the token it concerns, its data the names a quick fix may put in
+// place of what the library refused, each with the range it replaces (as clangd's fixes and
+// ruff's diagnostic data carry them): the quick fixes are made of that data alone.
 Json DiagnosticJson(const JobDiagnostic& found, const std::string& text,
                     const std::vector<size_t>& lineStarts, const std::string& uri) {
-    Json range = DiagnosticRange(found, text, lineStarts);
+    size_t line = found.line == 0 ? 0 : found.line - 1;
+    std::string utf8 = LineOf(text, lineStarts, line);
+    Json range = ColumnRange(line, utf8, found.column, found.endColumn);
     Json diagnostic{
         {"range", range},      {"severity", SeverityOf(found.severity)},
         {"code", found.code},  {"codeDescription", Json{{"href", CodeExplanation(found.code)}}},
@@ -85,6 +82,15 @@ Json DiagnosticJson(const JobDiagnostic& found, const std::string& text,
                                    {"message", Utf8FromWindows1252(note)}});
         }
         diagnostic["relatedInformation"] = related;
+    }
+    if (!found.suggestions.empty()) {
+        Json suggestions = Json::array();
+        for (const Suggestion& suggestion : found.suggestions) {
+            suggestions.push_back(Json{
+                {"name", Utf8FromWindows1252(suggestion.name)},
+                {"range", ColumnRange(line, utf8, suggestion.startColumn, suggestion.endColumn)}});
+        }
+        diagnostic["data"] = Json{{"suggestions", suggestions}};
     }
     return diagnostic;
 }

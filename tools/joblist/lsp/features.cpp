@@ -314,41 +314,6 @@ std::vector<DefinitionPlace> Definitions(const PanelTables& panel, const std::st
     return {};
 }
 
-std::vector<std::string> SuggestedNames(const std::string& note) {
-    std::vector<std::string> names;
-    if (note.rfind("did you mean", 0) != 0)
-        return names;
-    for (size_t open = note.find('\''); open != std::string::npos;) {
-        size_t close = note.find('\'', open + 1);
-        if (close == std::string::npos)
-            break;
-        names.push_back(note.substr(open + 1, close - open - 1));
-        open = note.find('\'', close + 1);
-    }
-    return names;
-}
-
-PlacedToken ReplacedPart(const std::string& line, size_t character) {
-    std::vector<PlacedToken> tokens = PlaceLineTokens(line);
-    const PlacedToken* token = TokenAt(tokens, character);
-    if (token == nullptr)
-        return PlacedToken{LineTokenKind::kExtra, character, character, ""};
-    PlacedToken part = *token;
-    if (part.kind != LineTokenKind::kChannel)
-        return part;
-    // The name the core's view of the argument finds is the one a note offers others for.
-    ChannelArgumentView view = LineChannelView(ClassifyCommand(tokens[0].text.c_str()), part.text);
-    if (view.nameLength == 0)
-        return part;
-    JobLineTokens places;
-    LocateJobLineTokens(line.c_str(), &places);
-    part.start = TokenCharacterOffset(line.c_str(), places, 2, view.nameOffset);
-    part.end =
-        TokenCharacterOffset(line.c_str(), places, 2, view.nameOffset + view.nameLength - 1) + 1;
-    part.text = part.text.substr(view.nameOffset, view.nameLength);
-    return part;
-}
-
 const std::vector<std::string>& SemanticTokenTypes() {
     static const std::vector<std::string> types = {"keyword", "string", "parameter", "comment"};
     return types;

@@ -41,12 +41,6 @@ struct DefinitionPlace {
 std::vector<DefinitionPlace> Definitions(const PanelTables& panel, const std::string& line,
                                          size_t character, const std::string& defaultDirectory);
 
-// The names a note "did you mean 'A' or 'B'?" offers, in order.
-std::vector<std::string> SuggestedNames(const std::string& note);
-// The characters of the line that a suggested name replaces, for a diagnostic at `character`:
-// the token there, or in a channel argument the name that the core's view of it finds.
-PlacedToken ReplacedPart(const std::string& line, size_t character);
-
 // The semantic token types, in the order of the legend.
 const std::vector<std::string>& SemanticTokenTypes();
 // The semantic tokens of the text's lines, encoded relative as LSP wants them; `utf8Lines` are

@@ -47,36 +47,31 @@ Json Definition(const Document& document, const LoadedPanel& panel, const Json& 
     return locations;
 }
 
-Json CodeActions(const Document& document, const Json& params) {
+Json CodeActions(const Document&, const Json& params) {
     Json actions = Json::array();
     const Json* context = Member(params, "context");
     const Json* diagnostics = context != nullptr ? Member(*context, "diagnostics") : nullptr;
     if (diagnostics == nullptr || !diagnostics->is_array())
         return actions;
-    std::vector<std::string> lines = TextLines(document.text);
     std::string uri = DocumentUri(params);
     for (const Json& diagnostic : *diagnostics) {
-        const Json* related = Member(diagnostic, "relatedInformation");
-        if (related == nullptr || !related->is_array())
+        const Json* data = Member(diagnostic, "data");
+        const Json* suggestions = data != nullptr ? Member(*data, "suggestions") : nullptr;
+        if (suggestions == nullptr || !suggestions->is_array())
             continue;
-        size_t line = PositionNumber(diagnostic.at("range").at("start").at("line"));
-        if (line >= lines.size())
-            continue;
-        const std::string& utf8 = lines[line];
-        size_t character = CharacterCount(
-            utf8, PositionNumber(diagnostic.at("range").at("start").at("character")));
-        PlacedToken part = ReplacedPart(Windows1252FromUtf8(utf8), character);
-        for (const Json& information : *related) {
-            for (const std::string& name : SuggestedNames(StringMember(information, "message"))) {
-                Json edit{{"range", RangeOf(line, Utf16Offset(utf8, part.start),
-                                            Utf16Offset(utf8, part.end))},
-                          {"newText", Utf8FromWindows1252(name)}};
-                Json change{{"changes", Json{{uri, {edit}}}}};
-                actions.push_back(Json{{"title", "Change to '" + Utf8FromWindows1252(name) + "'"},
-                                       {"kind", "quickfix"},
-                                       {"diagnostics", {diagnostic}},
-                                       {"edit", change}});
+        for (const Json& suggestion : *suggestions) {
+            const Json& range = suggestion.at("range");
+            for (const char* side : {"start", "end"}) {
+                PositionNumber(range.at(side).at("line"));
+                PositionNumber(range.at(side).at("character"));
             }
+            std::string name = suggestion.at("name").get<std::string>();
+            Json edit{{"range", range}, {"newText", name}};
+            Json change{{"changes", Json{{uri, {edit}}}}};
+            actions.push_back(Json{{"title", "Change to '" + name + "'"},
+                                   {"kind", "quickfix"},
+                                   {"diagnostics", {diagnostic}},
+                                   {"edit", change}});
         }
     }
     return actions;

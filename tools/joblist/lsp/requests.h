@@ -19,7 +19,7 @@ LineAt PositionIn(const Document& document, const Json& params);
 
 Json Completion(const Document& document, const LoadedPanel& panel, const Json& params);
 Json Definition(const Document& document, const LoadedPanel& panel, const Json& params);
-// A quick fix for each name that a "did you mean" note of a diagnostic offers.
+// A quick fix for each name that a diagnostic's data suggests, as an edit of the range it names.
 Json CodeActions(const Document& document, const Json& params);
 Json SemanticTokensOf(const Document& document);
 
