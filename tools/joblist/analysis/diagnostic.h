@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/invocation.h"
+
 namespace joblist_tool {
 
 enum class Severity { kError, kWarning, kNote };
@@ -37,9 +39,9 @@ struct JobDiagnostic {
     std::vector<Suggestion> suggestions;  // the names that notes offer, as data
 };
 
-// The warnings kept of one job list; the rest are only counted, so that memory does not grow with
-// the file (a job list of NUL lines has a warning on every line).
-constexpr size_t kKeptWarnings = 1000;
+// The warnings kept of one job list unless more are asked for; the rest are only counted, so that
+// memory does not grow with the file (a job list of NUL lines has a warning on every line).
+constexpr size_t kKeptWarnings = kDefaultWarningsKept;
 
 // In the order of their places, those of one place as they came.
 inline void SortByPlace(std::vector<JobDiagnostic>& diagnostics) {

@@ -24,9 +24,11 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
                                const KnownNames& known) {
     JobListAnalysis analysis;
     analysis.lines = KeptLines(request.keptLines);
+    analysis.keptWarnings = request.keptWarnings;
     size_t unboundSelects = 0;
     // The reading checks look at the lines as the runs read them: the file is read once.
-    ReadingChecks reading(request.name, analysis.diagnostics, analysis.warningsLeftOut);
+    ReadingChecks reading(request.name, analysis.diagnostics, analysis.warningsLeftOut,
+                          request.keptWarnings);
     long long size = 0;
     KindOf(request.path, &size);
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
@@ -49,7 +51,8 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
         core.questions = request.keptLines > 0 && request.questions;
         RecordedRun run;
         ReadLines lines(reading, request.keptLines > 0 ? &analysis.lines : nullptr, blanked);
-        RecordRun(host, request.name, core, KeptWarnings(analysis.diagnostics), run, &lines, false);
+        RecordRun(host, request.name, core, KeptWarnings(analysis.diagnostics), run, &lines, false,
+                  request.keptWarnings);
         if (!run.made) {
             analysis.finalResult = JOB_COMMANDFILE_UNOPENABLE;
             analysis.unanalysed = run.error;
@@ -106,7 +109,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
 }
 
 JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::string& path,
-                               size_t keptLines, bool questions) {
+                               size_t keptLines, bool questions, size_t keptWarnings) {
     AnalysisRequest request;
     request.name = name;
     request.path = path;
@@ -114,6 +117,7 @@ JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::s
     request.defaultDirectory = host.options.defaultDirectory;
     request.keptLines = keptLines;
     request.questions = questions;
+    request.keptWarnings = keptWarnings;
     return AnalyseJobList(host, request, ReadKnownNames(host));
 }
 

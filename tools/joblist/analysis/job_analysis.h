@@ -29,6 +29,8 @@ struct AnalysisRequest {
     size_t keptLines = 0;
     // Whether the records kept say what the services were asked.
     bool questions = true;
+    // The warnings kept (size_t(-1): every one); the rest are only counted.
+    size_t keptWarnings = kKeptWarnings;
 };
 
 struct JobListAnalysis {
@@ -36,6 +38,7 @@ struct JobListAnalysis {
     size_t faults = 0;
     size_t warnings = 0;  // every warning found, kept or only counted
     size_t warningsLeftOut = 0;
+    size_t keptWarnings = kKeptWarnings;     // as many as were asked for
     std::string stoppedAt;                   // why the analysis ended before the end of the file
     std::string unanalysed;                  // why a run could not be recorded; empty when it was
     std::vector<JobDiagnostic> diagnostics;  // in the order of their places
@@ -50,6 +53,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request, const
 // The same with the panel's names read first, the mode and the default directory of the host's
 // options.
 JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::string& path,
-                               size_t keptLines = 0, bool questions = true);
+                               size_t keptLines = 0, bool questions = true,
+                               size_t keptWarnings = kKeptWarnings);
 
 }  // namespace joblist_tool

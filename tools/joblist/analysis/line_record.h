@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/job_pieces.h"
+#include "host/invocation.h"
 #include "joblist/job_observer.h"
 
 namespace joblist_tool {
@@ -62,7 +63,7 @@ class LineSink {
 // open document.
 class KeptLines : public LineSink {
   public:
-    static constexpr size_t kKeptLines = 10000;
+    static constexpr size_t kKeptLines = kDefaultLinesKept;
     static constexpr size_t kAllLines = size_t(-1);
 
     explicit KeptLines(size_t keep = kKeptLines) : keep_(keep) {}

@@ -66,7 +66,7 @@ void LineWarnings::Line(const LineRecord& record) {
     size_t due = 0;
     for (LineNote note : record.notes)
         due += WarningOf(note) != nullptr ? 1 : 0;
-    if (kept_ >= kKeptWarnings) {  // only counted: no need to place them
+    if (kept_ >= limit_) {  // only counted: no need to place them
         leftOut_ += due;
         return;
     }
@@ -122,7 +122,7 @@ void LineWarnings::Line(const LineRecord& record) {
 
 void LineWarnings::Add(const LineRecord& record, size_t offset, Warning warning,
                        const std::vector<std::string>& arguments, std::vector<std::string> notes) {
-    if (kept_ >= kKeptWarnings) {
+    if (kept_ >= limit_) {
         ++leftOut_;
         return;
     }

@@ -13,17 +13,18 @@
 namespace joblist_tool {
 
 // Turns records into diagnostics as they come and hands each record on to `next` (when given).
-// Past kKeptWarnings, `keptBefore` (the warnings found before) included, a warning is only
-// counted in leftOut.
+// Past `limit`, `keptBefore` (the warnings found before) included, a warning is only counted in
+// leftOut.
 class LineWarnings : public LineSink {
   public:
     LineWarnings(std::string file, std::vector<JobDiagnostic>& diagnostics, size_t keptBefore,
-                 size_t& leftOut, LineSink* next = nullptr)
+                 size_t& leftOut, LineSink* next = nullptr, size_t limit = kKeptWarnings)
         : file_(std::move(file)),
           diagnostics_(diagnostics),
           leftOut_(leftOut),
           next_(next),
-          kept_(keptBefore) {}
+          kept_(keptBefore),
+          limit_(limit) {}
     void Line(const LineRecord& record) override;
 
   private:
@@ -34,7 +35,8 @@ class LineWarnings : public LineSink {
     std::vector<JobDiagnostic>& diagnostics_;
     size_t& leftOut_;
     LineSink* next_;
-    size_t kept_;  // the diagnostics that count against kKeptWarnings
+    size_t kept_;  // the diagnostics that count against the limit
+    size_t limit_;
 };
 
 }  // namespace joblist_tool

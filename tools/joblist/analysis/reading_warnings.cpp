@@ -17,7 +17,7 @@ JobDiagnostic Spanning(JobDiagnostic diagnostic, const JobPiece& piece, size_t o
 }  // namespace
 
 bool ReadingChecks::Keep(JobDiagnostic diagnostic) {
-    if (diagnostics_.size() < kKeptWarnings) {
+    if (diagnostics_.size() < limit_) {
         diagnostics_.push_back(std::move(diagnostic));
         return true;
     }

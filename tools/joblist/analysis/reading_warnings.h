@@ -11,12 +11,13 @@
 namespace joblist_tool {
 
 // The warnings of each piece as it comes, for the job list named `name` in messages: a byte-order
-// mark on the first, a lone CR (once), NUL bytes, and the pieces of a long line. Beyond
-// kKeptWarnings in `diagnostics` a warning is only counted in leftOut.
+// mark on the first, a lone CR (once), NUL bytes, and the pieces of a long line. Beyond `limit`
+// in `diagnostics` a warning is only counted in leftOut.
 class ReadingChecks {
   public:
-    ReadingChecks(std::string name, std::vector<JobDiagnostic>& diagnostics, size_t& leftOut)
-        : name_(std::move(name)), diagnostics_(diagnostics), leftOut_(leftOut) {}
+    ReadingChecks(std::string name, std::vector<JobDiagnostic>& diagnostics, size_t& leftOut,
+                  size_t limit = kKeptWarnings)
+        : name_(std::move(name)), diagnostics_(diagnostics), leftOut_(leftOut), limit_(limit) {}
     // Piece `number` (from 1) of the job list; pieces come in order.
     void Piece(const JobPiece& piece, long long number);
 
@@ -29,6 +30,7 @@ class ReadingChecks {
     std::string name_;
     std::vector<JobDiagnostic>& diagnostics_;
     size_t& leftOut_;
+    size_t limit_;
     size_t longLine_ = kNone;  // the warning of the line being read in pieces
     long long longLineFirst_ = 0;
     size_t previousLine_ = 0;

@@ -101,9 +101,10 @@ size_t KeptWarnings(const std::vector<JobDiagnostic>& diagnostics) {
 }
 
 void RecordRun(Host& host, const std::string& name, const CoreRunRequest& request,
-               size_t warningsBefore, RecordedRun& run, LineSink* keep, bool again) {
+               size_t warningsBefore, RecordedRun& run, LineSink* keep, bool again,
+               size_t keptWarnings) {
     RunTally tally(run, keep);
-    LineWarnings warnings(name, run.warnings, warningsBefore, run.leftOut, &tally);
+    LineWarnings warnings(name, run.warnings, warningsBefore, run.leftOut, &tally, keptWarnings);
     host.messages.Mute(again);
     run.made = RunRecordedCore(host, request, warnings, run.core, run.error);
     host.messages.Mute(false);
@@ -130,11 +131,13 @@ SessionFindings AnalyseSession(Host& host, const JobListFile& jobList, SessionOu
     size_t leftOut = 0;
     // The reading warnings of the pieces the core's run reads: the job list is read once more,
     // by the reading checks themselves, only when the library wrote no CommandFile to compare.
-    ReadingChecks reading(jobList.name, diagnostics, leftOut);
+    size_t keptWarnings = KeptCount(host.options.warningsKept);
+    ReadingChecks reading(jobList.name, diagnostics, leftOut, keptWarnings);
     RecordedRun& run = found.run;
+    run.lines = KeptLines(KeptCount(host.options.linesKept));
     if (WroteCommandFile(outcome.result)) {
         ReadLines lines(reading, ShowsLines(host.options) ? &run.lines : nullptr, 0);
-        RecordRun(host, jobList.name, request, 0, run, &lines, true);
+        RecordRun(host, jobList.name, request, 0, run, &lines, true, keptWarnings);
     }
     long long pieces = run.made ? run.core.lines : ReadPieces(jobList.path, reading);
     if (unwrapLines)

@@ -67,10 +67,12 @@ class ReadLines : public LineSink {
 size_t KeptWarnings(const std::vector<JobDiagnostic>& diagnostics);
 
 // Runs the core on the request for the job list named `name`; the records go to `keep` as well,
-// when given. `again`: the library ran the same job list just before, and its services said what
-// they had to say.
+// when given, and past `keptWarnings` (those found before included) a warning is only counted.
+// `again`: the library ran the same job list just before, and its services said what they had to
+// say.
 void RecordRun(Host& host, const std::string& name, const CoreRunRequest& request,
-               size_t warningsBefore, RecordedRun& run, LineSink* keep, bool again);
+               size_t warningsBefore, RecordedRun& run, LineSink* keep, bool again,
+               size_t keptWarnings = kKeptWarnings);
 
 // Once for the run, before the lines' own warnings: every SELECT line is left out.
 void WarnUnboundSelects(Host& host, size_t unboundSelects);

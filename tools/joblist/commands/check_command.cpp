@@ -38,7 +38,8 @@ int CheckCommand(Host& host) {
         request.path = jobList.path;
         request.mode = host.options.mode;
         request.defaultDirectory = host.options.defaultDirectory;
-        request.keptLines = ShowsLines(host.options) ? KeptLines::kKeptLines : 0;
+        request.keptLines = ShowsLines(host.options) ? KeptCount(host.options.linesKept) : 0;
+        request.keptWarnings = KeptCount(host.options.warningsKept);
         JobListAnalysis checked = AnalyseJobList(host, request, known);
         if (!checked.stoppedAt.empty())
             host.messages.Warn(jobList.name + ": " + checked.stoppedAt);

@@ -82,6 +82,13 @@ CLI::Validator FormatOf(const std::string& command, const std::vector<std::strin
 const std::vector<std::string> kModeNames = {"select", "unload", "load"};
 const std::vector<std::string> kColorNames = {"auto", "always", "never"};
 
+// --lines-kept, --warnings-kept: a count, 0 for all.
+CLI::Validator CountValidator(const std::string& option) {
+    return Worded(CLI::NonNegativeNumber, [option](const std::string& value) {
+        return option + " needs a whole number from 0 on (0: all), not '" + value + "'";
+    });
+}
+
 // --mode: a name, or any 16-bit number.
 CLI::Validator ModeValidator() {
     const std::map<std::string, int> names = {{"select", 2}, {"unload", 3}, {"load", 0}};
@@ -148,6 +155,7 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Value(run->add_option("--color", options.color))->transform(ColorValidator());
     Completes(run, "--color", kColorNames);
     Flag(*run, "--library-defaults");
+    Kept(run);
 
     CLI::App* scan = app_.get_subcommand("scan");
     Format(scan, {"text", "json", "sarif", "html"});
@@ -156,6 +164,7 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Value(scan->add_option("-o,--output", options.output))->type_name(kFile);
     Flag(*scan, "--panel-tempdir");
     Flag(*scan, "--library-defaults");
+    Kept(scan);
 
     CLI::App* check = app_.get_subcommand("check");
     Format(check, {"text", "json", "sarif", "html"});
@@ -164,6 +173,7 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Completes(check, "--mode", kModeNames);
     Flag(*check, "--panel-tempdir");
     Flag(*check, "--library-defaults");
+    Kept(check);
 
     Flag(*app_.get_subcommand("lsp"), "--library-defaults");
 
@@ -196,6 +206,15 @@ CLI::Option* CommandLine::Value(CLI::Option* option) {
 CLI::Option* CommandLine::Flag(CLI::App& app, const std::string& names) {
     CLI::Option* flag = app.add_flag(names);
     return flag->check(NoValue(flag->get_name()));
+}
+
+void CommandLine::Kept(CLI::App* command) {
+    Value(command->add_option("--lines-kept", options_.linesKept))
+        ->check(CountValidator("--lines-kept"))
+        ->type_name("N");
+    Value(command->add_option("--warnings-kept", options_.warningsKept))
+        ->check(CountValidator("--warnings-kept"))
+        ->type_name("N");
 }
 
 void CommandLine::Format(CLI::App* command, const std::vector<std::string>& names) {

@@ -37,6 +37,8 @@ class CommandLine {
     static CLI::Option* Value(CLI::Option* option);
     static CLI::Option* Flag(CLI::App& app, const std::string& names);
     void Format(CLI::App* command, const std::vector<std::string>& names);
+    // --lines-kept and --warnings-kept of a command that reports job lines.
+    void Kept(CLI::App* command);
 
     static bool Count(const CLI::App* command, const std::string& flag);
     CLI::App* Known(const std::string& word);

@@ -64,6 +64,9 @@ options:
                           NO_COLOR is set), always or never           (auto)
   --library-defaults      run without tav.ini and NetNames.ini, on the
                           library's defaults (else a missing one stops it)
+  --lines-kept N          the lines that --explain, --json and a page show
+                          (0: all; more cost memory as they grow)    (10000)
+  --warnings-kept N       the warnings shown (0: all)                 (1000)
 )";
 
 inline constexpr char kScanHelp[] =
@@ -83,6 +86,9 @@ options:
                           panel does, instead of a private folder
   --library-defaults      run without tav.ini and NetNames.ini, on the
                           library's defaults (else a missing one stops it)
+  --lines-kept N          the lines that --json and a page show (0: all;
+                          more cost memory as they grow)             (10000)
+  --warnings-kept N       the warnings shown (0: all)                 (1000)
 )";
 
 inline constexpr char kCheckHelp[] = R"(usage: joblist [common options] check JOBLIST... [options]
@@ -102,6 +108,9 @@ options:
                           panel's TempDir instead of a private folder
   --library-defaults      run without tav.ini and NetNames.ini, on the
                           library's defaults (else a missing one stops it)
+  --lines-kept N          the lines that --json and a page show (0: all;
+                          more cost memory as they grow)             (10000)
+  --warnings-kept N       the warnings shown (0: all)                 (1000)
 )";
 
 inline constexpr char kMergeHelp[] = R"(usage: joblist [common options] merge PATH [options]

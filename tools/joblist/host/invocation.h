@@ -3,6 +3,7 @@
 // statuses it ends with.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ enum class OutputFormat { kText, kJson, kSarif, kHtml };
 
 // --color: on a terminal unless NO_COLOR is set, always, or never.
 enum class ColorWhen { kAuto, kAlways, kNever };
+
+// What the views of a run keep unless the user asks for more (--lines-kept, --warnings-kept; 0
+// for all): a job list of any length costs the same memory.
+constexpr size_t kDefaultLinesKept = 10000;
+constexpr size_t kDefaultWarningsKept = 1000;
+// The count kept for an option's value: 0 is all.
+constexpr size_t KeptCount(size_t asked) {
+    return asked == 0 ? size_t(-1) : asked;
+}
 
 // The host's usual values for the open and step calls.
 constexpr int kDefaultCallType = 0;
@@ -51,9 +61,11 @@ struct Options {
     // --library-defaults: run, scan, check and lsp without the panel's tav.ini and NetNames.ini,
     // on the library's defaults, on purpose.
     bool libraryDefaults = false;
-    std::string projectFile;   // the joblist.ini read, if any
-    std::string projectError;  // what is wrong in it, told as a set-up error
-    bool explain = false;      // run --explain: each job line beside what it wrote
+    std::string projectFile;               // the joblist.ini read, if any
+    std::string projectError;              // what is wrong in it, told as a set-up error
+    bool explain = false;                  // run --explain: each job line beside what it wrote
+    size_t linesKept = kDefaultLinesKept;  // --lines-kept: the lines a view shows; 0: all
+    size_t warningsKept = kDefaultWarningsKept;  // --warnings-kept: the warnings shown; 0: all
     ColorWhen color = ColorWhen::kAuto;
 };
 

@@ -120,8 +120,9 @@ std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::strin
     if (host.drive)
         host.drive->NewRound();
     // Every line is kept for hover, which says what a line writes, not what the services were
-    // asked for it.
-    analysed->analysis = AnalyseJobList(host, name, file, KeptLines::kAllLines, false);
+    // asked for it; and the editor gets every diagnostic.
+    analysed->analysis =
+        AnalyseJobList(host, name, file, KeptLines::kAllLines, false, KeptCount(0));
     std::remove(file.c_str());
     return analysed;
 }
@@ -147,8 +148,17 @@ Json DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& text,
                                    {"message", analysed.unwritten}});
         return diagnostics;
     }
-    for (const JobDiagnostic& found : analysed.analysis.diagnostics)
+    const JobListAnalysis& analysis = analysed.analysis;
+    for (const JobDiagnostic& found : analysis.diagnostics)
         diagnostics.push_back(DiagnosticJson(found, text, lineStarts, uri));
+    // Where the analysis stopped, at the last faulty line: what follows has no diagnostics.
+    if (!analysis.stoppedAt.empty() && !analysis.faultyLines.empty()) {
+        size_t line = analysis.faultyLines.back().diagnostic.line;
+        diagnostics.push_back(Json{{"range", RangeOf(line == 0 ? 0 : line - 1, 0, 0)},
+                                   {"severity", kSeverityInformation},
+                                   {"source", "joblist"},
+                                   {"message", analysis.stoppedAt}});
+    }
     return diagnostics;
 }
 

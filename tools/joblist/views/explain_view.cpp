@@ -10,6 +10,7 @@
 #include "support/ascii.h"
 #include "support/result_codes.h"
 #include "views/line_words.h"
+#include "views/text_view.h"
 
 namespace joblist_tool {
 namespace {
@@ -86,8 +87,8 @@ void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out) {
         }
     }
     if (lines.leftOut > 0) {
-        std::fprintf(out, "%s%zu more lines, not shown (the first %zu are)%s\n", p.dim,
-                     lines.leftOut, lines.Size(), p.reset);
+        std::fprintf(out, "%s%zu more lines, not shown (the first %zu are; %s)%s\n", p.dim,
+                     lines.leftOut, lines.Size(), kAllLinesHint, p.reset);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "support/result_codes.h"
 #include "views/html_page.h"
 #include "views/line_words.h"
+#include "views/text_view.h"
 
 namespace joblist_tool {
 namespace {
@@ -332,7 +333,7 @@ std::string BoundNotice(const std::string& command, const KeptLines& kept) {
                        std::to_string(kept.Size()) + " of the " + std::to_string(read) +
                        " lines read: " + Plural(kept.leftOut, "line is", "lines are") +
                        " left out, here as in --json and --explain, which keep the same " +
-                       std::to_string(kept.Size()) + ". ";
+                       std::to_string(kept.Size()) + " (" + kAllLinesHint + "). ";
     html += "Their diagnostics stand below the table.";
     if (command != "check")
         html += " Every command line of the run is in its CommandFile: " + command +
@@ -411,6 +412,11 @@ void JobPageWriter::File(const JobPageFile& file) {
         html += "<p class=\"error\">" + HtmlText(file.failure) + "</p>\n";
     if (file.lines != nullptr && file.lines->leftOut > 0)
         html += BoundNotice(command_, *file.lines);
+    if (file.warningsLeftOut > 0)
+        html += "<p class=\"bounded\">This page shows the first " +
+                std::to_string(file.warningsKept) +
+                " warnings: " + Plural(file.warningsLeftOut, "more is", "more are") +
+                " left out (" + kAllWarningsHint + ").</p>\n";
     if (!file.commandFile.empty())
         html += "<p>CommandFile kept at " + Code(file.commandFile) + ".</p>\n";
     const std::vector<JobDiagnostic> none;
@@ -440,7 +446,7 @@ void JobPageWriter::File(const JobPageFile& file) {
     if (file.warningsLeftOut > 0)
         html += "<p class=\"note\">" +
                 Plural(file.warningsLeftOut, "more warning", "more warnings") +
-                ", not shown (the first " + std::to_string(kKeptWarnings) + " are).</p>\n";
+                ", not shown (the first " + std::to_string(file.warningsKept) + " are).</p>\n";
     html += "</section>\n";
     std::fputs(html.c_str(), out_);
 }

@@ -46,6 +46,7 @@ struct JobPageFile {
     std::string commandFile;  // where the CommandFile is kept; empty when it is not
     const std::vector<JobDiagnostic>* diagnostics = nullptr;  // in the order of their places
     size_t warningsLeftOut = 0;
+    size_t warningsKept = 0;           // the warnings shown at most, when some are left out
     const KeptLines* lines = nullptr;  // null: no analysis of the lines
 };
 

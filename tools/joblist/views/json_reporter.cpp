@@ -56,6 +56,8 @@ class JsonReporter : public Reporter {
         else
             json.AddNull("fault");
         json.Add("warnings", WarningsJson(report.diagnostics));
+        if (report.leftOut > 0)  // a silent end would read as complete
+            json.AddNumber("warningsLeftOut", static_cast<long long>(report.leftOut));
         if (report.kept.empty())
             json.AddNull("commandFile");
         else
@@ -89,6 +91,8 @@ class JsonReporter : public Reporter {
         json.Add("resultName", ResultName(checked.finalResult))
             .Add("faults", faults)
             .Add("warnings", WarningsJson(checked.diagnostics));
+        if (checked.warningsLeftOut > 0)
+            json.AddNumber("warningsLeftOut", static_cast<long long>(checked.warningsLeftOut));
         AddLines(json, &checked.lines);
         files_.push_back(json);
     }

@@ -95,7 +95,8 @@ class PageReporter : public Reporter {
             host.messages.Error(report.failure);
         JobPageWriter writer(stdout, report.command, report.jobList, SourceOfPage(host), false);
         writer.File({report.jobList, SessionSummary(report.result, report.lines), report.failure,
-                     report.kept, &report.diagnostics, report.leftOut, report.analysis});
+                     report.kept, &report.diagnostics, report.leftOut,
+                     KeptCount(host.options.warningsKept), report.analysis});
         writer.Finish(report.status);
         host.messages.ReportPrinted();
         std::fflush(stdout);
@@ -112,12 +113,12 @@ class PageReporter : public Reporter {
     void CheckFile(Host& host, const CheckFileReport& file) override {
         if (file.checked == nullptr) {
             host.messages.Error(file.failure);
-            page_->File({file.jobList, "not checked", file.failure, "", nullptr, 0, nullptr});
+            page_->File({file.jobList, "not checked", file.failure, "", nullptr, 0, 0, nullptr});
             return;
         }
         const JobListAnalysis& checked = *file.checked;
         page_->File({file.jobList, CheckSummary(checked), file.failure, "", &checked.diagnostics,
-                     checked.warningsLeftOut, &checked.lines});
+                     checked.warningsLeftOut, checked.keptWarnings, &checked.lines});
         std::fflush(stdout);
         if (!file.failure.empty())
             host.messages.Error(file.failure);

@@ -26,13 +26,15 @@ std::string CheckSummary(const JobListAnalysis& checked) {
                 (checked.warnings == 1 ? " warning" : " warnings");
     }
     if (checked.warningsLeftOut > 0)
-        text += " (the first " + std::to_string(kKeptWarnings) + " shown)";
+        text += " (the first " + std::to_string(checked.keptWarnings) + " shown, " +
+                std::to_string(checked.warningsLeftOut) + " left out; " + kAllWarningsHint + ")";
     return text;
 }
 
 void WarnLeftOut(const Host& host, const SessionReport& report) {
     if (report.leftOut > 0)
-        host.messages.Warn(LeftOutMessage(report.jobList, report.leftOut));
+        host.messages.Warn(
+            LeftOutMessage(report.jobList, report.leftOut, KeptCount(host.options.warningsKept)));
 }
 
 int FinishSession(const Host& host, const SessionReport& report) {

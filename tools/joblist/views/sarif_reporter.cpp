@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "views/report_words.h"
 #include "views/sarif.h"
+#include "views/text_view.h"
 
 namespace joblist_tool {
 namespace {
@@ -24,10 +25,15 @@ class SarifReporter : public Reporter {
             return report.status;
         return FinishSession(host, report);
     }
-    void CheckFile(Host&, const CheckFileReport& file) override {
-        if (file.checked != nullptr)
-            all_.insert(all_.end(), file.checked->diagnostics.begin(),
-                        file.checked->diagnostics.end());
+    void CheckFile(Host& host, const CheckFileReport& file) override {
+        if (file.checked == nullptr)
+            return;
+        const JobListAnalysis& checked = *file.checked;
+        all_.insert(all_.end(), checked.diagnostics.begin(), checked.diagnostics.end());
+        // Told on stderr and among the log's notifications, which it is printed with.
+        if (checked.warningsLeftOut > 0)
+            host.messages.Warn(
+                LeftOutMessage(file.jobList, checked.warningsLeftOut, checked.keptWarnings));
     }
     void CheckEnd(Host& host, int status, const std::vector<std::string>& failures) override {
         for (const std::string& failure : failures)

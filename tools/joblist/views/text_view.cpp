@@ -19,10 +19,10 @@ void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* 
         std::fputs(GccText(diagnostic).c_str(), stream);
 }
 
-std::string LeftOutMessage(const std::string& name, size_t leftOut) {
+std::string LeftOutMessage(const std::string& name, size_t leftOut, size_t kept) {
     return name + ": " + std::to_string(leftOut) + " more " +
            (leftOut == 1 ? "warning" : "warnings") + ", not shown (the first " +
-           std::to_string(kKeptWarnings) + " are)";
+           std::to_string(kept) + " are; " + kAllWarningsHint + ")";
 }
 
 }  // namespace joblist_tool

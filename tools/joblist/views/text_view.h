@@ -16,7 +16,12 @@ std::string GccText(const JobDiagnostic& diagnostic);
 
 void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* stream);
 
-// "FILE: N more warnings, not shown (the first 1000 are)", for warnings only counted.
-std::string LeftOutMessage(const std::string& name, size_t leftOut);
+// How to see what a view left out.
+constexpr const char* kAllLinesHint = "--lines-kept 0 shows all";
+constexpr const char* kAllWarningsHint = "--warnings-kept 0 shows all";
+
+// "FILE: N more warnings, not shown (the first 1000 are; --warnings-kept 0 shows all)", for the
+// warnings only counted past the `kept` first.
+std::string LeftOutMessage(const std::string& name, size_t leftOut, size_t kept);
 
 }  // namespace joblist_tool
