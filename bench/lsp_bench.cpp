@@ -18,9 +18,11 @@
 namespace {
 
 constexpr int kLspLines = 100000;
+// Every fourth line a SELECT line left out, each a warning: the editor is given every one.
+constexpr size_t kLspWarnings = kLspLines / 4;
 
 // Explicit lines, a remark and SELECT lines: a quarter of them left out without an NC variable
-// service, so the diagnostics hold the first 1,000 warnings.
+// service, so the diagnostics hold 25,000 warnings.
 std::string LspJobListText() {
     const char* lines[] = {"LOAD /MPF/PART1.MPF CG=TURNING #load", "COPY /SPF/L100.SPF NC=NC2",
                            "SELECT /MPF/PART1.MPF CH=T_MAIN DISK", "; remark"};
@@ -79,18 +81,14 @@ LspBench& Bench() {
 void Diagnose(LspBench& bench, benchmark::State& state) {
     joblist_tool::Json message = joblist_tool::Json::parse(bench.didOpen, nullptr, false);
     const joblist_tool::Json& item = message["params"]["textDocument"];
-    joblist_tool::Json diagnostics =
-        joblist_tool::JobListDiagnostics(*bench.host, item["uri"].get<std::string>(), bench.file,
-                                         item["text"].get<std::string>(), bench.document);
-    size_t found = diagnostics.size();
-    joblist_tool::Json publish{
-        {"jsonrpc", "2.0"},
-        {"method", "textDocument/publishDiagnostics"},
-        {"params", {{"uri", item["uri"]}, {"version", 1}, {"diagnostics", diagnostics}}}};
-    std::string sent = joblist_tool::JsonText(publish);
+    std::string uri = item["uri"].get<std::string>();
+    size_t found = 0;
+    std::string diagnostics = joblist_tool::JobListDiagnostics(
+        *bench.host, uri, bench.file, item["text"].get<std::string>(), bench.document, &found);
+    std::string sent = joblist_tool::PublishDiagnostics(uri, 1, diagnostics);
     benchmark::DoNotOptimize(sent.data());
-    if (found != joblist_tool::kKeptWarnings)
-        state.SkipWithError("the diagnostics are not the 1,000 warnings kept");
+    if (found != kLspWarnings)
+        state.SkipWithError("the diagnostics are not the 25,000 warnings");
 }
 
 void BM_LspDiagnostics(benchmark::State& state) {
@@ -126,10 +124,11 @@ void BM_LspDiagnostics_Check(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        joblist_tool::JobListAnalysis checked =
-            joblist_tool::AnalyseJobList(*bench.host, bench.file, bench.file);
-        if (checked.diagnostics.size() != joblist_tool::kKeptWarnings)
-            state.SkipWithError("check did not keep the 1,000 warnings");
+        // check with every warning kept, as the editor is given them.
+        joblist_tool::JobListAnalysis checked = joblist_tool::AnalyseJobList(
+            *bench.host, bench.file, bench.file, 0, true, joblist_tool::KeptCount(0));
+        if (checked.diagnostics.size() != kLspWarnings)
+            state.SkipWithError("check did not keep the 25,000 warnings");
     }
 }
 BENCHMARK(BM_LspDiagnostics_Check)->Unit(benchmark::kMillisecond)->UseRealTime();

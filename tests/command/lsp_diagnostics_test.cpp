@@ -48,8 +48,8 @@ DocumentAnalysis Analysed() {
 }
 
 TEST(LspDiagnostics, RangesAndSuggestionsInTheEditorsUnits) {
-    Json diagnostics = joblist_tool::DiagnosticsOf(Analysed(), kText,
-                                                   joblist_tool::LineStarts(kText), "file:///c");
+    Json diagnostics = Json::parse(joblist_tool::DiagnosticsOf(
+        Analysed(), kText, joblist_tool::LineStarts(kText), "file:///c"));
     ASSERT_EQ(diagnostics.size(), 2u);
     EXPECT_EQ(diagnostics[0]["range"], Range(1, 4, 10));
     Json suggestions = Json::array({Json{{"name", "NC1"}, {"range", Range(1, 7, 10)}},
@@ -61,8 +61,8 @@ TEST(LspDiagnostics, RangesAndSuggestionsInTheEditorsUnits) {
 }
 
 TEST(LspDiagnostics, AQuickFixIsMadeOfTheDataAlone) {
-    Json diagnostics = joblist_tool::DiagnosticsOf(Analysed(), kText,
-                                                   joblist_tool::LineStarts(kText), "file:///c");
+    Json diagnostics = Json::parse(joblist_tool::DiagnosticsOf(
+        Analysed(), kText, joblist_tool::LineStarts(kText), "file:///c"));
     // The notes' words are no source of names: a diagnostic without data gets no quick fix.
     Json worded = diagnostics[0];
     worded.erase("data");

@@ -53,57 +53,76 @@ std::string CodeExplanation(const std::string& code) {
     return ManualUri() + "#" + ToLowerAscii(code);
 }
 
-// The editor's range of columns (from 1, the end excluded) of a line: UTF-16 units.
-Json ColumnRange(size_t line, const std::string& utf8Line, size_t start, size_t end) {
+// A range on one line, in UTF-16 units.
+void WriteRange(JsonWriter& out, size_t line, size_t start, size_t end) {
+    long long at = static_cast<long long>(line);
+    out.Object().Key("start").Object().Key("line").Number(at);
+    out.Key("character").Number(static_cast<long long>(start)).End();
+    out.Key("end").Object().Key("line").Number(at);
+    out.Key("character").Number(static_cast<long long>(end)).End().End();
+}
+
+// The editor's range of columns (from 1, the end excluded) of a line.
+void WriteColumns(JsonWriter& out, size_t line, const std::string& utf8Line, size_t start,
+                  size_t end) {
     size_t from = start == 0 ? 0 : start - 1;
     size_t to = std::max(end == 0 ? 0 : end - 1, from);
-    return RangeOf(line, Utf16Offset(utf8Line, from), Utf16Offset(utf8Line, to));
+    WriteRange(out, line, Utf16Offset(utf8Line, from), Utf16Offset(utf8Line, to));
+}
+
+// A diagnostic of the command itself, at the start of a line.
+void WriteMessage(JsonWriter& out, size_t line, int severity, const std::string& message) {
+    out.Object().Key("range");
+    WriteRange(out, line, 0, 0);
+    out.Key("severity").Number(severity).Key("source").String("joblist");
+    out.Key("message").String(message).End();
 }
 
 // The diagnostic's range is the token it concerns, its data the names a quick fix may put in
 // place of what the library refused, each with the range it replaces (as clangd's fixes and
-// ruff's diagnostic data carry them): the quick fixes are made of that data alone.
-Json DiagnosticJson(const JobDiagnostic& found, const std::string& text,
-                    const std::vector<size_t>& lineStarts, const std::string& uri) {
+// ruff's diagnostic data carry them): the quick fixes are made of that data alone. Written as
+// text directly: a long job list has tens of thousands.
+void WriteDiagnostic(JsonWriter& out, const JobDiagnostic& found, const std::string& text,
+                     const std::vector<size_t>& lineStarts, const std::string& uri) {
     size_t line = found.line == 0 ? 0 : found.line - 1;
     std::string utf8 = LineOf(text, lineStarts, line);
-    Json range = ColumnRange(line, utf8, found.column, found.endColumn);
-    Json diagnostic{
-        {"range", range},      {"severity", SeverityOf(found.severity)},
-        {"code", found.code},  {"codeDescription", Json{{"href", CodeExplanation(found.code)}}},
-        {"source", "joblist"}, {"message", Utf8FromWindows1252(found.message)},
-    };
-    if (ManualUri().empty())
-        diagnostic.erase("codeDescription");
+    JsonWriter range;
+    WriteColumns(range, line, utf8, found.column, found.endColumn);
+    out.Object().Key("range").Raw(range.Text());
+    out.Key("severity").Number(SeverityOf(found.severity)).Key("code").String(found.code);
+    if (!ManualUri().empty())
+        out.Key("codeDescription").Object().Key("href").String(CodeExplanation(found.code)).End();
+    out.Key("source").String("joblist").Key("message").String(Utf8FromWindows1252(found.message));
     if (!found.notes.empty()) {
-        Json related = Json::array();
+        out.Key("relatedInformation").Array();
         for (const std::string& note : found.notes) {
-            related.push_back(Json{{"location", Json{{"uri", uri}, {"range", range}}},
-                                   {"message", Utf8FromWindows1252(note)}});
+            out.Object().Key("location").Object().Key("uri").String(uri);
+            out.Key("range").Raw(range.Text()).End();
+            out.Key("message").String(Utf8FromWindows1252(note)).End();
         }
-        diagnostic["relatedInformation"] = related;
+        out.End();
     }
     if (!found.suggestions.empty()) {
-        Json suggestions = Json::array();
+        out.Key("data").Object().Key("suggestions").Array();
         for (const Suggestion& suggestion : found.suggestions) {
-            suggestions.push_back(Json{
-                {"name", Utf8FromWindows1252(suggestion.name)},
-                {"range", ColumnRange(line, utf8, suggestion.startColumn, suggestion.endColumn)}});
+            out.Object().Key("name").String(Utf8FromWindows1252(suggestion.name)).Key("range");
+            WriteColumns(out, line, utf8, suggestion.startColumn, suggestion.endColumn);
+            out.End();
         }
-        diagnostic["data"] = Json{{"suggestions", suggestions}};
+        out.End().End();
     }
-    return diagnostic;
+    out.End();
 }
 
 }  // namespace
 
-Json Diagnose(const std::string& uri, Document& document, LoadedPanel& panel) {
+std::string Diagnose(const std::string& uri, Document& document, LoadedPanel& panel) {
     const DocumentAnalysis* analysis = AnalysisOf(document, panel);
     if (analysis == nullptr) {
-        return Json::array({Json{{"range", RangeOf(0, 0, 0)},
-                                 {"severity", kSeverityError},
-                                 {"source", "joblist"},
-                                 {"message", Utf8FromWindows1252(panel.setupError)}}});
+        JsonWriter out;
+        out.Array();
+        WriteMessage(out, 0, kSeverityError, Utf8FromWindows1252(panel.setupError));
+        return out.End().Text();
     }
     return DiagnosticsOf(*analysis, document.text, document.lineStarts, uri);
 }
@@ -138,34 +157,47 @@ const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel) {
     return document.analysis.get();
 }
 
-Json DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& text,
-                   const std::vector<size_t>& lineStarts, const std::string& uri) {
-    Json diagnostics = Json::array();
+std::string DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& text,
+                          const std::vector<size_t>& lineStarts, const std::string& uri,
+                          size_t* count) {
+    JsonWriter out;
+    out.Array();
+    size_t written = 0;
     if (!analysed.unwritten.empty()) {
-        diagnostics.push_back(Json{{"range", RangeOf(0, 0, 0)},
-                                   {"severity", kSeverityError},
-                                   {"source", "joblist"},
-                                   {"message", analysed.unwritten}});
-        return diagnostics;
+        WriteMessage(out, 0, kSeverityError, analysed.unwritten);
+        ++written;
+    } else {
+        const JobListAnalysis& analysis = analysed.analysis;
+        for (const JobDiagnostic& found : analysis.diagnostics)
+            WriteDiagnostic(out, found, text, lineStarts, uri);
+        written += analysis.diagnostics.size();
+        // Where the analysis stopped, at the last faulty line: what follows has no diagnostics.
+        if (!analysis.stoppedAt.empty() && !analysis.faultyLines.empty()) {
+            size_t line = analysis.faultyLines.back().diagnostic.line;
+            WriteMessage(out, line == 0 ? 0 : line - 1, kSeverityInformation, analysis.stoppedAt);
+            ++written;
+        }
     }
-    const JobListAnalysis& analysis = analysed.analysis;
-    for (const JobDiagnostic& found : analysis.diagnostics)
-        diagnostics.push_back(DiagnosticJson(found, text, lineStarts, uri));
-    // Where the analysis stopped, at the last faulty line: what follows has no diagnostics.
-    if (!analysis.stoppedAt.empty() && !analysis.faultyLines.empty()) {
-        size_t line = analysis.faultyLines.back().diagnostic.line;
-        diagnostics.push_back(Json{{"range", RangeOf(line == 0 ? 0 : line - 1, 0, 0)},
-                                   {"severity", kSeverityInformation},
-                                   {"source", "joblist"},
-                                   {"message", analysis.stoppedAt}});
-    }
-    return diagnostics;
+    if (count != nullptr)
+        *count = written;
+    return out.End().Text();
 }
 
-Json JobListDiagnostics(Host& host, const std::string& uri, const std::string& name,
-                        const std::string& text, const std::string& file) {
+std::string PublishDiagnostics(const std::string& uri, std::optional<long long> version,
+                               const std::string& diagnostics) {
+    JsonWriter out;
+    out.Object().Key("jsonrpc").String("2.0").Key("method").String(
+        "textDocument/publishDiagnostics");
+    out.Key("params").Object().Key("uri").String(uri);
+    if (version)
+        out.Key("version").Number(*version);
+    return out.Key("diagnostics").Raw(diagnostics).End().End().Text();
+}
+
+std::string JobListDiagnostics(Host& host, const std::string& uri, const std::string& name,
+                               const std::string& text, const std::string& file, size_t* count) {
     std::shared_ptr<const DocumentAnalysis> analysed = AnalyseText(host, name, text, file);
-    return DiagnosticsOf(*analysed, text, LineStarts(text), uri);
+    return DiagnosticsOf(*analysed, text, LineStarts(text), uri, count);
 }
 
 }  // namespace joblist_tool

@@ -49,8 +49,9 @@ class Server {
   private:
     int Ended() const { return shutdown_ ? kExitSuccess : kExitFault; }
 
-    void Send(const Json& message) {
-        std::string body = JsonText(message);
+    void Send(const Json& message) { SendText(JsonText(message)); }
+
+    void SendText(const std::string& body) {
         if (!channel_.Write(Framed(body)))
             unreachable_ = true;
     }
@@ -62,10 +63,6 @@ class Server {
     void SendError(const Json& id, int code, const std::string& message) {
         Send(Json{
             {"jsonrpc", "2.0"}, {"id", id}, {"error", Json{{"code", code}, {"message", message}}}});
-    }
-
-    void SendNotification(const std::string& method, const Json& params) {
-        Send(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
     }
 
     // Every message waiting, in order; requests cancelled by a later message of the queue are
@@ -212,7 +209,7 @@ class Server {
         } else if (method == "textDocument/didClose") {
             std::string uri = DocumentUri(params);
             if (documents_.erase(uri) != 0)
-                Publish(uri, std::nullopt, Json::array());
+                SendText(PublishDiagnostics(uri, std::nullopt, "[]"));
         } else if (method == "workspace/didChangeConfiguration") {
             panels_.SetEditorSettings(EditorSettings(params.value("settings", Json::object())));
             ReloadPanel();
@@ -274,22 +271,13 @@ class Server {
             document.checked = true;
             std::string checkedUri = uri;
             long long version = document.version;
-            Json diagnostics = Diagnose(checkedUri, document, panels_.Of(document));
+            std::string diagnostics = Diagnose(checkedUri, document, panels_.Of(document));
             // Messages that came during the check are read first: a change makes it stale.
             queue_.ReadWaiting();
             if (!queue_.ChangeWaitingFor(checkedUri))
-                Publish(checkedUri, version, diagnostics);
+                SendText(PublishDiagnostics(checkedUri, version, diagnostics));
             return;
         }
-    }
-
-    void Publish(const std::string& uri, std::optional<long long> version,
-                 const Json& diagnostics) {
-        Json params{{"uri", uri}};
-        if (version)
-            params["version"] = *version;
-        params["diagnostics"] = diagnostics;
-        SendNotification("textDocument/publishDiagnostics", params);
     }
 
     Json AnswerCompletion(Document& document, const Json& params) {

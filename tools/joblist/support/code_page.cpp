@@ -54,8 +54,17 @@ char32_t Windows1252CodePoint(unsigned char byte) {
 std::string Utf8FromWindows1252(const std::string& text) {
     std::string utf8;
     utf8.reserve(text.size());
-    for (unsigned char c : text)
-        AppendUtf8(utf8, Windows1252CodePoint(c));
+    for (size_t at = 0; at < text.size(); ++at) {
+        // A run of ASCII, most of a text, is the same bytes in both.
+        size_t ascii = at;
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
+            ++ascii;
+        utf8.append(text, at, ascii - at);
+        if (ascii == text.size())
+            break;
+        at = ascii;
+        AppendUtf8(utf8, Windows1252CodePoint(static_cast<unsigned char>(text[at])));
+    }
     return utf8;
 }
 

@@ -9,9 +9,22 @@ namespace joblist_tool {
 
 namespace {
 
+bool NeedsEscape(unsigned char c) {
+    return c == '"' || c == '\\' || c < 0x20 || c == 0x7F;
+}
+
 void AppendString(std::string& out, const std::string& text) {
     out += '"';
-    for (unsigned char c : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        // Most of a text is written as it is: a run at a time.
+        size_t plain = at;
+        while (plain < text.size() && !NeedsEscape(static_cast<unsigned char>(text[plain])))
+            ++plain;
+        out.append(text, at, plain - at);
+        if (plain == text.size())
+            break;
+        at = plain;
+        unsigned char c = static_cast<unsigned char>(text[at]);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -19,12 +32,10 @@ void AppendString(std::string& out, const std::string& text) {
             out += "\\n";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
+        } else {  // another control, or DEL
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
             out += escaped;
-        } else {
-            out += static_cast<char>(c);
         }
     }
     out += '"';
@@ -71,6 +82,63 @@ std::string JsonText(const Json& value) {
     std::string text;
     AppendValue(text, value);
     return text;
+}
+
+void JsonWriter::BeforeValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (!open_.empty()) {
+        if (!open_.back().empty)
+            text_ += ',';
+        open_.back().empty = false;
+    }
+}
+
+JsonWriter& JsonWriter::Object() {
+    BeforeValue();
+    text_ += '{';
+    open_.push_back(Level{'}', true});
+    return *this;
+}
+
+JsonWriter& JsonWriter::Array() {
+    BeforeValue();
+    text_ += '[';
+    open_.push_back(Level{']', true});
+    return *this;
+}
+
+JsonWriter& JsonWriter::End() {
+    text_ += open_.back().closer;
+    open_.pop_back();
+    return *this;
+}
+
+JsonWriter& JsonWriter::Key(const char* key) {
+    BeforeValue();
+    text_.append("\"").append(key).append("\":");  // a name of the protocol, nothing to escape
+    afterKey_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::String(const std::string& text) {
+    BeforeValue();
+    AppendString(text_, text);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Number(long long number) {
+    BeforeValue();
+    text_ += std::to_string(number);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Raw(const std::string& text) {
+    BeforeValue();
+    text_ += text;
+    return *this;
 }
 
 JsonObject& JsonObject::Add(const std::string& key, const std::string& text) {

@@ -16,6 +16,33 @@ using Json = nlohmann::ordered_json;
 // tab escaped by a backslash, the other controls and DEL as \uXXXX, the rest as it is.
 std::string JsonText(const Json& value);
 
+// JSON text written a value at a time, as JsonText writes it, for a document too large to be built
+// as values first (the server's diagnostics of a long job list). Keys and texts are UTF-8; the
+// writer places the commas and colons.
+class JsonWriter {
+  public:
+    JsonWriter& Object();
+    JsonWriter& Array();
+    JsonWriter& End();  // of the innermost object or array
+    JsonWriter& Key(const char* key);  // a name of the protocol: letters only
+    JsonWriter& String(const std::string& text);
+    JsonWriter& Number(long long number);
+    // A value already written as JSON text.
+    JsonWriter& Raw(const std::string& text);
+    const std::string& Text() const { return text_; }
+
+  private:
+    void BeforeValue();
+
+    struct Level {
+        char closer;  // '}' or ']'
+        bool empty;   // nothing in it yet
+    };
+    std::string text_;
+    std::vector<Level> open_;  // the objects and arrays not yet ended, innermost last
+    bool afterKey_ = false;
+};
+
 // An object built key by key, its texts converted from Windows-1252.
 class JsonObject {
   public:
