@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/line_recorder.h"
+#include "analysis/line_warnings.h"
+#include "analysis/reading_warnings.h"
 #include "bench_support.h"
 #include "joblist.h"
-#include "line_recorder.h"
-#include "line_warnings.h"
 #include "listed_file_service.h"
-#include "reading_warnings.h"
 
 namespace {
 

@@ -1,24 +1,28 @@
 // Figure 7: the language server's diagnostics of a 100,000-line job list as an editor sends it
-// (the didOpen message parsed, the text checked, the publishDiagnostics message written) against
-// `check` of the same file, with the same host: the example panel and drive, the built library.
+// (the didOpen message parsed, the text analysed, the publishDiagnostics message written) against
+// `check` of the same file, with the same host: the example panel and drive, the built library;
+// and hover on the unchanged document against its diagnostics.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "analysis/job_analysis.h"
 #include "bench_support.h"
-#include "host.h"
-#include "job_check.h"
-#include "json.h"
-#include "lsp_server.h"
+#include "host/host.h"
+#include "lsp/diagnostics.h"
+#include "lsp/hover.h"
+#include "support/json.h"
 
 namespace {
 
 constexpr int kLspLines = 100000;
+// Every fourth line a SELECT line left out, each a warning: the editor is given every one.
+constexpr size_t kLspWarnings = kLspLines / 4;
 
 // Explicit lines, a remark and SELECT lines: a quarter of them left out without an NC variable
-// service, so the diagnostics hold the first 1,000 warnings.
+// service, so the diagnostics hold 25,000 warnings.
 std::string LspJobListText() {
     const char* lines[] = {"LOAD /MPF/PART1.MPF CG=TURNING #load", "COPY /SPF/L100.SPF NC=NC2",
                            "SELECT /MPF/PART1.MPF CH=T_MAIN DISK", "; remark"};
@@ -77,18 +81,14 @@ LspBench& Bench() {
 void Diagnose(LspBench& bench, benchmark::State& state) {
     joblist_tool::Json message = joblist_tool::Json::parse(bench.didOpen, nullptr, false);
     const joblist_tool::Json& item = message["params"]["textDocument"];
-    joblist_tool::Json diagnostics =
-        joblist_tool::JobListDiagnostics(*bench.host, item["uri"].get<std::string>(), bench.file,
-                                         item["text"].get<std::string>(), bench.document);
-    size_t found = diagnostics.size();
-    joblist_tool::Json publish{
-        {"jsonrpc", "2.0"},
-        {"method", "textDocument/publishDiagnostics"},
-        {"params", {{"uri", item["uri"]}, {"version", 1}, {"diagnostics", diagnostics}}}};
-    std::string sent = joblist_tool::JsonText(publish);
+    std::string uri = item["uri"].get<std::string>();
+    size_t found = 0;
+    std::string diagnostics = joblist_tool::JobListDiagnostics(
+        *bench.host, uri, bench.file, item["text"].get<std::string>(), bench.document, &found);
+    std::string sent = joblist_tool::PublishDiagnostics(uri, 1, diagnostics);
     benchmark::DoNotOptimize(sent.data());
-    if (found != joblist_tool::kKeptWarnings)
-        state.SkipWithError("the diagnostics are not the 1,000 warnings kept");
+    if (found != kLspWarnings)
+        state.SkipWithError("the diagnostics are not the 25,000 warnings");
 }
 
 void BM_LspDiagnostics(benchmark::State& state) {
@@ -109,10 +109,11 @@ void BM_LspDiagnostics_WithoutDrive(benchmark::State& state) {
         state.SkipWithError("the host cannot be set up");
         return;
     }
-    std::unique_ptr<joblist_tool::ProgramDrive> drive = std::move(bench.host->drive);
+    std::unique_ptr<joblist_tool::RecordingFileService> service =
+        std::move(bench.host->fileService);
     for (auto _ : state)
         Diagnose(bench, state);
-    bench.host->drive = std::move(drive);
+    bench.host->fileService = std::move(service);
 }
 BENCHMARK(BM_LspDiagnostics_WithoutDrive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -123,13 +124,38 @@ void BM_LspDiagnostics_Check(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        joblist_tool::CheckedFile checked =
-            joblist_tool::CheckJobList(*bench.host, bench.file, bench.file);
-        if (checked.diagnostics.size() != joblist_tool::kKeptWarnings)
-            state.SkipWithError("check did not keep the 1,000 warnings");
+        // check with every warning kept, as the editor is given them.
+        joblist_tool::JobListAnalysis checked = joblist_tool::AnalyseJobList(
+            *bench.host, bench.file, bench.file, 0, true, joblist_tool::KeptCount(0));
+        if (checked.diagnostics.size() != kLspWarnings)
+            state.SkipWithError("check did not keep the 25,000 warnings");
     }
 }
 BENCHMARK(BM_LspDiagnostics_Check)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Hover on the same document, unchanged since its diagnostics: a look-up in the analysis the
+// document keeps of its version, a line in the middle of it.
+void BM_LspHover(benchmark::State& state) {
+    LspBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the host cannot be set up");
+        return;
+    }
+    joblist_tool::Document document;
+    document.SetText(LspJobListText());
+    std::shared_ptr<const joblist_tool::DocumentAnalysis> analysed =
+        joblist_tool::AnalyseText(*bench.host, bench.file, document.text, bench.document);
+    joblist_tool::Json params{
+        {"textDocument", {{"uri", "file://" + bench.file}}},
+        {"position", {{"line", size_t(kLspLines / 2)}, {"character", size_t(3)}}}};
+    for (auto _ : state) {
+        joblist_tool::Json hover = joblist_tool::HoverOf(document, *analysed, params);
+        if (!hover.contains("contents"))
+            state.SkipWithError("the hover says nothing of the line");
+        benchmark::DoNotOptimize(hover);
+    }
+}
+BENCHMARK(BM_LspHover)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool kFigures = [] {
     bench::AddFigure({"7. lsp diagnostics, 100,000 lines / check of the file",
@@ -137,6 +163,8 @@ const bool kFigures = [] {
     bench::AddFigure({"7. for reference: lsp diagnostics, with the drive / without",
                       "BM_LspDiagnostics/real_time", "BM_LspDiagnostics_WithoutDrive/real_time",
                       0});
+    bench::AddFigure({"7. hover of the unchanged document / its diagnostics",
+                      "BM_LspHover/real_time", "BM_LspDiagnostics/real_time", 0.1});
     return true;
 }();
 

@@ -1,4 +1,4 @@
-// The language server's message loop (joblist lsp, tools/joblist/lsp_server.cpp) over fuzzed
+// The language server's message loop (joblist lsp, tools/joblist/lsp/server.cpp) over fuzzed
 // input: the framing, the JSON, and the requests and notifications it carries, each answered by
 // the server's own code.
 //
@@ -16,9 +16,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "json.h"
-#include "lsp_server.h"
-#include "options.h"
+#include "host/invocation.h"
+#include "lsp/server.h"
+#include "support/json.h"
 
 namespace {
 

@@ -10,7 +10,8 @@ import re
 import subprocess
 import sys
 
-VALUES = {"--mode": "select", "--format": "text", "--call-type": "0", "--color": "never"}
+VALUES = {"--mode": "select", "--format": "text", "--call-type": "0", "--color": "never",
+          "--lines-kept": "0", "--warnings-kept": "0"}
 
 
 def complete(completion, words):

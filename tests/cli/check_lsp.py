@@ -273,7 +273,7 @@ def row_every_code_has_its_heading(c):
     import re
     manual = (c.source / "tools/joblist/README.md").read_text()
     headings = set(re.findall(r"^#### `([^`]+)`$", manual, re.M))
-    table = (c.source / "tools/joblist/warning_table.h").read_text()
+    table = (c.source / "tools/joblist/analysis/warning_table.h").read_text()
     codes = set(re.findall(r'\{Warning::k\w+, "([a-z-]+)"', table))
     codes |= {"JOB_NOT_A_COMMAND", "JOB_BAD_ARGUMENT", "JOB_BAD_CHANNEL"}
     assert len(codes) > 3, "no code found in warning_table.h"
@@ -530,6 +530,64 @@ def row_quick_fixes(c):
         assert edits == [("NC1", place), ("NC2", place)], edits
 
 
+def row_quick_fixes_from_data_alone(c):
+    """The names and ranges a quick fix puts in come from the diagnostic's data: a diagnostic
+    whose data suggests a name gets that edit whatever its words, and one whose note alone says
+    "did you mean" gets none."""
+    with c.server() as server:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        diagnostics = server.diagnostics(c.faulty_uri)[0]["params"]["diagnostics"]
+        nc9 = [d for d in diagnostics if "NC9" in d["message"]][0]
+        place = {"start": {"line": 7, "character": 18}, "end": {"line": 7, "character": 21}}
+        assert nc9["data"] == {"suggestions": [{"name": "NC1", "range": place},
+                                               {"name": "NC2", "range": place}]}, nc9.get("data")
+        elsewhere = {"start": {"line": 2, "character": 5}, "end": {"line": 2, "character": 9}}
+        offered = {"range": elsewhere, "message": "no words to read", "severity": 2,
+                   "data": {"suggestions": [{"name": "PART7", "range": elsewhere}]}}
+        worded = {"range": place, "message": "only words", "severity": 2,
+                  "relatedInformation": [{"location": {"uri": c.faulty_uri, "range": place},
+                                          "message": "did you mean 'NC1'?"}]}
+        request = server.request("textDocument/codeAction", {
+            "textDocument": {"uri": c.faulty_uri}, "range": elsewhere,
+            "context": {"diagnostics": [offered, worded]}})
+        server.send(request)
+        actions = server.reply_to(request)["result"]
+        edits = [(a["title"], a["edit"]["changes"][c.faulty_uri][0]) for a in actions]
+        assert edits == [("Change to 'PART7'", {"range": elsewhere, "newText": "PART7"})], edits
+        assert server.stop() == 0
+
+
+def row_every_diagnostic_is_published(c):
+    """A job list of 3,000 missing programs gets 3,000 diagnostics: the editor is given every
+    one, where a view on the command line keeps the first 1,000."""
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "missing.job")
+        text = "".join("LOAD /MPF/MISSING%d.MPF NC=NC1\n" % n for n in range(3000))
+        server.send(open_message(uri, text))
+        diagnostics = server.diagnostics(uri)[0]["params"]["diagnostics"]
+        codes = {d["code"] for d in diagnostics}
+        assert len(diagnostics) == 3000 and codes == {"missing-program"}, (len(diagnostics), codes)
+        assert diagnostics[-1]["range"]["start"]["line"] == 2999, diagnostics[-1]
+        assert server.stop() == 0
+
+
+def row_hover_reads_the_newest_version(c):
+    """Hover answers from the analysis of the document as it is now: right after a change, before
+    its diagnostics, it says what the changed line does."""
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "changing.job")
+        server.send(open_message(uri, "LOAD /MPF/PART1.MPF NC=NC1\n"))
+        server.diagnostics(uri)
+        hover = server.request("textDocument/hover", at(uri, 0, 1))
+        server.send(change_message(uri, "COPY /MPF/PART1.MPF NC=NC1\n", 2), hover)
+        value = server.reply_to(hover)["result"]["contents"]["value"]
+        assert "JOBLIST: COPY" in value and "LOAD" not in value, value
+        assert server.stop() == 0
+
+
 def row_semantic_tokens(c):
     with c.server() as server:
         server.start()
@@ -695,7 +753,9 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_unknown_method, row_params_of_the_wrong_type, row_cancelled_request,
         row_only_the_newest_text_is_checked, row_completion,
         row_diagnostic_range_after_wide_characters, row_completion_mid_line, row_definition,
-        row_hover, row_quick_fixes, row_semantic_tokens, row_project_file,
+        row_hover, row_hover_reads_the_newest_version, row_quick_fixes,
+        row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,
+        row_project_file,
         row_no_panel_is_one_diagnostic, row_panel_reloaded, row_drive_changes_are_seen,
         row_end_of_input]
 

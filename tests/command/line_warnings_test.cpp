@@ -1,9 +1,10 @@
 // What each note of the library's run becomes in check, the server and the pages: the warning
 // (its code, severity and words) at the token it concerns, or nothing.
-#include "line_warnings.h"
+#include "analysis/line_warnings.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +109,23 @@ TEST(LineWarnings, EachNoteGivesItsWarningAtItsToken) {
         EXPECT_EQ(found[0].file, "cell.job");
         EXPECT_EQ(found[0].line, 7u);
         EXPECT_EQ(found[0].column, row.column);
+    }
+}
+
+// A warning spans the token it concerns, where the editor underlines it; text after the tokens is
+// no token, and its warning marks a place.
+TEST(LineWarnings, EachWarningSpansItsToken) {
+    const std::map<size_t, size_t> ends = {{kProgramColumn, 22},
+                                           {kChannelColumn, 32},
+                                           {kFourthColumn, 38},
+                                           {kTailColumn, kTailColumn}};
+    for (const NoteCase& row : Cases()) {
+        if (row.code == nullptr)
+            continue;
+        SCOPED_TRACE(LineNoteCode(row.note));
+        std::vector<JobDiagnostic> found = WarningsOf(RecordWith(row.note));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].endColumn, ends.at(row.column));
     }
 }
 

@@ -1,7 +1,7 @@
 // The language server's positions: the editor counts UTF-16 units in a UTF-8 document, the
 // library bytes of Windows-1252. One character of a line is one byte of the job list, so a
 // position converts to a byte and back without drifting, whatever stands before it on the line.
-#include "lsp_text.h"
+#include "lsp/positions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "support/code_page.h"
 
 namespace {
 

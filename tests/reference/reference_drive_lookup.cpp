@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "ascii.h"
-#include "file_kind.h"
+#include "support/ascii.h"
+#include "support/file_kind.h"
 
 namespace reference {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "drive_index.h"
+#include "host/drive_index.h"
 
 namespace reference {
 

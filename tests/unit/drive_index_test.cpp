@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "drive_index.h"
+#include "host/drive_index.h"
 #include "reference/reference_drive_lookup.h"
 #include "unit/test_support.h"
 

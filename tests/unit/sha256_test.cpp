@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sha256.h"
+#include "support/sha256.h"
 
 namespace {
 

@@ -8,11 +8,14 @@
 #include <io.h>
 #endif
 
-#include "host.h"
-#include "job_pieces.h"
-#include "json.h"
-#include "options.h"
-#include "sarif.h"
+#include "commands/command_table.h"
+#include "commands/commands.h"
+#include "commands/options.h"
+#include "host/host.h"
+#include "host/job_list_file.h"
+#include "host/library.h"
+#include "views/json_view.h"
+#include "views/sarif.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ void PrintJsonError(const std::string& command, int status, const std::string& m
 }
 
 // A SARIF log of no results whose invocation failed, with the messages given.
-void PrintSarifError(int status, const joblist_tool::Diagnostics& messages) {
+void PrintSarifError(int status, const joblist_tool::Messages& messages) {
     std::printf("%s\n", joblist_tool::SarifLog({}, status, messages).c_str());
 }
 
@@ -44,12 +47,12 @@ int Usage(const Options& options, joblist_tool::OutputFormat format, const std::
     bool hinted = message.find("; see joblist") != std::string::npos ||
                   message.find("did you mean") != std::string::npos;
     std::string text = !addHint || hinted ? message : message + "; see " + hint;
-    joblist_tool::Diagnostics diagnostics;
-    diagnostics.Error(text);
+    joblist_tool::Messages messages;
+    messages.Error(text);
     if (format == joblist_tool::OutputFormat::kJson)
         PrintJsonError(options.command, joblist_tool::kExitUsage, text);
     else if (format == joblist_tool::OutputFormat::kSarif)
-        PrintSarifError(joblist_tool::kExitUsage, diagnostics);
+        PrintSarifError(joblist_tool::kExitUsage, messages);
     return joblist_tool::kExitUsage;
 }
 
@@ -95,8 +98,7 @@ int main(int argc, char** argv) {
             *joblist_tool::FindCommand("completion"), options.arguments.size());
         if (!count.empty())
             return Usage(options, asked, count);
-        std::fputs(joblist_tool::BashCompletion().c_str(), stdout);
-        return joblist_tool::kExitSuccess;
+        return joblist_tool::CompletionCommand();
     }
     const joblist_tool::Command* subcommand = joblist_tool::FindCommand(options.command);
     if (subcommand == nullptr || subcommand->run == nullptr)
@@ -127,18 +129,18 @@ int main(int argc, char** argv) {
     int status = joblist_tool::SetUpHost(host);
     if (status != joblist_tool::kExitSuccess) {
         if (options.json)
-            PrintJsonError(options.command, status, host.diagnostics.LastError());
+            PrintJsonError(options.command, status, host.messages.LastError());
         else if (options.format == joblist_tool::OutputFormat::kSarif)
-            PrintSarifError(status, host.diagnostics);
+            PrintSarifError(status, host.messages);
         return status;
     }
     status = subcommand->run(host);
     // A command that stopped before its report leaves the error object to be printed here.
     bool failed = status == joblist_tool::kExitUsage || status == joblist_tool::kExitSetup;
-    if (options.json && failed && !host.diagnostics.WasReportPrinted())
-        PrintJsonError(options.command, status, host.diagnostics.LastError());
+    if (options.json && failed && !host.messages.WasReportPrinted())
+        PrintJsonError(options.command, status, host.messages.LastError());
     bool sarif = options.format == joblist_tool::OutputFormat::kSarif;
-    if (sarif && failed && !host.diagnostics.WasReportPrinted())
-        PrintSarifError(status, host.diagnostics);
+    if (sarif && failed && !host.messages.WasReportPrinted())
+        PrintSarifError(status, host.messages);
     return status;
 }

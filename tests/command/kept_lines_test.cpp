@@ -1,0 +1,114 @@
+// The records a view keeps: packed one after the other, each given back whole, found by its line
+// of the file (a long line has a record a piece), and past the bound only counted.
+#include "analysis/line_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "joblist.h"
+
+namespace {
+
+using joblist_tool::KeptLines;
+using joblist_tool::LineRecord;
+
+LineRecord Record(long long line, size_t fileLine, size_t firstColumn, const std::string& text) {
+    LineRecord record;
+    record.line = line;
+    record.piece = {text, fileLine, firstColumn};
+    record.piece.loneCr = 3;
+    record.piece.nul = std::string::npos;
+    record.result = JOB_DONE;
+    return record;
+}
+
+// Every member a view reads, and a few of each list.
+LineRecord Full() {
+    LineRecord record = Record(7, 6, 1, "SELECT /MPF/A.MPF CH=T_MAIN\n");
+    record.resolved = record.machineSwitch = true;
+    record.targets = {{"NC1", 1}, {"", -1}};
+    record.path = "\\MPF.DIR\\A.MPF";
+    record.questions = {{"nc", "ReadVariables NC1 /NCK/Configuration/maxnumChannels", "2"},
+                        {"file", "FindPrograms RX://domain/HD-NC/MPF.DIR A.MPF flags 0x0", ""}};
+    record.commandLines = 1;
+    record.commands = {"JOBLIST: SELECT 01 \\MPF.DIR\\A.MPF -NC=NC1", ""};
+    record.notes = {LineNote::kExtraArgumentIgnored, LineNote::kTextAfterTokens};
+    return record;
+}
+
+void ExpectSame(const LineRecord& a, const LineRecord& b) {
+    EXPECT_EQ(a.line, b.line);
+    EXPECT_EQ(a.piece.text, b.piece.text);
+    EXPECT_EQ(a.piece.fileLine, b.piece.fileLine);
+    EXPECT_EQ(a.piece.firstColumn, b.piece.firstColumn);
+    EXPECT_EQ(a.piece.loneCr, b.piece.loneCr);
+    EXPECT_EQ(a.piece.nul, b.piece.nul);
+    EXPECT_EQ(a.result, b.result);
+    EXPECT_EQ(a.resolved, b.resolved);
+    EXPECT_EQ(a.machineSwitch, b.machineSwitch);
+    ASSERT_EQ(a.targets.size(), b.targets.size());
+    for (size_t i = 0; i < a.targets.size(); ++i) {
+        EXPECT_EQ(a.targets[i].nc, b.targets[i].nc);
+        EXPECT_EQ(a.targets[i].channel, b.targets[i].channel);
+    }
+    EXPECT_EQ(a.path, b.path);
+    ASSERT_EQ(a.questions.size(), b.questions.size());
+    for (size_t i = 0; i < a.questions.size(); ++i) {
+        EXPECT_EQ(a.questions[i].service, b.questions[i].service);
+        EXPECT_EQ(a.questions[i].question, b.questions[i].question);
+        EXPECT_EQ(a.questions[i].answer, b.questions[i].answer);
+    }
+    EXPECT_EQ(a.commandLines, b.commandLines);
+    EXPECT_EQ(a.commands, b.commands);
+    EXPECT_EQ(a.notes, b.notes);
+}
+
+TEST(KeptLines, EachRecordComesBackWholeBetweenOthers) {
+    KeptLines kept(KeptLines::kAllLines);
+    kept.Line(Record(5, 5, 1, "; before\n"));
+    kept.Line(Full());
+    kept.Line(Record(8, 7, 1, "\n"));
+    ASSERT_EQ(kept.Size(), 3u);
+    ExpectSame(kept.At(1), Full());
+    ExpectSame(kept.At(0), Record(5, 5, 1, "; before\n"));
+    std::vector<LineRecord> all = kept.All();
+    ASSERT_EQ(all.size(), 3u);
+    ExpectSame(all[2], Record(8, 7, 1, "\n"));
+}
+
+// A long line's pieces are records of the same line of the file, in the order read; a line the
+// run did not read, or a blank one between, has its own or none.
+TEST(KeptLines, TheRecordsOfALineOfTheFile) {
+    KeptLines kept(KeptLines::kAllLines);
+    kept.Line(Record(1, 1, 1, "LOAD /MPF/A.MPF\n"));
+    kept.Line(Record(2, 2, 1, std::string(499, 'A')));
+    kept.Line(Record(3, 2, 500, "BC\n"));
+    kept.Line(Record(4, 4, 1, "COPY /MPF/B.MPF\n"));
+    struct Case {
+        size_t fileLine;
+        std::vector<long long> lines;  // the library's lines of its records
+    };
+    for (const Case& row : std::vector<Case>{{1, {1}}, {2, {2, 3}}, {3, {}}, {4, {4}}, {9, {}}}) {
+        std::vector<long long> found;
+        for (const LineRecord& record : kept.OfFileLine(row.fileLine))
+            found.push_back(record.line);
+        EXPECT_EQ(found, row.lines) << "file line " << row.fileLine;
+    }
+}
+
+TEST(KeptLines, PastTheBoundRecordsAreCounted) {
+    KeptLines kept(2);
+    for (long long line = 1; line <= 5; ++line)
+        kept.Line(Record(line, size_t(line), 1, "LOAD /MPF/A.MPF\n"));
+    EXPECT_EQ(kept.Size(), 2u);
+    EXPECT_EQ(kept.leftOut, 3u);
+    EXPECT_TRUE(kept.OfFileLine(3).empty());
+    KeptLines none(0);
+    none.Line(Full());
+    EXPECT_TRUE(none.Empty());
+    EXPECT_EQ(none.leftOut, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "analysis/line_tokens.h"
+
+#include "support/ascii.h"
+
+namespace joblist_tool {
+
+std::vector<LineToken> LineTokens(const std::string& pieceText) {
+    JobLineTokens places;
+    int16_t count = LocateJobLineTokens(pieceText.c_str(), &places);
+    std::vector<LineToken> tokens;
+    for (int16_t i = 0; i < count; ++i)
+        tokens.push_back(
+            LineToken{places.offsets[i], places.ends[i], places.split + places.offsets[i]});
+    return tokens;
+}
+
+size_t TokenEnd(const std::string& pieceText, size_t offset) {
+    for (const LineToken& token : LineTokens(pieceText)) {
+        if (token.offset <= offset && offset < token.end)
+            return token.end;
+    }
+    return offset;
+}
+
+ChannelArgumentView LineChannelView(CommandKind kind, const std::string& argument,
+                                    const ChannelTable* table, const ConnectionList* connections,
+                                    bool machineSwitch) {
+    static const ConnectionList kNone{};
+    char ncName[kNcNameFieldSize];
+    int32_t channelNumber;
+    // The library reads the argument in upper case.
+    return ExplainLineChannel(kind, ToUpperAscii(argument).c_str(), table,
+                              connections != nullptr ? *connections : kNone, machineSwitch, ncName,
+                              &channelNumber);
+}
+
+}  // namespace joblist_tool

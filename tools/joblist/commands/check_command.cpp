@@ -1,0 +1,64 @@
+// check: every job list judged line by line by the library, its findings reported in the form
+// asked for.
+#include <algorithm>
+#include <memory>
+
+#include "analysis/job_analysis.h"
+#include "analysis/session.h"
+#include "commands/commands.h"
+#include "host/host.h"
+#include "support/result_codes.h"
+#include "views/reporters.h"
+
+namespace joblist_tool {
+
+int CheckCommand(Host& host) {
+    std::vector<JobListFile> files;
+    if (int status = OpenJobLists(host, files, true); status != kExitSuccess)
+        return status;
+    KnownNames known = ReadKnownNames(host);
+    std::unique_ptr<Reporter> reporter = MakeReporter(host.options);
+    std::vector<std::string> names;
+    for (const JobListFile& jobList : files)
+        names.push_back(jobList.name);
+    reporter->CheckBegin(host, names);
+    int status = kExitSuccess;
+    std::vector<std::string> failures;
+    for (const JobListFile& jobList : files) {
+        // A job list that cannot be read is told in its turn; the others are checked all the
+        // same, and the exit status says at the end that one was missing.
+        if (!jobList.unreadable.empty()) {
+            failures.push_back(jobList.name + ": " + jobList.unreadable);
+            status = std::max(status, kExitUsage);
+            reporter->CheckFile(host, {jobList.name, nullptr, kExitUsage, failures.back()});
+            continue;
+        }
+        AnalysisRequest request;
+        request.name = jobList.name;
+        request.path = jobList.path;
+        request.mode = host.options.mode;
+        request.defaultDirectory = host.options.defaultDirectory;
+        request.keptLines = ShowsLines(host.options) ? KeptCount(host.options.linesKept) : 0;
+        request.keptWarnings = KeptCount(host.options.warningsKept);
+        JobListAnalysis checked = AnalyseJobList(host, request, known);
+        if (!checked.stoppedAt.empty())
+            host.messages.Warn(jobList.name + ": " + checked.stoppedAt);
+        int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);
+        std::string failure;
+        if (!IsLineFault(checked.finalResult) && !RanToTheEnd(checked.finalResult)) {
+            fileStatus = kExitSetup;
+            failure = jobList.name + ": " + ResultMeaning(checked.finalResult) + " (" +
+                      std::to_string(checked.finalResult) + ")";
+            if (checked.finalResult == JOB_COMMANDFILE_UNOPENABLE)
+                failure +=
+                    ": " + CommandFileShown(CommandFilePath(host.settings, kCheckCommandFileName));
+            failures.push_back(failure);
+        }
+        status = std::max(status, fileStatus);
+        reporter->CheckFile(host, {jobList.name, &checked, fileStatus, failure});
+    }
+    reporter->CheckEnd(host, status, failures);
+    return status;
+}
+
+}  // namespace joblist_tool

@@ -1,0 +1,44 @@
+// The diagnostics the server publishes for a document: those of `check` on its text, each with the
+// editor's range of the token it concerns and a link to the manual's section on its code.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lsp/documents.h"
+#include "support/json.h"
+
+namespace joblist_tool {
+
+// The analysis of a job list's text (UTF-8, as the editor holds it) with every line's record: the
+// text is written in the panel's code page to `file` (a file of the host's private TempDir),
+// analysed there, and removed. `name` names the job list.
+std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::string& name,
+                                                    const std::string& text,
+                                                    const std::string& file);
+// The analysis of the document's text as it is now, made when it has none.
+const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel);
+
+// The LSP diagnostics of the document `uri` of that text from its analysis, as the JSON text of
+// an array (a long job list has tens of thousands, written as text at once); `count`, when
+// given, says how many.
+std::string DiagnosticsOf(const DocumentAnalysis& analysis, const std::string& text,
+                          const std::vector<size_t>& lineStarts, const std::string& uri,
+                          size_t* count = nullptr);
+
+// The publishDiagnostics notification of a document's diagnostics.
+std::string PublishDiagnostics(const std::string& uri, std::optional<long long> version,
+                               const std::string& diagnostics);
+
+// What the server publishes for one version of a document: its analysis made and its
+// diagnostics taken from it (the benchmark's figure 7).
+std::string JobListDiagnostics(Host& host, const std::string& uri, const std::string& name,
+                               const std::string& text, const std::string& file,
+                               size_t* count = nullptr);
+
+// The diagnostics of the document's text, or the set-up error of its panel.
+std::string Diagnose(const std::string& uri, Document& document, LoadedPanel& panel);
+
+}  // namespace joblist_tool

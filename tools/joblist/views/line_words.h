@@ -1,0 +1,26 @@
+// A line's record in words, in one place: where it wrote to, what it wrote, or why it wrote
+// nothing. The explain table, the page and the language server's hover say a line with these.
+#pragma once
+
+#include <string>
+
+#include "analysis/line_record.h"
+
+namespace joblist_tool {
+
+// Where a line writes to: "channel 2 of NC NC1", "NC NC1", "the NC reached without a machine
+// name".
+std::string TargetWords(const LineTarget& target);
+
+// A line that wrote nothing: "nothing", with the core's notes after it ("nothing: ...; ...").
+std::string NothingWritten(const LineRecord& record);
+
+// Why the line wrote nothing: the result that ended the run, else its notes; "(no command)" for a
+// line that names no program.
+std::string WhyNone(const LineRecord& record);
+
+// The whole record in Markdown: the line, its result, its targets and program, what it writes, or
+// why nothing.
+std::string LineInWords(const LineRecord& record);
+
+}  // namespace joblist_tool

@@ -1,0 +1,54 @@
+#include "views/report_words.h"
+
+#include <cstdio>
+
+#include "host/host.h"
+#include "joblist.h"
+#include "support/ascii.h"
+#include "support/counts.h"
+#include "support/result_codes.h"
+#include "views/text_view.h"
+
+namespace joblist_tool {
+
+std::string SessionSummary(int result, long long lines) {
+    return std::string(ResultMeaning(result)) + " (" + std::to_string(result) + "), " +
+           LineCount(lines);
+}
+
+std::string CheckSummary(const JobListAnalysis& checked) {
+    std::string text = checked.faults == 0
+                           ? "no faulty line"
+                           : std::to_string(checked.faults) +
+                                 (checked.faults == 1 ? " faulty line" : " faulty lines");
+    if (checked.warnings > 0) {
+        text += ", " + std::to_string(checked.warnings) +
+                (checked.warnings == 1 ? " warning" : " warnings");
+    }
+    if (checked.warningsLeftOut > 0)
+        text += " (the first " + std::to_string(checked.keptWarnings) + " shown, " +
+                std::to_string(checked.warningsLeftOut) + " left out; " + kAllWarningsHint + ")";
+    return text;
+}
+
+void WarnLeftOut(const Host& host, const SessionReport& report) {
+    if (report.leftOut > 0)
+        host.messages.Warn(
+            LeftOutMessage(report.jobList, report.leftOut, KeptCount(host.options.warningsKept)));
+}
+
+int FinishSession(const Host& host, const SessionReport& report) {
+    if (!report.failure.empty()) {
+        host.messages.Error(report.failure);
+        return report.status;
+    }
+    if (report.result == JOB_END || report.result == JOB_END_EMPTY) {
+        std::fprintf(stderr, "%s: %s\n", ControlsEscaped(report.jobList).c_str(),
+                     SessionSummary(report.result, report.lines).c_str());
+    }
+    if (!report.kept.empty())
+        std::fprintf(stderr, "CommandFile: %s\n", ControlsEscaped(report.kept).c_str());
+    return report.status;
+}
+
+}  // namespace joblist_tool

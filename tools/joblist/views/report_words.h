@@ -1,0 +1,21 @@
+// What every reporter says alike: the summary of a run or of a check in words, on stderr.
+#pragma once
+
+#include <string>
+
+#include "analysis/job_analysis.h"
+#include "views/reporter.h"
+
+namespace joblist_tool {
+
+// The result of a session in the public header's words, with the lines it read.
+std::string SessionSummary(int result, long long lines);
+// "no faulty line", "2 faulty lines, 3 warnings (the first 1000 shown)".
+std::string CheckSummary(const JobListAnalysis& checked);
+
+// "FILE: N more warnings, not shown" on stderr, for the warnings of a run only counted.
+void WarnLeftOut(const Host& host, const SessionReport& report);
+// The summary lines of a run on stderr, after its findings; the exit status.
+int FinishSession(const Host& host, const SessionReport& report);
+
+}  // namespace joblist_tool
