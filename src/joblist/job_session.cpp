@@ -3,6 +3,7 @@
 
 #include "common/text.h"
 #include "joblist/command_generators.h"
+#include "joblist/fused_line.h"
 #include "joblist/job_line.h"
 #include "joblist/job_observer.h"
 
@@ -19,6 +20,7 @@ void CloseSessionFiles() {
 
 int16_t OpenSession(int16_t callType, const char* jobListPath, const char* commandFileName) {
     CloseSessionFiles();  // an open call during a session starts over; nothing leaks
+    gFusedLines.handled = 0;
     if (!gJobSession.jobList.Open(jobListPath, platform::StreamMode::ReadText)) {
         return JOB_JOBLIST_UNOPENABLE;
     }
@@ -38,19 +40,34 @@ int16_t OpenSession(int16_t callType, const char* jobListPath, const char* comma
     return JOB_DONE;
 }
 
+// Reads the job list's next line and handles it, by the fused path when it takes the line; false
+// at the end of the job list.
+bool HandleNextLine(HostFileService* service, int16_t mode, char* defaultDirectory, bool fused,
+                    int16_t* result) {
+    if (fused && HandleFusedLine(gJobSession.jobList, gJobSession.commandFile, mode,
+                                 defaultDirectory, result)) {
+        ++gJobSession.lineCounter;
+        return true;
+    }
+    char line[kJobLineBufferSize];
+    size_t length;
+    if (!gJobSession.jobList.ReadLine(line, sizeof line, &length))
+        return false;
+    ++gJobSession.lineCounter;
+    if (gJobObserver != nullptr)
+        gJobObserver->LineRead(gJobSession.lineCounter, line, length);
+    *result = DispatchJobLine(line, service, mode, defaultDirectory);
+    return true;
+}
+
 int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirectory) {
     if (!gJobSession.jobList.IsOpen())
         return JOB_CLOSED;
+    const bool fused = FusedLinesApply(service, mode);
     int16_t result = JOB_DONE;
     for (int handled = 0; handled < kLinesPerStep; ++handled) {
-        char line[kJobLineBufferSize];
-        size_t length;
-        if (!gJobSession.jobList.ReadLine(line, sizeof line, &length))
+        if (!HandleNextLine(service, mode, defaultDirectory, fused, &result))
             return FinishCommandFile(gJobSession.jobList, gJobSession.commandFile);
-        ++gJobSession.lineCounter;
-        if (gJobObserver != nullptr)
-            gJobObserver->LineRead(gJobSession.lineCounter, line, length);
-        result = DispatchJobLine(line, service, mode, defaultDirectory);
         if (result >= 0 && gJobSession.commandFile.HasError())
             result = JOB_COMMANDFILE_UNOPENABLE;
         if (gJobObserver != nullptr)

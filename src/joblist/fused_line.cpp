@@ -1,0 +1,273 @@
+// The common line shape in one pass (fused_line.h). The rules it keeps are read from the passes'
+// own definitions: the byte classes and command words of job_line.h, the separators, limits and
+// suffixes of program_path.h, the command forms of command_targets.h and the stream's line cut.
+// What it does not take it leaves before it has changed anything, so the passes then handle the
+// line as if it had not looked.
+#include "joblist/fused_line.h"
+
+#include <cstring>
+
+#include "common/field_sizes.h"
+#include "common/text.h"
+#include "joblist.h"
+#include "joblist/command_line.h"
+#include "joblist/command_targets.h"
+#include "joblist/job_line.h"
+#include "joblist/job_observer.h"
+#include "joblist/program_path.h"
+#include "settings/settings.h"
+
+FusedLineState gFusedLines;
+
+namespace {
+
+// What the scan needs of a byte, from one look-up. `upper` is a token character's upper case,
+// and 0 for each byte the scan must stop at and look at: what ends a token (a blank, the end of
+// the line, a cut mark), the program's separators and wildcard, and a CR, which the passes read
+// as a token character but which the common shape holds only where the read drops it, right
+// before the line feed.
+constexpr uint8_t kBlank = 1;
+constexpr uint8_t kCutMark = 2;
+constexpr uint8_t kEndsCutSearch = 4;  // a cut mark or the end of the text: where the tokens end
+constexpr uint8_t kEndsComment = 8;    // a remark mark or the end of the text
+
+struct FusedTables {
+    char upper[256] = {};
+    uint8_t flags[256] = {};
+    constexpr FusedTables() {
+        for (int b = 0; b < 256; ++b) {
+            char c = static_cast<char>(b);
+            JobByte kind = ClassOfJobByte(c);
+            bool stops = kind != JobByte::kToken || IsProgramSeparator(c) ||
+                         c == kWildcardCharacter || c == '\r';
+            upper[b] = stops ? '\0' : text::ToUpperAscii(c);
+            bool endsText = kind == JobByte::kLineEnd || c == '\r';
+            flags[b] = static_cast<uint8_t>(
+                (kind == JobByte::kBlank ? kBlank : 0) | (kind == JobByte::kCut ? kCutMark : 0) |
+                (endsText || kind == JobByte::kCut ? kEndsCutSearch : 0) |
+                (endsText || IsRemarkMark(c) ? kEndsComment : 0));
+        }
+    }
+};
+constexpr FusedTables kFused;
+
+char UpperOf(char c) {
+    return kFused.upper[static_cast<uint8_t>(c)];
+}
+bool Holds(char c, uint8_t flags) {
+    return (kFused.flags[static_cast<uint8_t>(c)] & flags) != 0;
+}
+
+const char* SkipBlanks(const char* c) {
+    while (Holds(*c, kBlank))
+        ++c;
+    return c;
+}
+
+// Copies token characters, upper-cased, up to the first byte the scan must look at.
+const char* CopyUpper(const char* from, char*& to) {
+    char* out = to;
+    for (char cased; (cased = UpperOf(*from)) != '\0'; ++from)
+        *out++ = cased;
+    to = out;
+    return from;
+}
+
+// The first byte from c on with one of the flags, passing a CR before the text's end (a
+// character there, for the passes as for the command line). The byte at textEnd, the line feed
+// or the CR before it, ends every search.
+const char* FindStop(const char* c, const char* textEnd, uint8_t flags) {
+    for (;; ++c) {
+        while (!Holds(*c, flags))
+            ++c;
+        if (*c != '\r' || c == textEnd)
+            return c;
+    }
+}
+
+// The line is handled and nothing written: a line without a command, or one the mode leaves out.
+bool AcceptWithoutCommand(platform::Stream& jobList, const lines::LineCut& cut, int16_t* result) {
+    jobList.SkipLine(cut);
+    ++gFusedLines.handled;
+    *result = JOB_DONE;
+    return true;
+}
+
+// "/A/FILE" or "/A/B/FILE" written at `out` as the directory part and file part of the command
+// line ("\A[.DIR]\FILE", "\A[.DIR]\B[.WPD]\FILE"), upper-cased. Returns where the argument
+// stopped, or null where the passes refuse it (no end to the first component, a component over
+// its limit). A stop at anything but a blank, a cut mark or the text's end is left to the caller
+// to refuse: a wildcard, a lone CR, and the other kind of separator, since with both kinds after
+// the first character which one ends a component depends on the rest of the argument.
+const char* WriteDirectoryForm(const char* argument, char*& out) {
+    *out++ = '\\';
+    char* component = out;
+    const char* c = CopyUpper(argument + 1, out);
+    const char separator = *c;
+    if (!IsProgramSeparator(separator))
+        return nullptr;
+    size_t length = static_cast<size_t>(out - component);
+    if (length > kMaxComponentLength)
+        return nullptr;
+    // The suffix is stored whole either way (the room allows for it) and kept when it applies.
+    memcpy(out, kProgramFolderSuffix, kFolderSuffixLength);
+    out += TakesProgramFolderSuffix(component, length) ? kFolderSuffixLength : 0;
+    *out++ = '\\';
+    component = out;
+    c = CopyUpper(c + 1, out);
+    if (*c != separator)
+        return c;  // what followed the first component is the file part
+    length = static_cast<size_t>(out - component);
+    if (length > kMaxComponentLength)
+        return nullptr;
+    memcpy(out, kWorkpieceFolderSuffix, kFolderSuffixLength);
+    out += TakesWorkpieceFolderSuffix(component, length) ? kFolderSuffixLength : 0;
+    *out++ = '\\';
+    // The file part is the rest, separators of the argument's kind among its characters.
+    for (c = CopyUpper(c + 1, out); *c == separator; c = CopyUpper(c + 1, out))
+        *out++ = separator;
+    return c;
+}
+
+// A bare name written at `out`: the default directory upper-cased (its line feeds as CR LF, as the
+// stream writes a directory from the host), "\", the name. The host's directory is only read
+// here. Returns where the name stopped, or null when it is over its limit; a separator or a
+// wildcard stops it, for the caller to refuse.
+const char* WriteBareName(const char* argument, const char* defaultDirectory,
+                          size_t directoryLength, char*& out) {
+    for (size_t i = 0; i < directoryLength; ++i) {
+        char d = defaultDirectory[i];
+        if (d == '\n')
+            *out++ = '\r';
+        *out++ = text::ToUpperAscii(d);
+    }
+    *out++ = '\\';
+    char* name = out;
+    const char* c = CopyUpper(argument, out);
+    if (static_cast<size_t>(out - name) > kMaxBareNameLength)
+        return nullptr;
+    return c;
+}
+
+// The command line of a LOAD or COPY line whose program argument starts at `argument`, assembled
+// in the CommandFile's write buffer and committed there; false, with nothing kept, for any line
+// the passes handle otherwise.
+// A copy of a fixed text whose length the compiler knows.
+template <size_t kLength>
+char* CopyFixed(char* to, const char* text) {
+    memcpy(to, text, kLength);
+    return to + kLength;
+}
+
+template <CommandKind kKind>
+bool WriteFusedCommand(platform::Stream& jobList, platform::Stream& commandFile,
+                       const char* argument, const char* textEnd, const lines::LineCut& cut,
+                       char* defaultDirectory, int16_t* result) {
+    static constexpr CommandForm kForm = LoadCopyFormOf(kKind);
+    // Each byte of the command line stands for one of the job line's, but for the head, the two
+    // folder suffixes, COPY's " -m", the CR LF of a comment's line feed and the line's own CR LF
+    // (and a bare name's directory and backslash).
+    constexpr size_t kBeyondLine =
+        kForm.head.length + 2 * kFolderSuffixLength + kForm.afterPath.length + 4;
+    size_t bound = cut.copied + kBeyondLine;
+    char* room = commandFile.LineRoom(bound);
+    if (room == nullptr)
+        return false;
+    char* out = CopyFixed<kForm.head.length>(room, kForm.head.text);
+    const bool bare = !IsProgramSeparator(*argument);
+    const char* c;
+    if (bare) {
+        // The passes refuse a bare name without a directory that fits its field.
+        if (defaultDirectory == nullptr)
+            return false;
+        size_t directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
+        if (directoryLength == kDirectoryPartSize ||
+            commandFile.LineRoom(bound + 2 * directoryLength + 1) == nullptr)
+            return false;
+        c = WriteBareName(argument, defaultDirectory, directoryLength, out);
+    } else {
+        c = WriteDirectoryForm(argument, out);
+    }
+    if (c == nullptr || static_cast<size_t>(c - argument) > kMaxProgramArgumentLength)
+        return false;
+    // The argument ends at a blank, a cut mark or the text's end; anything else there (a NUL, a
+    // lone CR, a wildcard, a separator its form does not take) is the passes' to judge.
+    const bool atTextEnd = c == textEnd;
+    if (!atTextEnd && !Holds(*c, kBlank | kCutMark))
+        return false;
+    out = CopyFixed<kForm.afterPath.length>(out, kForm.afterPath.text);
+    // The channel and extra arguments are not read without machine switch: what counts is the
+    // first cut mark. After "#" the comment runs to the next remark mark, or to the text's end
+    // and then holds the line feed.
+    if (!atTextEnd) {
+        const char* cutMark = Holds(*c, kBlank) ? FindStop(c + 1, textEnd, kEndsCutSearch) : c;
+        if (*cutMark == kCommentMark) {
+            const char* comment = cutMark + 1;
+            const char* commentEnd = FindStop(comment, textEnd, kEndsComment);
+            out = platform::CopyTextPiece(out, kCommentSuffix);
+            out = platform::CopyTextPiece(
+                out, {comment, static_cast<size_t>(commentEnd - comment), true});
+            if (commentEnd == textEnd) {
+                *out++ = '\r';
+                *out++ = '\n';
+            }
+        }
+    }
+    // Taken: from here on the line is the fused path's.
+    if (bare)
+        text::UpperCaseAscii(defaultDirectory);
+    jobList.SkipLine(cut);
+    commandFile.CommitLine(out);
+    ++gFusedLines.handled;
+    *result = JOB_DONE;
+    return true;
+}
+
+}  // namespace
+
+bool FusedLinesApply(HostFileService* service, int16_t mode) {
+    // Without a file service every program counts as existing (ProgramExists).
+    return gFusedLines.enabled && gJobObserver == nullptr && mode != JOB_MODE_UNLOAD &&
+           !MachineSwitchOn() && (gModuleSettings.SkipExistenceCheck != 0 || service == nullptr);
+}
+
+bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
+                     char* defaultDirectory, int16_t* result) {
+    lines::LineCut cut;
+    const char* line = jobList.PeekLine(kJobLineReadLimit, &cut);
+    if (line == nullptr)
+        return false;
+    // The passes read the text up to textEnd with a line feed there; the byte at textEnd is that
+    // line feed or the CR before it.
+    const char* textEnd = line + cut.copied;
+    const char* word = SkipBlanks(line);
+    const char* c = word;
+    uint64_t packed = 0;
+    for (char cased; (cased = UpperOf(*c)) != '\0'; ++c)
+        packed = PackCommandLetter(packed, cased);
+    if (c == word) {
+        // No token: blanks, a comment or a remark. A byte the scan stops at inside a token (a
+        // separator, a wildcard, a lone CR) starts one for the passes.
+        if (c != textEnd && ClassOfJobByte(*c) == JobByte::kToken)
+            return false;
+        return AcceptWithoutCommand(jobList, cut, result);
+    }
+    // A command word alone, or one the scan stopped inside, is the passes'.
+    if (!Holds(*c, kBlank))
+        return false;
+    CommandKind kind = ClassifyPackedCommandWord(packed, static_cast<size_t>(c - word));
+    const char* argument = SkipBlanks(c);
+    if (argument == textEnd || ClassOfJobByte(*argument) != JobByte::kToken)
+        return false;
+    if (kind == kSelectCommand && mode != JOB_MODE_SELECT)
+        return AcceptWithoutCommand(jobList, cut, result);
+    if (kind == kLoadCommand) {
+        return WriteFusedCommand<kLoadCommand>(jobList, commandFile, argument, textEnd, cut,
+                                               defaultDirectory, result);
+    }
+    if (kind == kCopyCommand) {
+        return WriteFusedCommand<kCopyCommand>(jobList, commandFile, argument, textEnd, cut,
+                                               defaultDirectory, result);
+    }
+    return false;
+}

@@ -1,0 +1,30 @@
+// The common line shape in one pass: an explicit LOAD or COPY line (or a line without a command)
+// taken from the job list's read buffer straight into the CommandFile's write buffer, with the
+// split, the upper-casing, the program path and the command line in the same pass. Any other
+// line, and any line it is not certain of, is left to the passes (job_line.h, program_path.h,
+// the generators), whose results it gives byte for byte.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/com.h"
+#include "platform/stream.h"
+
+// Whether the lines of a step call may take the fused path: LOAD and COPY written as commands
+// (not unloaded), no machine switch, no existence test that asks the file service, and no line
+// observer to tell.
+bool FusedLinesApply(HostFileService* service, int16_t mode);
+
+// Handles the job list's next line when it has the common shape and gives its result (what
+// DispatchJobLine gives for it; a failed write shows in the CommandFile's error state, as there).
+// False, with nothing read, written or changed, for a line of any other shape.
+bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
+                     char* defaultDirectory, int16_t* result);
+
+// For tests and fuzzers that hold the fused path against the passes: whether step calls take it
+// (it is on in the library), and how many lines it handled since the last open call.
+struct FusedLineState {
+    bool enabled = true;
+    int32_t handled = 0;
+};
+extern FusedLineState gFusedLines;
