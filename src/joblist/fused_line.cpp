@@ -86,10 +86,8 @@ const char* FindStop(const char* c, const char* textEnd, uint8_t flags) {
 }
 
 // The line is handled and nothing written: a line without a command, or one the mode leaves out.
-bool AcceptWithoutCommand(platform::Stream& jobList, const lines::LineCut& cut, int16_t* result) {
+bool AcceptWithoutCommand(platform::Stream& jobList, const lines::LineCut& cut) {
     jobList.SkipLine(cut);
-    ++gFusedLines.handled;
-    *result = JOB_DONE;
     return true;
 }
 
@@ -162,7 +160,7 @@ char* CopyFixed(char* to, const char* text) {
 template <CommandKind kKind>
 bool WriteFusedCommand(platform::Stream& jobList, platform::Stream& commandFile,
                        const char* argument, const char* textEnd, const lines::LineCut& cut,
-                       char* defaultDirectory, int16_t* result) {
+                       char* defaultDirectory) {
     static constexpr CommandForm kForm = LoadCopyFormOf(kKind);
     // Each byte of the command line stands for one of the job line's, but for the head, the two
     // folder suffixes, COPY's " -m", the CR LF of a comment's line feed and the line's own CR LF
@@ -218,21 +216,12 @@ bool WriteFusedCommand(platform::Stream& jobList, platform::Stream& commandFile,
         text::UpperCaseAscii(defaultDirectory);
     jobList.SkipLine(cut);
     commandFile.CommitLine(out);
-    ++gFusedLines.handled;
-    *result = JOB_DONE;
     return true;
 }
 
-}  // namespace
-
-bool FusedLinesApply(HostFileService* service, int16_t mode) {
-    // Without a file service every program counts as existing (ProgramExists).
-    return gFusedLines.enabled && gJobObserver == nullptr && mode != JOB_MODE_UNLOAD &&
-           !MachineSwitchOn() && (gModuleSettings.SkipExistenceCheck != 0 || service == nullptr);
-}
-
+// The job list's next line, when it has the common shape.
 bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
-                     char* defaultDirectory, int16_t* result) {
+                     char* defaultDirectory) {
     lines::LineCut cut;
     const char* line = jobList.PeekLine(kJobLineReadLimit, &cut);
     if (line == nullptr)
@@ -250,7 +239,7 @@ bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, i
         // separator, a wildcard, a lone CR) starts one for the passes.
         if (c != textEnd && ClassOfJobByte(*c) == JobByte::kToken)
             return false;
-        return AcceptWithoutCommand(jobList, cut, result);
+        return AcceptWithoutCommand(jobList, cut);
     }
     // A command word alone, or one the scan stopped inside, is the passes'.
     if (!Holds(*c, kBlank))
@@ -260,14 +249,34 @@ bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, i
     if (argument == textEnd || ClassOfJobByte(*argument) != JobByte::kToken)
         return false;
     if (kind == kSelectCommand && mode != JOB_MODE_SELECT)
-        return AcceptWithoutCommand(jobList, cut, result);
+        return AcceptWithoutCommand(jobList, cut);
     if (kind == kLoadCommand) {
         return WriteFusedCommand<kLoadCommand>(jobList, commandFile, argument, textEnd, cut,
-                                               defaultDirectory, result);
+                                               defaultDirectory);
     }
     if (kind == kCopyCommand) {
         return WriteFusedCommand<kCopyCommand>(jobList, commandFile, argument, textEnd, cut,
-                                               defaultDirectory, result);
+                                               defaultDirectory);
     }
     return false;
+}
+
+}  // namespace
+
+bool FusedLinesApply(HostFileService* service, int16_t mode) {
+    // Without a file service every program counts as existing (ProgramExists).
+    return gFusedLines.enabled && gJobObserver == nullptr && mode != JOB_MODE_UNLOAD &&
+           !MachineSwitchOn() && (gModuleSettings.SkipExistenceCheck != 0 || service == nullptr);
+}
+
+int HandleFusedLines(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
+                     char* defaultDirectory, int lines) {
+    int handled = 0;
+    while (handled < lines && HandleFusedLine(jobList, commandFile, mode, defaultDirectory)) {
+        ++handled;
+        if (commandFile.HasError())
+            break;
+    }
+    gFusedLines.handled += handled;
+    return handled;
 }

@@ -15,11 +15,13 @@
 // observer to tell.
 bool FusedLinesApply(HostFileService* service, int16_t mode);
 
-// Handles the job list's next line when it has the common shape and gives its result (what
-// DispatchJobLine gives for it; a failed write shows in the CommandFile's error state, as there).
-// False, with nothing read, written or changed, for a line of any other shape.
-bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
-                     char* defaultDirectory, int16_t* result);
+// Handles up to `lines` of the job list's next lines as long as each has the common shape, and
+// gives how many it handled, each with the result DispatchJobLine gives for it (JOB_DONE). It
+// stops after a line whose command line could not be written, which shows in the CommandFile's
+// error state as it does with the passes, and before a line of any other shape, of which it has
+// read, written and changed nothing.
+int HandleFusedLines(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
+                     char* defaultDirectory, int lines);
 
 // For tests and fuzzers that hold the fused path against the passes: whether step calls take it
 // (it is on in the library), and how many lines it handled since the last open call.

@@ -40,35 +40,39 @@ int16_t OpenSession(int16_t callType, const char* jobListPath, const char* comma
     return JOB_DONE;
 }
 
-// Reads the job list's next line and handles it, by the fused path when it takes the line; false
-// at the end of the job list.
-bool HandleNextLine(HostFileService* service, int16_t mode, char* defaultDirectory, bool fused,
-                    int16_t* result) {
-    if (fused && HandleFusedLine(gJobSession.jobList, gJobSession.commandFile, mode,
-                                 defaultDirectory, result)) {
-        ++gJobSession.lineCounter;
-        return true;
-    }
-    char line[kJobLineBufferSize];
-    size_t length;
-    if (!gJobSession.jobList.ReadLine(line, sizeof line, &length))
-        return false;
-    ++gJobSession.lineCounter;
-    if (gJobObserver != nullptr)
-        gJobObserver->LineRead(gJobSession.lineCounter, line, length);
-    *result = DispatchJobLine(line, service, mode, defaultDirectory);
-    return true;
-}
-
 int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirectory) {
     if (!gJobSession.jobList.IsOpen())
         return JOB_CLOSED;
+    platform::Stream& commandFile = gJobSession.commandFile;
     const bool fused = FusedLinesApply(service, mode);
     int16_t result = JOB_DONE;
     for (int handled = 0; handled < kLinesPerStep; ++handled) {
-        if (!HandleNextLine(service, mode, defaultDirectory, fused, &result))
-            return FinishCommandFile(gJobSession.jobList, gJobSession.commandFile);
-        if (result >= 0 && gJobSession.commandFile.HasError())
+        if (fused) {
+            int taken = HandleFusedLines(gJobSession.jobList, commandFile, mode, defaultDirectory,
+                                         kLinesPerStep - handled);
+            gJobSession.lineCounter = static_cast<int16_t>(gJobSession.lineCounter + taken);
+            handled += taken;
+            if (taken > 0) {
+                result = JOB_DONE;
+                // The last line taken could not be written.
+                if (commandFile.HasError()) {
+                    CloseSessionFiles();
+                    return JOB_COMMANDFILE_UNOPENABLE;
+                }
+            }
+            if (handled == kLinesPerStep)
+                break;
+        }
+        // A line for the passes.
+        char line[kJobLineBufferSize];
+        size_t length;
+        if (!gJobSession.jobList.ReadLine(line, sizeof line, &length))
+            return FinishCommandFile(gJobSession.jobList, commandFile);
+        ++gJobSession.lineCounter;
+        if (gJobObserver != nullptr)
+            gJobObserver->LineRead(gJobSession.lineCounter, line, length);
+        result = DispatchJobLine(line, service, mode, defaultDirectory);
+        if (result >= 0 && commandFile.HasError())
             result = JOB_COMMANDFILE_UNOPENABLE;
         if (gJobObserver != nullptr)
             gJobObserver->LineDone(result);
