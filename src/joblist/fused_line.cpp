@@ -85,12 +85,6 @@ const char* FindStop(const char* c, const char* textEnd, uint8_t flags) {
     }
 }
 
-// The line is handled and nothing written: a line without a command, or one the mode leaves out.
-bool AcceptWithoutCommand(platform::Stream& jobList, const lines::LineCut& cut) {
-    jobList.SkipLine(cut);
-    return true;
-}
-
 // "/A/FILE" or "/A/B/FILE" written at `out` as the directory part and file part of the command
 // line ("\A[.DIR]\FILE", "\A[.DIR]\B[.WPD]\FILE"), upper-cased. Returns where the argument
 // stopped, or null where the passes refuse it (no end to the first component, a component over
@@ -147,9 +141,6 @@ const char* WriteBareName(const char* argument, const char* defaultDirectory,
     return c;
 }
 
-// The command line of a LOAD or COPY line whose program argument starts at `argument`, assembled
-// in the CommandFile's write buffer and committed there; false, with nothing kept, for any line
-// the passes handle otherwise.
 // A copy of a fixed text whose length the compiler knows.
 template <size_t kLength>
 char* CopyFixed(char* to, const char* text) {
@@ -157,35 +148,48 @@ char* CopyFixed(char* to, const char* text) {
     return to + kLength;
 }
 
+// The most a command line takes beyond its job line's characters: each of its bytes stands for
+// one of the job line's, but for the head, the two folder suffixes, COPY's " -m", the CR LF of a
+// comment's line feed and the line's own CR LF, and a bare name's directory (its line feeds
+// doubled) and backslash.
 template <CommandKind kKind>
-bool WriteFusedCommand(platform::Stream& jobList, platform::Stream& commandFile,
-                       const char* argument, const char* textEnd, const lines::LineCut& cut,
-                       char* defaultDirectory) {
+constexpr size_t kBeyondLine = LoadCopyFormOf(kKind).head.length + 2 * kFolderSuffixLength +
+                               LoadCopyFormOf(kKind).afterPath.length + 4;
+constexpr size_t BareNameRoom(size_t directoryLength) {
+    return 2 * directoryLength + 1;
+}
+// Room for a command line that the write buffer may not have: it is assembled there and handed
+// to the stream whole, which writes it as it writes any line.
+constexpr size_t kScratchSize =
+    kJobLineReadLimit + kBeyondLine<kCopyCommand> + BareNameRoom(kDirectoryPartSize - 1);
+static_assert(kBeyondLine<kLoadCommand> <= kBeyondLine<kCopyCommand>);
+
+// The command line of a LOAD or COPY line whose program argument starts at `argument`, assembled
+// in the CommandFile's write buffer (or in `scratch`) and written; false, with nothing written
+// or changed, for any line the passes handle otherwise.
+template <CommandKind kKind>
+[[gnu::always_inline]] inline bool WriteFusedCommand(platform::Stream& commandFile,
+                                                     const char* argument, const char* line,
+                                                     const char* textEnd, char* defaultDirectory,
+                                                     char* scratch) {
     static constexpr CommandForm kForm = LoadCopyFormOf(kKind);
-    // Each byte of the command line stands for one of the job line's, but for the head, the two
-    // folder suffixes, COPY's " -m", the CR LF of a comment's line feed and the line's own CR LF
-    // (and a bare name's directory and backslash).
-    constexpr size_t kBeyondLine =
-        kForm.head.length + 2 * kFolderSuffixLength + kForm.afterPath.length + 4;
-    size_t bound = cut.copied + kBeyondLine;
-    char* room = commandFile.LineRoom(bound);
-    if (room == nullptr)
-        return false;
-    char* out = CopyFixed<kForm.head.length>(room, kForm.head.text);
+    size_t bound = static_cast<size_t>(textEnd - line) + kBeyondLine<kKind>;
     const bool bare = !IsProgramSeparator(*argument);
-    const char* c;
+    size_t directoryLength = 0;
     if (bare) {
         // The passes refuse a bare name without a directory that fits its field.
         if (defaultDirectory == nullptr)
             return false;
-        size_t directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
-        if (directoryLength == kDirectoryPartSize ||
-            commandFile.LineRoom(bound + 2 * directoryLength + 1) == nullptr)
+        directoryLength = strnlen(defaultDirectory, kDirectoryPartSize);
+        if (directoryLength == kDirectoryPartSize)
             return false;
-        c = WriteBareName(argument, defaultDirectory, directoryLength, out);
-    } else {
-        c = WriteDirectoryForm(argument, out);
+        bound += BareNameRoom(directoryLength);
     }
+    char* room = commandFile.LineRoom(bound);
+    char* start = room != nullptr ? room : scratch;
+    char* out = CopyFixed<kForm.head.length>(start, kForm.head.text);
+    const char* c = bare ? WriteBareName(argument, defaultDirectory, directoryLength, out)
+                         : WriteDirectoryForm(argument, out);
     if (c == nullptr || static_cast<size_t>(c - argument) > kMaxProgramArgumentLength)
         return false;
     // The argument ends at a blank, a cut mark or the text's end; anything else there (a NUL, a
@@ -214,21 +218,22 @@ bool WriteFusedCommand(platform::Stream& jobList, platform::Stream& commandFile,
     // Taken: from here on the line is the fused path's.
     if (bare)
         text::UpperCaseAscii(defaultDirectory);
-    jobList.SkipLine(cut);
-    commandFile.CommitLine(out);
+    if (room != nullptr) {
+        commandFile.CommitLine(out);
+    } else {
+        platform::TextPiece whole = {scratch, static_cast<size_t>(out - scratch), true};
+        commandFile.WriteTextLine(&whole, 1);
+    }
     return true;
 }
 
-// The job list's next line, when it has the common shape.
-bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
-                     char* defaultDirectory) {
-    lines::LineCut cut;
-    const char* line = jobList.PeekLine(kJobLineReadLimit, &cut);
-    if (line == nullptr)
-        return false;
-    // The passes read the text up to textEnd with a line feed there; the byte at textEnd is that
-    // line feed or the CR before it.
-    const char* textEnd = line + cut.copied;
+// The line from `line` to textEnd, where the passes read a line feed (the byte there is that
+// line feed, or the CR before it that the read drops), when it has the common shape: handled,
+// and its command line written. Inline in both callers: the loop over the read buffer is the
+// path every common line takes.
+[[gnu::always_inline]] inline bool WriteFusedLine(const char* line, const char* textEnd,
+                                                  platform::Stream& commandFile, int16_t mode,
+                                                  char* defaultDirectory, char* scratch) {
     const char* word = SkipBlanks(line);
     const char* c = word;
     uint64_t packed = 0;
@@ -237,9 +242,7 @@ bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, i
     if (c == word) {
         // No token: blanks, a comment or a remark. A byte the scan stops at inside a token (a
         // separator, a wildcard, a lone CR) starts one for the passes.
-        if (c != textEnd && ClassOfJobByte(*c) == JobByte::kToken)
-            return false;
-        return AcceptWithoutCommand(jobList, cut);
+        return c == textEnd || ClassOfJobByte(*c) != JobByte::kToken;
     }
     // A command word alone, or one the scan stopped inside, is the passes'.
     if (!Holds(*c, kBlank))
@@ -248,15 +251,16 @@ bool HandleFusedLine(platform::Stream& jobList, platform::Stream& commandFile, i
     const char* argument = SkipBlanks(c);
     if (argument == textEnd || ClassOfJobByte(*argument) != JobByte::kToken)
         return false;
-    if (kind == kSelectCommand && mode != JOB_MODE_SELECT)
-        return AcceptWithoutCommand(jobList, cut);
+    // The mode leaves SELECT lines out unless it writes them.
+    if (kind == kSelectCommand)
+        return mode != JOB_MODE_SELECT;
     if (kind == kLoadCommand) {
-        return WriteFusedCommand<kLoadCommand>(jobList, commandFile, argument, textEnd, cut,
-                                               defaultDirectory);
+        return WriteFusedCommand<kLoadCommand>(commandFile, argument, line, textEnd,
+                                               defaultDirectory, scratch);
     }
     if (kind == kCopyCommand) {
-        return WriteFusedCommand<kCopyCommand>(jobList, commandFile, argument, textEnd, cut,
-                                               defaultDirectory);
+        return WriteFusedCommand<kCopyCommand>(commandFile, argument, line, textEnd,
+                                               defaultDirectory, scratch);
     }
     return false;
 }
@@ -271,12 +275,29 @@ bool FusedLinesApply(HostFileService* service, int16_t mode) {
 
 int HandleFusedLines(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
                      char* defaultDirectory, int lines) {
+    char scratch[kScratchSize];
     int handled = 0;
-    while (handled < lines && HandleFusedLine(jobList, commandFile, mode, defaultDirectory)) {
+    lines::LineCut cut;
+    for (const char* line; handled < lines && (line = jobList.PeekLine(kJobLineReadLimit, &cut));) {
+        if (!WriteFusedLine(line, line + cut.copied, commandFile, mode, defaultDirectory, scratch))
+            break;
+        jobList.SkipLine(cut);
         ++handled;
         if (commandFile.HasError())
             break;
     }
     gFusedLines.handled += handled;
     return handled;
+}
+
+bool HandleFusedCopy(const char* line, size_t length, platform::Stream& commandFile, int16_t mode,
+                     char* defaultDirectory) {
+    // Without its line feed the line is a piece of a longer one, or the last line of the file.
+    if (length == 0 || line[length - 1] != '\n')
+        return false;
+    char scratch[kScratchSize];
+    if (!WriteFusedLine(line, line + length - 1, commandFile, mode, defaultDirectory, scratch))
+        return false;
+    ++gFusedLines.handled;
+    return true;
 }

@@ -23,6 +23,12 @@ bool FusedLinesApply(HostFileService* service, int16_t mode);
 int HandleFusedLines(platform::Stream& jobList, platform::Stream& commandFile, int16_t mode,
                      char* defaultDirectory, int lines);
 
+// The same for a line that ReadLine read, `length` characters (up to its line feed) in its own
+// buffer, as the passes would get it: one that crossed the end of the read buffer. False for a
+// line of any other shape, with nothing written or changed: the passes then handle it.
+bool HandleFusedCopy(const char* line, size_t length, platform::Stream& commandFile, int16_t mode,
+                     char* defaultDirectory);
+
 // For tests and fuzzers that hold the fused path against the passes: whether step calls take it
 // (it is on in the library), and how many lines it handled since the last open call.
 struct FusedLineState {

@@ -63,7 +63,7 @@ int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirecto
             if (handled == kLinesPerStep)
                 break;
         }
-        // A line for the passes.
+        // A line for the passes, or one that crossed the end of the read buffer.
         char line[kJobLineBufferSize];
         size_t length;
         if (!gJobSession.jobList.ReadLine(line, sizeof line, &length))
@@ -71,7 +71,10 @@ int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirecto
         ++gJobSession.lineCounter;
         if (gJobObserver != nullptr)
             gJobObserver->LineRead(gJobSession.lineCounter, line, length);
-        result = DispatchJobLine(line, service, mode, defaultDirectory);
+        if (fused && HandleFusedCopy(line, length, commandFile, mode, defaultDirectory))
+            result = JOB_DONE;
+        else
+            result = DispatchJobLine(line, service, mode, defaultDirectory);
         if (result >= 0 && commandFile.HasError())
             result = JOB_COMMANDFILE_UNOPENABLE;
         if (gJobObserver != nullptr)

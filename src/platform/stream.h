@@ -106,7 +106,16 @@ class Stream {
             return nullptr;
         return writeBuffer_ + writeLength_;
     }
-    bool CommitLine(char* end);
+    bool CommitLine(char* end) {
+        if (faults::Fails(FaultOperation::Write)) {
+            error_ = true;
+            return false;
+        }
+        end[0] = '\r';
+        end[1] = '\n';
+        writeLength_ = static_cast<size_t>(end + 2 - writeBuffer_);
+        return true;
+    }
 
     // Binary access.
     size_t Read(void* data, size_t size);  // bytes read; short on end of file or error

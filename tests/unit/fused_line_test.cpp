@@ -162,14 +162,17 @@ TEST_F(FusedLineTest, TakesTheCommonShapeAndGivesThePassesBytes) {
     }
 }
 
-TEST_F(FusedLineTest, LinesAtTheEndsOfTheStreamBuffersAreThePasses) {
-    // About 28 KiB read and 33 KiB written: only a line that crosses the end of the read buffer,
-    // or whose command line may not fit the room left in the write buffer, goes to the passes.
-    Row row{"600 lines", Repeated(kBenchLines, 300), 0};
-    Outcome fused = Run(row, true);
-    ExpectSame(fused, Run(row, false), row.name);
-    EXPECT_LT(fused.fusedLines, 600);
-    EXPECT_GT(fused.fusedLines, 600 - 12);
+TEST_F(FusedLineTest, LinesAtTheEndsOfTheStreamBuffersTakeItToo) {
+    // About 28 KiB read and 33 KiB written: lines cross the end of the read buffer, and command
+    // lines meet the end of the write buffer with too little room left.
+    for (int padding = 0; padding < 64; padding += 5) {
+        std::string what = std::to_string(padding) + " characters before";
+        Row row{"600 lines", "#" + std::string(padding, '-') + "\n" + Repeated(kBenchLines, 300),
+                601};
+        Outcome fused = Run(row, true);
+        ExpectSame(fused, Run(row, false), what);
+        EXPECT_EQ(fused.fusedLines, row.fusedLines) << what;
+    }
 }
 
 TEST_F(FusedLineTest, AnObserverLeavesEveryLineToThePasses) {
