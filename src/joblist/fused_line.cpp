@@ -33,6 +33,9 @@ constexpr uint8_t kEndsComment = 8;    // a remark mark or the end of the text
 
 struct FusedTables {
     char upper[256] = {};
+    // The same, stopping at a dot as well: the scan of a directory component, whose suffix
+    // depends on whether it holds one.
+    char upperInComponent[256] = {};
     uint8_t flags[256] = {};
     constexpr FusedTables() {
         for (int b = 0; b < 256; ++b) {
@@ -41,6 +44,7 @@ struct FusedTables {
             bool stops = kind != JobByte::kToken || IsProgramSeparator(c) ||
                          c == kWildcardCharacter || c == '\r';
             upper[b] = stops ? '\0' : text::ToUpperAscii(c);
+            upperInComponent[b] = c == '.' ? '\0' : upper[b];
             bool endsText = kind == JobByte::kLineEnd || c == '\r';
             flags[b] = static_cast<uint8_t>(
                 (kind == JobByte::kBlank ? kBlank : 0) | (kind == JobByte::kCut ? kCutMark : 0) |
@@ -64,13 +68,86 @@ const char* SkipBlanks(const char* c) {
     return c;
 }
 
-// Copies token characters, upper-cased, up to the first byte the scan must look at.
-const char* CopyUpper(const char* from, char*& to) {
+// The command words as one load of the line's first eight bytes compares them: a word's letters
+// in the bytes they take in memory, lower case, and the bit that tells a letter's two cases
+// apart (0x20) set in `fold` for each, so that a word in any case matches after an OR.
+struct LoadedCommandWord {
+    uint64_t lower;
+    uint64_t fold;
+    uint64_t mask;
+    size_t length;
+    CommandKind kind;
+};
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+
+constexpr LoadedCommandWord LoadCommandWord(const CommandWord& entry) {
+    LoadedCommandWord loaded{0, 0, 0, 0, entry.kind};
+    for (; entry.word[loaded.length] != '\0'; ++loaded.length) {
+        int shift = static_cast<int>(8 * loaded.length);
+        uint64_t upper = static_cast<uint8_t>(text::ToUpperAscii(entry.word[loaded.length]));
+        loaded.lower |= (upper | 0x20) << shift;
+        loaded.fold |= uint64_t{0x20} << shift;
+        loaded.mask |= uint64_t{0xFF} << shift;
+    }
+    return loaded;
+}
+
+inline constexpr LoadedCommandWord kLoadedCommandWords[] = {LoadCommandWord(kCommandWords[0]),
+                                                            LoadCommandWord(kCommandWords[1]),
+                                                            LoadCommandWord(kCommandWords[2])};
+
+constexpr bool CommandWordsLoad() {
+    for (const CommandWord& entry : kCommandWords) {
+        size_t length = 0;
+        for (; entry.word[length] != '\0'; ++length) {
+            char upper = text::ToUpperAscii(entry.word[length]);
+            if (upper < 'A' || upper > 'Z')
+                return false;  // the fold holds for letters only
+        }
+        if (length > 7)
+            return false;  // the word and the blank after it are in the eight bytes
+    }
+    return sizeof kLoadedCommandWords / sizeof kLoadedCommandWords[0] ==
+           sizeof kCommandWords / sizeof kCommandWords[0];
+}
+static_assert(CommandWordsLoad());
+
+// The command word at `word` followed by a blank, from one load, when the text holds eight bytes
+// there: its kind, with *end past it; kNoCommand when it is not one of them so followed, for the
+// scan to judge.
+CommandKind MatchLoadedCommandWord(const char* word, const char* textEnd, const char** end) {
+    if (textEnd - word < 8)
+        return kNoCommand;
+    uint64_t bytes;
+    memcpy(&bytes, word, sizeof bytes);
+    for (const LoadedCommandWord& entry : kLoadedCommandWords) {
+        if (((bytes | entry.fold) & entry.mask) == entry.lower &&
+            Holds(word[entry.length], kBlank)) {
+            *end = word + entry.length;
+            return entry.kind;
+        }
+    }
+    return kNoCommand;
+}
+
+// Copies token characters, upper-cased by the table, up to the first byte it stops at.
+const char* CopyUpper(const char* from, char*& to, const char (&upper)[256] = kFused.upper) {
     char* out = to;
-    for (char cased; (cased = UpperOf(*from)) != '\0'; ++from)
+    for (char cased; (cased = upper[static_cast<uint8_t>(*from)]) != '\0'; ++from)
         *out++ = cased;
     to = out;
     return from;
+}
+
+// A directory component: copied as CopyUpper copies, and whether it holds a dot.
+const char* CopyComponent(const char* from, char*& to, bool* holdsDot) {
+    const char* c = CopyUpper(from, to, kFused.upperInComponent);
+    *holdsDot = *c == '.';
+    while (*c == '.') {
+        *to++ = '.';
+        c = CopyUpper(c + 1, to, kFused.upperInComponent);
+    }
+    return c;
 }
 
 // The first byte from c on with one of the flags, passing a CR before the text's end (a
@@ -94,7 +171,8 @@ const char* FindStop(const char* c, const char* textEnd, uint8_t flags) {
 const char* WriteDirectoryForm(const char* argument, char*& out) {
     *out++ = '\\';
     char* component = out;
-    const char* c = CopyUpper(argument + 1, out);
+    bool holdsDot;
+    const char* c = CopyComponent(argument + 1, out, &holdsDot);
     const char separator = *c;
     if (!IsProgramSeparator(separator))
         return nullptr;
@@ -103,17 +181,17 @@ const char* WriteDirectoryForm(const char* argument, char*& out) {
         return nullptr;
     // The suffix is stored whole either way (the room allows for it) and kept when it applies.
     memcpy(out, kProgramFolderSuffix, kFolderSuffixLength);
-    out += TakesProgramFolderSuffix(component, length) ? kFolderSuffixLength : 0;
+    out += TakesProgramFolderSuffix(component, length, holdsDot) ? kFolderSuffixLength : 0;
     *out++ = '\\';
     component = out;
-    c = CopyUpper(c + 1, out);
+    c = CopyComponent(c + 1, out, &holdsDot);
     if (*c != separator)
         return c;  // what followed the first component is the file part
     length = static_cast<size_t>(out - component);
     if (length > kMaxComponentLength)
         return nullptr;
     memcpy(out, kWorkpieceFolderSuffix, kFolderSuffixLength);
-    out += TakesWorkpieceFolderSuffix(component, length) ? kFolderSuffixLength : 0;
+    out += TakesWorkpieceFolderSuffix(holdsDot) ? kFolderSuffixLength : 0;
     *out++ = '\\';
     // The file part is the rest, separators of the argument's kind among its characters.
     for (c = CopyUpper(c + 1, out); *c == separator; c = CopyUpper(c + 1, out))
@@ -236,18 +314,21 @@ template <CommandKind kKind>
                                                   char* defaultDirectory, char* scratch) {
     const char* word = SkipBlanks(line);
     const char* c = word;
-    uint64_t packed = 0;
-    for (char cased; (cased = UpperOf(*c)) != '\0'; ++c)
-        packed = PackCommandLetter(packed, cased);
-    if (c == word) {
-        // No token: blanks, a comment or a remark. A byte the scan stops at inside a token (a
-        // separator, a wildcard, a lone CR) starts one for the passes.
-        return c == textEnd || ClassOfJobByte(*c) != JobByte::kToken;
+    CommandKind kind = MatchLoadedCommandWord(word, textEnd, &c);
+    if (kind == kNoCommand) {
+        uint64_t packed = 0;
+        for (char cased; (cased = UpperOf(*c)) != '\0'; ++c)
+            packed = PackCommandLetter(packed, cased);
+        if (c == word) {
+            // No token: blanks, a comment or a remark. A byte the scan stops at inside a token (a
+            // separator, a wildcard, a lone CR) starts one for the passes.
+            return c == textEnd || ClassOfJobByte(*c) != JobByte::kToken;
+        }
+        // A command word alone, or one the scan stopped inside, is the passes'.
+        if (!Holds(*c, kBlank))
+            return false;
+        kind = ClassifyPackedCommandWord(packed, static_cast<size_t>(c - word));
     }
-    // A command word alone, or one the scan stopped inside, is the passes'.
-    if (!Holds(*c, kBlank))
-        return false;
-    CommandKind kind = ClassifyPackedCommandWord(packed, static_cast<size_t>(c - word));
     const char* argument = SkipBlanks(c);
     if (argument == textEnd || ClassOfJobByte(*argument) != JobByte::kToken)
         return false;

@@ -101,12 +101,18 @@ inline bool HoldsProgramTypeMarker(const char* component, size_t length) {
 
 // Whether a component of the directory part takes its suffix: the first kProgramFolderSuffix
 // when it names a program type and holds no dot, the second kWorkpieceFolderSuffix when it holds
-// no dot.
+// no dot. A scan that has seen whether the component holds a dot says so.
+inline bool TakesProgramFolderSuffix(const char* component, size_t length, bool holdsDot) {
+    return !holdsDot && HoldsProgramTypeMarker(component, length);
+}
+inline bool TakesWorkpieceFolderSuffix(bool holdsDot) {
+    return !holdsDot;
+}
 inline bool TakesProgramFolderSuffix(const char* component, size_t length) {
-    return !ComponentHoldsDot(component, length) && HoldsProgramTypeMarker(component, length);
+    return TakesProgramFolderSuffix(component, length, ComponentHoldsDot(component, length));
 }
 inline bool TakesWorkpieceFolderSuffix(const char* component, size_t length) {
-    return !ComponentHoldsDot(component, length);
+    return TakesWorkpieceFolderSuffix(ComponentHoldsDot(component, length));
 }
 
 // The one wildcard of a program argument; every other character stands for itself.
