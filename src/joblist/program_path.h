@@ -87,13 +87,16 @@ inline bool HoldsProgramTypeMarker(const char* component, size_t length) {
                static_cast<uint32_t>(static_cast<uint8_t>(at[1])) << 8 |
                static_cast<uint32_t>(static_cast<uint8_t>(at[2])) << 16;
     };
-    constexpr uint32_t kMarkers[] = {pack("WKS"), pack("MPF"), pack("SPF"), pack("CUS"),
-                                     pack("CST")};
     for (size_t i = 0; i + 3 <= length; ++i) {
-        uint32_t here = pack(component + i);
-        for (uint32_t marker : kMarkers) {
-            if (here == marker)
+        switch (pack(component + i)) {
+            case pack("WKS"):
+            case pack("MPF"):
+            case pack("SPF"):
+            case pack("CUS"):
+            case pack("CST"):
                 return true;
+            default:
+                break;
         }
     }
     return false;
