@@ -1,8 +1,9 @@
-// The common line shape in one pass: an explicit LOAD or COPY line (or a line without a command)
-// taken from the job list's read buffer straight into the CommandFile's write buffer, with the
-// split, the upper-casing, the program path and the command line in the same pass. Any other
-// line, and any line it is not certain of, is left to the passes (job_line.h, program_path.h,
-// the generators), whose results it gives byte for byte.
+// The common line shape in one pass: an explicit LOAD or COPY line taken from the job list's read
+// buffer straight into the CommandFile's write buffer, with the split, the upper-casing, the
+// program path and the command line in the same pass; a line without a command, and a SELECT
+// line the mode leaves out, only counted. Any other line, and any line it is not certain of, is
+// left to the passes (job_line.h, program_path.h, the generators), whose results it gives byte
+// for byte.
 #pragma once
 
 #include <cstdint>
