@@ -13,6 +13,7 @@
 #include "analysis/reading_warnings.h"
 #include "bench_support.h"
 #include "joblist.h"
+#include "joblist/fused_line.h"
 #include "listed_file_service.h"
 
 namespace {
@@ -84,9 +85,25 @@ void BM_CheckJobList_Session(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckJobList_Session)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// For reference: the session with every line through the passes, as a session that a recorder
+// observes runs it (the fused path, joblist/fused_line.h, tells an observer nothing).
+void BM_CheckJobList_SessionPasses(benchmark::State& state) {
+    bench::UseSettings(true, false);
+    const std::string& jobList = CheckJobList();
+    gFusedLines.enabled = false;
+    for (auto _ : state) {
+        if (!RunCheckSession(jobList))
+            state.SkipWithError("the session did not end with 0");
+    }
+    gFusedLines.enabled = true;
+}
+BENCHMARK(BM_CheckJobList_SessionPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 const bool kFigures = [] {
     bench::AddFigure({"6. check, 1,000,000 lines / the library's session",
                       "BM_CheckJobList/real_time", "BM_CheckJobList_Session/real_time", 1.3});
+    bench::AddFigure({"6. for reference: the same / the session through the passes",
+                      "BM_CheckJobList/real_time", "BM_CheckJobList_SessionPasses/real_time", 0});
     return true;
 }();
 

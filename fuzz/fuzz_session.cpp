@@ -10,6 +10,7 @@
 #include "channels/channel_types.h"
 #include "common/text.h"
 #include "fuzz_support.h"
+#include "fuzzed_file_service.h"
 #include "joblist/job_session.h"
 #include "joblist/select_scan.h"
 #include "platform/faults.h"
@@ -31,64 +32,6 @@ enum Flags : uint8_t {
     kCloseEarly = 1 << 5,
     kInjectFault = 1 << 6,
     kRunScan = 1 << 7,
-};
-
-std::string Narrow(BSTR text) {
-    FUZZ_CHECK(text != nullptr);
-    std::vector<char> ansi(SysStringLen(text) + 1);
-    FUZZ_CHECK(platform::WideToAnsi(text, SysStringLen(text), ansi.data(), ansi.size()) >= 0);
-    return ansi.data();
-}
-
-// The host's file service: existence answers from a bit pattern, listings from the fuzz input.
-class FuzzedFileService : public HostFileService {
-  public:
-    FuzzedFileService(uint8_t answers, std::string listing)
-        : answers_(answers), listing_(std::move(listing)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return Unexpected(); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return Unexpected(); }
-    ULONG STDMETHODCALLTYPE Release() override { return Unexpected(); }
-    HRESULT STDMETHODCALLTYPE FindPrograms(BSTR address, BSTR listingPath, LONG flags, BSTR name,
-                                           LONG* reserved, LONG* count) override {
-        return Answer(address, listingPath, flags, name, reserved, count);
-    }
-    HRESULT STDMETHODCALLTYPE FindProgramsSingleNc(BSTR address, BSTR listingPath, LONG flags,
-                                                   BSTR name, LONG* reserved,
-                                                   LONG* count) override {
-        return Answer(address, listingPath, flags, name, reserved, count);
-    }
-
-  private:
-    static HRESULT Unexpected() {
-        FUZZ_CHECK(!"the library must not call IUnknown on the file service");
-        return E_FAIL;
-    }
-
-    HRESULT Answer(BSTR address, BSTR listingPath, LONG flags, BSTR name, LONG* reserved,
-                   LONG* count) {
-        FUZZ_CHECK(reserved != nullptr && count != nullptr);
-        Narrow(address);
-        Narrow(name);
-        std::string listing = Narrow(listingPath);
-        if (listing.empty()) {
-            FUZZ_CHECK(flags == 0);
-            FUZZ_CHECK(*reserved == 0 && *count == 0);
-            *count = (answers_ >> (calls_++ % 8)) & 1;
-            return S_OK;
-        }
-        FUZZ_CHECK(flags == JOB_LIST_FLAGS_LOAD || flags == JOB_LIST_FLAGS_UNLOAD);
-        FUZZ_CHECK(listing == gModuleSettings.ListingFilePath);
-        char native[4096];
-        platform::ToNativePath(listing.c_str(), native, sizeof native);
-        fuzzing::WriteWholeFile(native, listing_);
-        *count = 1;
-        return S_OK;
-    }
-
-    uint8_t answers_;
-    std::string listing_;
-    unsigned calls_ = 0;
 };
 
 void PublishChannelTable(bool publish) {
@@ -261,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         faults::FailNth(operation, 1 + faultCall % 16, (faultCall & 0x80) != 0);
     }
 
-    FuzzedFileService fileService(answers, listing);
+    fuzzing::FuzzedFileService fileService(answers, listing);
     HostFileService* service = (run.flags & kNoService) != 0 ? nullptr : &fileService;
     std::unique_ptr<char[]> directory = ExactCopy(defaultDirectory);
     RunSession(run, service, jobListPath, directory.get(), name);

@@ -41,7 +41,7 @@ struct ProgramLine {
         if (disk)
             sink({" DISK", 5, true});
         if (comment.text != nullptr) {
-            sink({"#", 1, true});
+            sink(kCommentSuffix);
             sink(comment);
         }
     }

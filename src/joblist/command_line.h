@@ -19,6 +19,9 @@ struct CommandSuffixes {
 // listed programs never do).
 using TextPiece = platform::TextPiece;
 
+// What comes before a comment in a command line ("#%s").
+inline constexpr TextPiece kCommentSuffix = {"#", 1, true};
+
 // Writes "<prefix><directory>\<file><after>", then suffixes and line feed; a null directory
 // leaves out the directory and its backslash. False when the write failed.
 bool WriteProgramCommandLine(platform::Stream& commandFile, TextPiece prefix, TextPiece directory,

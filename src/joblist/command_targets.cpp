@@ -73,16 +73,6 @@ int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const 
     return JOB_DONE;
 }
 
-CommandForm LoadCopyFormOf(CommandKind kind) {
-    if (kind == kLoadCommand)
-        return {{"JOBLIST: LOAD ", 14, true}, {"", 0, true}};
-    return {{"JOBLIST: COPY ", 14, true}, {" -m", 3, true}};
-}
-
-CommandForm UnloadForm() {
-    return {{"JOBLIST: UNLOAD ", 16, true}, {"", 0, true}};
-}
-
 void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& form,
                            const ProgramPath& path, const CommandTargets& targets,
                            const char* comment) {

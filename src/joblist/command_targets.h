@@ -54,8 +54,15 @@ struct CommandForm {
     TextPiece afterPath;
 };
 
-CommandForm LoadCopyFormOf(CommandKind kind);
-CommandForm UnloadForm();
+constexpr CommandForm LoadCopyFormOf(CommandKind kind) {
+    if (kind == kLoadCommand)
+        return {{"JOBLIST: LOAD ", 14, true}, {"", 0, true}};
+    return {{"JOBLIST: COPY ", 14, true}, {" -m", 3, true}};
+}
+
+constexpr CommandForm UnloadForm() {
+    return {{"JOBLIST: UNLOAD ", 16, true}, {"", 0, true}};
+}
 
 // One command line per target for an explicit program; stops at the first failed write.
 void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& form,

@@ -1,22 +1,23 @@
 // Splitting and classification of job-list lines.
 #include "joblist/job_line.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "common/text.h"
 
 namespace {
 
-// What the scan needs to know of a byte, from one table look-up: a token character, a blank, the
-// end of the line, or a cut ("(" and ";" end the text, "#" starts the comment). The same look-up
-// gives a token character's upper case.
-constexpr uint8_t kTokenClass = 0;
-constexpr uint8_t kBlankClass = 1;    // space, tab
-constexpr uint8_t kLineEndClass = 2;  // line feed, terminator
-constexpr uint8_t kCutClass = 3;      // "(", ";", "#"
+// What the scan needs to know of a byte, from one table look-up of the grammar's classes
+// (ClassOfJobByte). The same look-up gives a token character's upper case.
+constexpr uint8_t kTokenClass = static_cast<uint8_t>(JobByte::kToken);
+constexpr uint8_t kBlankClass = static_cast<uint8_t>(JobByte::kBlank);
+constexpr uint8_t kLineEndClass = static_cast<uint8_t>(JobByte::kLineEnd);
+constexpr uint8_t kCutClass = static_cast<uint8_t>(JobByte::kCut);
+static_assert(kTokenClass < kBlankClass && kBlankClass < kLineEndClass && kLineEndClass < kCutClass,
+              "EndsText takes every class from the line end on");
+static_assert(kCutMarks[0] == kRemarkMarks[0] && kCutMarks[1] == kRemarkMarks[1] &&
+              kCutMarks[2] == kCommentMark && kCutMarks[3] == '\0');
 
 struct ScanTables {
     uint8_t classOf[256] = {};
@@ -24,18 +25,12 @@ struct ScanTables {
     // upper-casing scan needs no second look-up to know where to stop.
     char upperToken[256] = {};
     constexpr ScanTables() {
-        for (int c = 1; c < 256; ++c)
-            upperToken[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        for (char c : {' ', '\t'})
-            Mark(c, kBlankClass);
-        for (char c : {'\n', '\0'})
-            Mark(c, kLineEndClass);
-        for (char c : {'(', ';', '#'})
-            Mark(c, kCutClass);
-    }
-    constexpr void Mark(char c, uint8_t kind) {
-        classOf[static_cast<uint8_t>(c)] = kind;
-        upperToken[static_cast<uint8_t>(c)] = '\0';
+        for (int b = 0; b < 256; ++b) {
+            char c = static_cast<char>(b);
+            JobByte kind = ClassOfJobByte(c);
+            classOf[b] = static_cast<uint8_t>(kind);
+            upperToken[b] = kind == JobByte::kToken ? text::ToUpperAscii(c) : '\0';
+        }
     }
 };
 constexpr ScanTables kTables;
@@ -104,14 +99,14 @@ char* FinishCuts(char* from, char first, JobLine* out) {
     char* cut = from;
     char kind = first;
     if (ClassOf(first) != kCutClass) {
-        cut = from + 1 + strcspn(from + 1, "(;#");
+        cut = from + 1 + strcspn(from + 1, kCutMarks);
         kind = *cut;
     }
     *cut = '\0';
-    if (kind == '#') {
+    if (kind == kCommentMark) {
         char* comment = cut + 1;
         out->comment = comment;
-        comment[strcspn(comment, "(;")] = '\0';
+        comment[strcspn(comment, kRemarkMarks)] = '\0';
     }
     return cut;
 }
@@ -170,63 +165,15 @@ int16_t SplitTokens(char* line, JobLine* out, bool upperArguments, size_t* comma
     return tokens;
 }
 
-// The table's words with their lengths and their letters upper-cased into one integer (none has
-// more than eight), made at compile time: a word the scan found is compared by its length first.
-constexpr size_t kLongestCommandWord = 8;
-
-constexpr uint64_t PackedUpper(const char* word, size_t length) {
+// The command word by its length, which the scan already knows (the word need not be
+// terminated): its letters packed and compared with each packed command word at once.
+CommandKind ClassifyWord(const char* word, size_t length) {
+    if (length > kLongestCommandWord)
+        return kNotACommand;
     uint64_t packed = 0;
     for (size_t i = 0; i < length; ++i)
-        packed = (packed << 8) | static_cast<uint8_t>(text::ToUpperAscii(word[i]));
-    return packed;
-}
-
-struct PackedCommandWord {
-    size_t length;
-    uint64_t packed;
-    CommandKind kind;
-};
-
-constexpr size_t kCommandWordCount = sizeof kCommandWords / sizeof kCommandWords[0];
-
-constexpr std::array<PackedCommandWord, kCommandWordCount> PackCommandWords() {
-    std::array<PackedCommandWord, kCommandWordCount> packed{};
-    for (size_t i = 0; i < kCommandWordCount; ++i) {
-        size_t length = 0;
-        while (kCommandWords[i].word[length] != '\0')
-            ++length;
-        packed[i] = {length, PackedUpper(kCommandWords[i].word, length), kCommandWords[i].kind};
-    }
-    return packed;
-}
-constexpr std::array<PackedCommandWord, kCommandWordCount> kPackedCommandWords = PackCommandWords();
-
-constexpr bool CommandWordsFit() {
-    for (const PackedCommandWord& entry : kPackedCommandWords) {
-        if (entry.length == 0 || entry.length > kLongestCommandWord)
-            return false;
-    }
-    return true;
-}
-static_assert(CommandWordsFit(), "every command word must pack into 64 bits");
-
-// The command word by its length, which the scan already knows. A word of four letters, as the
-// common ones are, is packed once and compared with each entry of that length at once.
-CommandKind ClassifyWord(const char* word, size_t length) {
-    if (length == 4) {
-        uint64_t packed = PackedUpper(word, 4);
-        for (const PackedCommandWord& entry : kPackedCommandWords) {
-            if (entry.length == 4 && entry.packed == packed)
-                return entry.kind;
-        }
-        return kNotACommand;
-    }
-    for (size_t i = 0; i < kCommandWordCount; ++i) {
-        if (kPackedCommandWords[i].length == length &&
-            text::EqualsIgnoreCase(word, kCommandWords[i].word))
-            return kCommandWords[i].kind;
-    }
-    return kNotACommand;
+        packed = PackCommandLetter(packed, text::ToUpperAscii(word[i]));
+    return ClassifyPackedCommandWord(packed, length);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/field_sizes.h"
+#include "common/text.h"
 #include "joblist.h"
 
 // The tokens are views into the line's own buffer, each terminated in place; a token the line
@@ -35,9 +36,80 @@ struct CommandWord {
 inline constexpr CommandWord kCommandWords[] = {
     {"LOAD", kLoadCommand}, {"COPY", kCopyCommand}, {"SELECT", kSelectCommand}};
 
+// The command words as a scan that upper-cases as it goes compares them: the letters upper-cased
+// into one integer, the last in the lowest byte, and the length (none is longer than eight).
+constexpr size_t kLongestCommandWord = 8;
+
+constexpr uint64_t PackCommandLetter(uint64_t packed, char upper) {
+    return packed << 8 | static_cast<uint8_t>(upper);
+}
+
+struct PackedCommandWord {
+    uint64_t packed;
+    size_t length;
+    CommandKind kind;
+};
+
+constexpr PackedCommandWord PackCommandWord(const CommandWord& entry) {
+    PackedCommandWord packed{0, 0, entry.kind};
+    for (; entry.word[packed.length] != '\0'; ++packed.length)
+        packed.packed =
+            PackCommandLetter(packed.packed, text::ToUpperAscii(entry.word[packed.length]));
+    return packed;
+}
+
+inline constexpr PackedCommandWord kPackedCommandWords[] = {PackCommandWord(kCommandWords[0]),
+                                                            PackCommandWord(kCommandWords[1]),
+                                                            PackCommandWord(kCommandWords[2])};
+static_assert(sizeof kPackedCommandWords / sizeof kPackedCommandWords[0] ==
+              sizeof kCommandWords / sizeof kCommandWords[0]);
+
+constexpr bool CommandWordsPack() {
+    for (const PackedCommandWord& entry : kPackedCommandWords) {
+        if (entry.length == 0 || entry.length > kLongestCommandWord)
+            return false;
+    }
+    return true;
+}
+static_assert(CommandWordsPack(), "every command word must pack into 64 bits");
+
+// The kind of a word of `length` characters whose upper-cased letters packed into `packed` (for a
+// word longer than kLongestCommandWord, whatever the integer holds: no command word is as long).
+constexpr CommandKind ClassifyPackedCommandWord(uint64_t packed, size_t length) {
+    for (const PackedCommandWord& entry : kPackedCommandWords) {
+        if (entry.length == length && entry.packed == packed)
+            return entry.kind;
+    }
+    return kNotACommand;
+}
+
 // The one extra argument of a SELECT line the library reads (its command line then ends in
 // " DISK"); anything else there is left out.
 inline constexpr char kDiskArgument[] = "DISK";
+
+// The marks that cut a line's text: "(" and ";" end it (a remark follows); "#" ends the tokens
+// and starts the comment, which runs to the next "(" or ";".
+inline constexpr char kCommentMark = '#';
+inline constexpr char kRemarkMarks[] = "(;";
+inline constexpr char kCutMarks[] = "(;#";
+
+constexpr bool IsRemarkMark(char c) {
+    return c == kRemarkMarks[0] || c == kRemarkMarks[1];
+}
+
+// What the split tells of a byte: a token character, a blank between tokens (space, tab), the end
+// of the line (line feed, terminator) or a cut mark. Every scan of the grammar reads this one rule.
+enum class JobByte : uint8_t { kToken, kBlank, kLineEnd, kCut };
+
+constexpr JobByte ClassOfJobByte(char c) {
+    if (c == ' ' || c == '\t')
+        return JobByte::kBlank;
+    if (c == '\n' || c == '\0')
+        return JobByte::kLineEnd;
+    if (c == kCommentMark || IsRemarkMark(c))
+        return JobByte::kCut;
+    return JobByte::kToken;
+}
 
 // Splits the line in place (the first "(", ";" and "#" are overwritten with terminators, and so
 // is the character after each token) into the JobLine. A token longer than 499 characters is cut

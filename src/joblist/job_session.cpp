@@ -3,6 +3,7 @@
 
 #include "common/text.h"
 #include "joblist/command_generators.h"
+#include "joblist/fused_line.h"
 #include "joblist/job_line.h"
 #include "joblist/job_observer.h"
 
@@ -19,6 +20,7 @@ void CloseSessionFiles() {
 
 int16_t OpenSession(int16_t callType, const char* jobListPath, const char* commandFileName) {
     CloseSessionFiles();  // an open call during a session starts over; nothing leaks
+    gFusedLines.handled = 0;
     if (!gJobSession.jobList.Open(jobListPath, platform::StreamMode::ReadText)) {
         return JOB_JOBLIST_UNOPENABLE;
     }
@@ -41,17 +43,39 @@ int16_t OpenSession(int16_t callType, const char* jobListPath, const char* comma
 int16_t StepSession(HostFileService* service, int16_t mode, char* defaultDirectory) {
     if (!gJobSession.jobList.IsOpen())
         return JOB_CLOSED;
+    platform::Stream& commandFile = gJobSession.commandFile;
+    const bool fused = FusedLinesApply(service, mode);
     int16_t result = JOB_DONE;
     for (int handled = 0; handled < kLinesPerStep; ++handled) {
+        if (fused) {
+            int taken = HandleFusedLines(gJobSession.jobList, commandFile, mode, defaultDirectory,
+                                         kLinesPerStep - handled);
+            gJobSession.lineCounter = static_cast<int16_t>(gJobSession.lineCounter + taken);
+            handled += taken;
+            if (taken > 0) {
+                result = JOB_DONE;
+                // The last line taken could not be written.
+                if (commandFile.HasError()) {
+                    CloseSessionFiles();
+                    return JOB_COMMANDFILE_UNOPENABLE;
+                }
+            }
+            if (handled == kLinesPerStep)
+                break;
+        }
+        // A line for the passes, or one that crossed the end of the read buffer.
         char line[kJobLineBufferSize];
         size_t length;
         if (!gJobSession.jobList.ReadLine(line, sizeof line, &length))
-            return FinishCommandFile(gJobSession.jobList, gJobSession.commandFile);
+            return FinishCommandFile(gJobSession.jobList, commandFile);
         ++gJobSession.lineCounter;
         if (gJobObserver != nullptr)
             gJobObserver->LineRead(gJobSession.lineCounter, line, length);
-        result = DispatchJobLine(line, service, mode, defaultDirectory);
-        if (result >= 0 && gJobSession.commandFile.HasError())
+        if (fused && HandleFusedCopy(line, length, commandFile, mode, defaultDirectory))
+            result = JOB_DONE;
+        else
+            result = DispatchJobLine(line, service, mode, defaultDirectory);
+        if (result >= 0 && commandFile.HasError())
             result = JOB_COMMANDFILE_UNOPENABLE;
         if (gJobObserver != nullptr)
             gJobObserver->LineDone(result);

@@ -9,38 +9,12 @@
 
 namespace {
 
-constexpr size_t kMaxArgumentLength = 125;
-constexpr size_t kMaxBareNameLength = 32;
-constexpr size_t kMaxComponentLength = 36;
-constexpr const char* kProgramTypeMarkers[] = {"WKS", "MPF", "SPF", "CUS", "CST"};
-
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
 // "/" ends a component wherever it is; "\" only when the rest (up to the argument's end) has no
 // "/" at all.
 const char* FindComponentEnd(const char* rest, const char* end) {
     size_t length = static_cast<size_t>(end - rest);
     const void* slash = memchr(rest, '/', length);
     return static_cast<const char*>(slash != nullptr ? slash : memchr(rest, '\\', length));
-}
-
-bool HoldsDot(const char* component, size_t length) {
-    return memchr(component, '.', length) != nullptr;
-}
-
-// Substring test, so MPFS, CUSTOM and OLDWKS count as program-type directories too. The markers
-// are all three characters long: one pass over the component compares each position with them.
-bool HoldsProgramTypeMarker(const char* component, size_t length) {
-    constexpr size_t kMarkerLength = 3;
-    for (size_t i = 0; i + kMarkerLength <= length; ++i) {
-        for (const char* marker : kProgramTypeMarkers) {
-            if (component[i] == marker[0] && memcmp(component + i, marker, kMarkerLength) == 0)
-                return true;
-        }
-    }
-    return false;
 }
 
 // The directory part, built with its length tracked; the component limits keep it far below
@@ -126,8 +100,8 @@ int16_t ResolveWithDirectories(const char* programArgument, const char* end, Pro
     out->directoryLength = 0;
     AppendDirectory(out, "\\", 1);
     AppendDirectory(out, first, firstLength);
-    if (!HoldsDot(first, firstLength) && HoldsProgramTypeMarker(first, firstLength))
-        AppendDirectory(out, kProgramFolderSuffix, sizeof kProgramFolderSuffix - 1);
+    if (TakesProgramFolderSuffix(first, firstLength))
+        AppendDirectory(out, kProgramFolderSuffix, kFolderSuffixLength);
 
     const char* second = firstEnd + 1;
     const char* secondEnd = FindComponentEnd(second, end);
@@ -143,8 +117,8 @@ int16_t ResolveWithDirectories(const char* programArgument, const char* end, Pro
     }
     AppendDirectory(out, "\\", 1);
     AppendDirectory(out, second, secondLength);
-    if (!HoldsDot(second, secondLength))
-        AppendDirectory(out, ".WPD", 4);
+    if (TakesWorkpieceFolderSuffix(second, secondLength))
+        AppendDirectory(out, kWorkpieceFolderSuffix, kFolderSuffixLength);
     TakeFilePart(out, secondEnd + 1, end);
     return JOB_DONE;
 }
@@ -153,9 +127,9 @@ int16_t ResolveWithDirectories(const char* programArgument, const char* end, Pro
 
 int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, ProgramPath* out) {
     size_t length = strlen(programArgument);
-    if (length > kMaxArgumentLength)
+    if (length > kMaxProgramArgumentLength)
         return JOB_BAD_ARGUMENT;
-    if (!IsSeparator(programArgument[0]))
+    if (!IsProgramSeparator(programArgument[0]))
         return ResolveBareName(programArgument, length, defaultDirectory, out);
     NoVerdict why;
     return ResolveWithDirectories(programArgument, programArgument + length, out, &why);
@@ -164,11 +138,11 @@ int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, 
 ProgramPathVerdict ExplainProgramPath(const char* programArgument, const char* defaultDirectory) {
     ProgramPathVerdict why{ProgramPathFault::kNone, 0, 0, 0};
     size_t length = strlen(programArgument);
-    if (length > kMaxArgumentLength) {
-        Refuse(&why, ProgramPathFault::kArgumentTooLong, 0, length, kMaxArgumentLength);
+    if (length > kMaxProgramArgumentLength) {
+        Refuse(&why, ProgramPathFault::kArgumentTooLong, 0, length, kMaxProgramArgumentLength);
         return why;
     }
-    if (!IsSeparator(programArgument[0])) {
+    if (!IsProgramSeparator(programArgument[0])) {
         size_t directoryLength = 0;
         CheckBareName(programArgument, length, defaultDirectory, &directoryLength, &why);
         return why;

@@ -48,9 +48,75 @@ int16_t ResolveProgramPath(const char* programArgument, char* defaultDirectory, 
 // it gives JOB_DONE), by the same rules; reads both and changes neither.
 ProgramPathVerdict ExplainProgramPath(const char* programArgument, const char* defaultDirectory);
 
+// The limits of a program argument, in characters: the whole argument, a bare name (a program
+// named without a directory), and each of the two directory components.
+constexpr size_t kMaxProgramArgumentLength = 125;
+constexpr size_t kMaxBareNameLength = 32;
+constexpr size_t kMaxComponentLength = 36;
+
+// An argument that starts with a separator names its directories; "/" ends a component wherever
+// it stands, "\" only where the rest of the argument holds no "/".
+constexpr bool IsProgramSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
 // What the directory part appends to a first component that names a program type ("/MPF/" is
 // "\MPF.DIR"): the drive's program folders are named so.
 inline constexpr char kProgramFolderSuffix[] = ".DIR";
+// What it appends to a second component without a dot: a workpiece folder.
+inline constexpr char kWorkpieceFolderSuffix[] = ".WPD";
+
+constexpr size_t kFolderSuffixLength = sizeof kProgramFolderSuffix - 1;
+static_assert(sizeof kWorkpieceFolderSuffix - 1 == kFolderSuffixLength);
+
+// The component tests, over the few characters of a component (upper case): a byte loop costs
+// less than a library search there.
+inline bool ComponentHoldsDot(const char* component, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (component[i] == '.')
+            return true;
+    }
+    return false;
+}
+
+// WKS, MPF, SPF, CUS or CST anywhere in the component (so MPFS, CUSTOM and OLDWKS count too): each
+// position's three characters in one integer, compared with the markers'.
+inline bool HoldsProgramTypeMarker(const char* component, size_t length) {
+    constexpr auto pack = [](const char* at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(at[0])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(at[1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(at[2])) << 16;
+    };
+    for (size_t i = 0; i + 3 <= length; ++i) {
+        switch (pack(component + i)) {
+            case pack("WKS"):
+            case pack("MPF"):
+            case pack("SPF"):
+            case pack("CUS"):
+            case pack("CST"):
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+// Whether a component of the directory part takes its suffix: the first kProgramFolderSuffix
+// when it names a program type and holds no dot, the second kWorkpieceFolderSuffix when it holds
+// no dot. A scan that has seen whether the component holds a dot says so.
+inline bool TakesProgramFolderSuffix(const char* component, size_t length, bool holdsDot) {
+    return !holdsDot && HoldsProgramTypeMarker(component, length);
+}
+inline bool TakesWorkpieceFolderSuffix(bool holdsDot) {
+    return !holdsDot;
+}
+inline bool TakesProgramFolderSuffix(const char* component, size_t length) {
+    return TakesProgramFolderSuffix(component, length, ComponentHoldsDot(component, length));
+}
+inline bool TakesWorkpieceFolderSuffix(const char* component, size_t length) {
+    return TakesWorkpieceFolderSuffix(ComponentHoldsDot(component, length));
+}
 
 // The one wildcard of a program argument; every other character stands for itself.
 constexpr char kWildcardCharacter = '*';

@@ -10,10 +10,8 @@ constexpr int kOperationCount = static_cast<int>(FaultOperation::Count);
 struct Countdown {
     int remaining;
     bool permanent;
-    int performed;
 
     bool Fails() {
-        ++performed;
         if (remaining == 0)
             return false;
         if (remaining == 1) {
@@ -35,12 +33,11 @@ struct PlannedAction {
 
 struct FaultPlan {
     Countdown operations[kOperationCount];
-    int streamOperations;
     int crashAfter;  // -1: no crash planned
     bool crashed;
     PlannedAction action;
 };
-constexpr FaultPlan kNoFaults = {{}, 0, -1, false, {FaultOperation::Open, 0, nullptr, nullptr}};
+constexpr FaultPlan kNoFaults = {{}, -1, false, {FaultOperation::Open, 0, nullptr, nullptr}};
 FaultPlan gPlan = kNoFaults;
 faults::FileObserver* gObserver = nullptr;
 
@@ -48,43 +45,63 @@ bool IsStreamOperation(FaultOperation operation) {
     return static_cast<int>(operation) < kStreamOperationCount;
 }
 
+// Whether Fails must look at the plan: while it does not, it only counts.
+void Rearm() {
+    bool armed = gPlan.crashAfter >= 0 || gPlan.crashed || gPlan.action.call != 0;
+    for (const Countdown& countdown : gPlan.operations)
+        armed = armed || countdown.remaining != 0;
+    faults::seam::gCounts.armed = armed;
+}
+
 }  // namespace
 
 namespace faults {
 
-bool Fails(FaultOperation operation) {
+namespace seam {
+
+Counts gCounts = {};
+
+bool FailsArmed(FaultOperation operation) {
+    int& performed = gCounts.performed[static_cast<int>(operation)];
     Countdown& countdown = gPlan.operations[static_cast<int>(operation)];
     PlannedAction& planned = gPlan.action;
-    if (planned.call != 0 && planned.operation == operation &&
-        planned.call == countdown.performed + 1) {
+    if (planned.call != 0 && planned.operation == operation && planned.call == performed + 1) {
         planned.call = 0;
         planned.action(planned.context);
     }
+    ++performed;
+    bool fails;
     if (IsStreamOperation(operation)) {
-        ++gPlan.streamOperations;
-        if (gPlan.crashAfter >= 0 && gPlan.streamOperations > gPlan.crashAfter)
+        ++gCounts.streamOperations;
+        if (gPlan.crashAfter >= 0 && gCounts.streamOperations > gPlan.crashAfter)
             gPlan.crashed = true;
-        if (gPlan.crashed) {
-            ++countdown.performed;
-            return true;
-        }
     }
-    return countdown.Fails();
+    if (IsStreamOperation(operation) && gPlan.crashed)
+        fails = true;
+    else
+        fails = countdown.Fails();
+    Rearm();
+    return fails;
 }
+
+}  // namespace seam
 
 void FailNth(FaultOperation operation, int nth, bool permanent) {
     Countdown& countdown = gPlan.operations[static_cast<int>(operation)];
     countdown.remaining = nth;
     countdown.permanent = permanent;
+    Rearm();
 }
 
 void RunBefore(FaultOperation operation, int nth, Action action, void* context) {
-    int performed = gPlan.operations[static_cast<int>(operation)].performed;
+    int performed = seam::gCounts.performed[static_cast<int>(operation)];
     gPlan.action = PlannedAction{operation, performed + nth, action, context};
+    Rearm();
 }
 
 void Reset() {
     gPlan = kNoFaults;
+    seam::gCounts = {};
     if (gObserver != nullptr)
         gObserver->reset();
     gObserver = nullptr;
@@ -99,15 +116,16 @@ FileObserver* Observer() {
 }
 
 int OperationCount(FaultOperation operation) {
-    return gPlan.operations[static_cast<int>(operation)].performed;
+    return seam::gCounts.performed[static_cast<int>(operation)];
 }
 
 int TotalOperationCount() {
-    return gPlan.streamOperations;
+    return seam::gCounts.streamOperations;
 }
 
 void CrashAfter(int operations) {
-    gPlan.crashAfter = gPlan.streamOperations + operations;
+    gPlan.crashAfter = seam::gCounts.streamOperations + operations;
+    Rearm();
 }
 
 bool Crashed() {

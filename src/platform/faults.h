@@ -32,8 +32,27 @@ constexpr int kStreamOperationCount = static_cast<int>(FaultOperation::ComAlloca
 
 namespace faults {
 
-// Counts the operation and tells whether it is to fail. Called by the code under the seam.
-bool Fails(FaultOperation operation);
+// The seam's counts, which Fails keeps inline; changed only through the functions below.
+namespace seam {
+struct Counts {
+    int performed[static_cast<int>(FaultOperation::Count)];
+    int streamOperations;
+    bool armed;  // a fault, a crash or an action is planned, or the process died
+};
+extern Counts gCounts;
+bool FailsArmed(FaultOperation operation);
+}  // namespace seam
+
+// Counts the operation and tells whether it is to fail. Called by the code under the seam; with
+// nothing planned, as always in the shipped library, it only counts, without a call.
+inline bool Fails(FaultOperation operation) {
+    if (seam::gCounts.armed)
+        return seam::FailsArmed(operation);
+    ++seam::gCounts.performed[static_cast<int>(operation)];
+    if (static_cast<int>(operation) < kStreamOperationCount)
+        ++seam::gCounts.streamOperations;
+    return false;
+}
 
 // The nth call of an operation from now on fails (1 is the next one). "Permanent" makes every call
 // from the nth on fail.

@@ -261,17 +261,6 @@ void Stream::CopyLine(const TextPiece* pieces, size_t count) {
     writeLength_ = static_cast<size_t>(to + 2 - writeBuffer_);
 }
 
-bool Stream::CommitLine(char* end) {
-    if (faults::Fails(FaultOperation::Write)) {
-        error_ = true;
-        return false;
-    }
-    end[0] = '\r';
-    end[1] = '\n';
-    writeLength_ = static_cast<size_t>(end + 2 - writeBuffer_);
-    return true;
-}
-
 bool Stream::WriteTextLine(const TextPiece* pieces, size_t count) {
     if (file_ == nullptr)
         return false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/line_cut.h"
 #include "common/word_scan.h"
 #include "platform/faults.h"
 #include "platform/file_info.h"
@@ -74,6 +75,20 @@ class Stream {
         return ReadLine(buffer, capacity, &length);
     }
     bool ReadLine(char* buffer, size_t capacity, size_t* length);
+    // The next line as ReadLine would read it with room for `room` characters, seen where it
+    // lies in the read buffer: when the buffer holds it up to its line feed, its first byte, and
+    // its cut (cut.copied bytes there, then a line feed; lines::CutLine); else null, and the
+    // line is for ReadLine. The buffer is filled first when it is empty, as ReadLine would fill
+    // it. Nothing is used up until SkipLine.
+    const char* PeekLine(size_t room, lines::LineCut* cut) {
+        // A fill that fails leaves the stream at its end or in error: ReadLine does not try again.
+        if (file_ == nullptr || (readPosition_ == readLimit_ && !FillReadBuffer()))
+            return nullptr;
+        const char* run = readBuffer_ + readPosition_;
+        *cut = lines::CutLine(run, readLimit_ - readPosition_, room);
+        return cut->end == lines::LineEnd::kLineFeed ? run : nullptr;
+    }
+    void SkipLine(const lines::LineCut& cut) { readPosition_ += cut.consumed; }
 
     // Writes text; in text modes every line feed becomes CR LF. False on any write error.
     bool WriteText(const char* text);
@@ -92,7 +107,16 @@ class Stream {
             return nullptr;
         return writeBuffer_ + writeLength_;
     }
-    bool CommitLine(char* end);
+    bool CommitLine(char* end) {
+        if (faults::Fails(FaultOperation::Write)) {
+            error_ = true;
+            return false;
+        }
+        end[0] = '\r';
+        end[1] = '\n';
+        writeLength_ = static_cast<size_t>(end + 2 - writeBuffer_);
+        return true;
+    }
 
     // Binary access.
     size_t Read(void* data, size_t size);  // bytes read; short on end of file or error
