@@ -8,7 +8,8 @@ With --wine-prefix the tool is joblist.exe under Wine (in the prefix that the Wi
 prepared), given every path in its Windows form (Z:\\...), and the URIs it answers with are those
 of that form.
 
-Usage: check_lsp.py --tool JOBLIST --source CHECKOUT --scratch DIR [--wine-prefix DIR]"""
+Usage: check_lsp.py --tool JOBLIST --source CHECKOUT --scratch DIR [--wine-prefix DIR [--no-nc-service]]
+                    [--only ROW ...]"""
 import argparse
 import json
 import os
@@ -23,6 +24,8 @@ TIMEOUT = 60
 
 # Set for a run under Wine: the environment of the prefix.
 WINE = None
+# Set for a prefix where no NC variable service is registered (cli_wine_bare_lsp).
+NO_NC_SERVICE = False
 
 
 def host_path(path):
@@ -175,7 +178,7 @@ def check_findings(tool, arguments, job_list, cwd=None):
 
 def lsp_findings(diagnostics):
     return sorted((d["range"]["start"]["line"] + 1, d["range"]["start"]["character"] + 1,
-                   d["severity"], d["code"], d["message"],
+                   d["severity"], d.get("code"), d["message"],
                    [r["message"] for r in d.get("relatedInformation", [])]) for d in diagnostics)
 
 
@@ -685,6 +688,33 @@ def row_no_panel_is_one_diagnostic(c):
         assert got == expected, f"lsp {got}\ncheck {expected}"
 
 
+def row_nc_variables_not_offered(c):
+    """With NC variables named, the server checks what the command checks. Where no NC variable
+    service is registered for them to stand in for, that is one warning on the first line and the
+    rest is checked as without them; hover still answers."""
+    options = [*c.panel_options, "--nc-variables", host_path(c.source / "examples/ncvars.ini")]
+    job = c.source / "examples/jobs/shaft.job"
+    expected = check_findings(c.tool, options, job)
+    with c.server(options=options) as server:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text(encoding="latin-1")))
+        got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
+        told = [row for row in got if row[3] is None]
+        if NO_NC_SERVICE:
+            assert len(told) == 1 and told[0][:3] == (1, 1, 2) and \
+                "RXVar.Var2 is not registered" in told[0][4], told
+            assert "channel-not-assigned" in [row[3] for row in expected], expected
+        else:
+            assert not told, told
+        rest = [row for row in got if row[3] is not None]
+        assert rest == expected, f"lsp {rest}\ncheck {expected}"
+        hover = server.request("textDocument/hover", at(uri_of(job), 2, 1))
+        server.send(hover)
+        value = server.reply_to(hover)["result"]["contents"]["value"]
+        assert "JOBLIST: LOAD" in value, value
+        assert server.stop() == 0
+
+
 def row_panel_reloaded(c):
     panel = c.scratch / "reloaded-panel"
     shutil.rmtree(panel, ignore_errors=True)
@@ -756,7 +786,7 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_hover, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,
         row_project_file,
-        row_no_panel_is_one_diagnostic, row_panel_reloaded, row_drive_changes_are_seen,
+        row_no_panel_is_one_diagnostic, row_nc_variables_not_offered, row_panel_reloaded, row_drive_changes_are_seen,
         row_end_of_input]
 
 
@@ -782,15 +812,22 @@ def main():
     parser.add_argument("--scratch", required=True, type=pathlib.Path)
     parser.add_argument("--wine-prefix", type=pathlib.Path,
                         help="run joblist.exe under Wine in this prefix, prepared before")
+    parser.add_argument("--no-nc-service", action="store_true",
+                        help="no NC variable service is registered in the prefix")
+    parser.add_argument("--only", action="append", help="run this row only (repeatable)")
     options = parser.parse_args()
-    global WINE
+    global WINE, NO_NC_SERVICE
+    NO_NC_SERVICE = options.no_nc_service
     if options.wine_prefix:
         WINE = {"WINEPREFIX": str(options.wine_prefix.resolve()), "WINEDEBUG": "-all",
                 "WINEDLLOVERRIDES": "mscoree,mshtml="}
     options.scratch.mkdir(parents=True, exist_ok=True)
     context = Context(str(pathlib.Path(options.tool).resolve()), options.source.resolve(), options.scratch.resolve())
-    failures = run_rows(ROWS, context)
-    print(f"{len(ROWS) - failures} passed, {failures} failed")
+    rows = [r for r in ROWS if not options.only or r.__name__[len("row_"):] in options.only]
+    if not rows:
+        parser.error(f"no row named {options.only}")
+    failures = run_rows(rows, context)
+    print(f"{len(rows) - failures} passed, {failures} failed")
     return 1 if failures else 0
 
 

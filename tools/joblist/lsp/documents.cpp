@@ -62,6 +62,8 @@ LoadedPanel& Panels::Of(const Document& document) {
         if (panel->setupError.empty())
             panel->setupError = "the panel " + place.panel + " cannot be set up";
         panel->host.reset();
+    } else {
+        panel->setupWarning = panel->host->ncVariablesNotOffered;
     }
     panel->tables.panelDirectory = place.panel;
     panel->tables.drive = place.drive;
