@@ -460,6 +460,31 @@ def row_completion(c):
                 assert found[0].get("detail") == detail, f"{name}: {found[0]}"
 
 
+def row_completion_order(c):
+    """Folders and programs are offered by their upper-case names, then bytes, on both builds
+    alike, whatever order the system lists the folder in ('_' after 'Z', as upper case sorts)."""
+    drive = c.scratch / "order-drive"
+    shutil.rmtree(drive, ignore_errors=True)
+    for folder in ("zz.DIR", "MPF.DIR", "_W.DIR", "a_b.DIR"):
+        (drive / "HD-NC" / folder).mkdir(parents=True)
+    for name in ("b.mpf", "_X.MPF", "Z.MPF", "a1.MPF", "A.MPF"):
+        (drive / "HD-NC/MPF.DIR" / name).write_text("M30\n")
+    options = ["--panel", host_path(c.source / "examples/panel"), "--drive", host_path(drive)]
+    uri = uri_of(c.scratch / "order.job")
+    cases = [("folders", "SELECT /", ["/A_B/", "/MPF/", "/ZZ/", "/_W/"]),
+             ("programs", "SELECT /MPF/",
+              ["/MPF/A.MPF", "/MPF/A1.MPF", "/MPF/B.MPF", "/MPF/Z.MPF", "/MPF/_X.MPF"])]
+    with c.server(options=options) as server:
+        server.start()
+        server.send(open_message(uri, "".join(text + "\n" for _, text, _ in cases)))
+        for line, (name, text, expected) in enumerate(cases):
+            request = server.request("textDocument/completion", at(uri, line, len(text)))
+            server.send(request)
+            labels = [i["label"] for i in server.reply_to(request)["result"]["items"]]
+            assert labels == expected, f"{name}: {labels}"
+        assert server.stop() == 0
+
+
 # Before the token: a character of two bytes, one of three in the code page (0x80) and one above
 # U+FFFF, which is one character of the job list (a '?') but two UTF-16 units of the editor.
 WIDE = "\u00c4\u20ac\U0001F600"
@@ -781,7 +806,7 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_no_manual_no_link, row_every_code_has_its_heading, row_malformed_messages,
         row_deep_nesting, row_resynchronised_after_a_bad_frame, row_changes_are_coalesced,
         row_unknown_method, row_params_of_the_wrong_type, row_cancelled_request,
-        row_only_the_newest_text_is_checked, row_completion,
+        row_only_the_newest_text_is_checked, row_completion, row_completion_order,
         row_diagnostic_range_after_wide_characters, row_completion_mid_line, row_definition,
         row_hover, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -98,6 +99,13 @@ void AddUnique(Json& items, std::vector<std::string>& seen, Json item) {
     items.push_back(std::move(item));
 }
 
+// The items in the command's one order of names, whatever order the folders were listed in.
+void SortByLabel(Json& items) {
+    std::sort(items.begin(), items.end(), [](const Json& a, const Json& b) {
+        return NameOrder(a["label"].get<std::string>(), b["label"].get<std::string>());
+    });
+}
+
 // The programs and program folders of the drive for a program argument typed so far: "/" and
 // "/MP" give the folders ("/MPF/"), "/MPF/" the programs of every tree in the folder that the
 // core makes of it (MPF.DIR).
@@ -118,6 +126,7 @@ void ProgramItems(const PanelTables& panel, const std::string& typed, size_t sta
                 }
             }
         }
+        SortByLabel(items);
         return;
     }
     // The directory part of a program in the typed folder, by the core's rules.
@@ -138,6 +147,7 @@ void ProgramItems(const PanelTables& panel, const std::string& typed, size_t sta
                           Item(head + ToUpperAscii(entry), kKindFile, tree.name, start, end));
         }
     }
+    SortByLabel(items);
 }
 
 // The NCs of the panel, with the text that a channel of each gives it.
