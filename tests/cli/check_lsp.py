@@ -205,7 +205,9 @@ def row_initialize(c):
         assert capabilities["textDocumentSync"]["change"] == 1, capabilities
         legend = capabilities["semanticTokensProvider"]["legend"]["tokenTypes"]
         assert legend == ["keyword", "string", "parameter", "comment"], legend
-        assert capabilities["definitionProvider"] is True, capabilities
+        for provider in ("definitionProvider", "hoverProvider", "documentSymbolProvider",
+                         "foldingRangeProvider"):
+            assert capabilities[provider] is True, (provider, capabilities)
         assert server.stop() == 0
 
 
@@ -649,6 +651,58 @@ def row_hover(c):
                 assert text in value, f"{name}: {text!r} not in {value!r}"
 
 
+def row_document_symbols(c):
+    """Each job line is a symbol by its command and its program as its command lines carry it
+    (as typed where no path was formed: a faulty line); comments, blank lines and words that are
+    no command are none."""
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "symbols.job")
+        text = ("; head\nLOAD /WKS/SHAFT/SHAFT.MPF CG=TURNING ; remark\n\nCOPY /SPF/L100.SPF *\n"
+                "MOVE X\nSELECT /MPF/PART1.MPF CH=T_MAIN\nLOAD /P1.MPF CH=T_MAIN\n")
+        server.send(open_message(uri, text))
+        request = server.request("textDocument/documentSymbol", {"textDocument": {"uri": uri}})
+        server.send(request)
+        symbols = server.reply_to(request)["result"]
+        got = [(s["name"], s["kind"], s["range"]["start"]["line"], s["selectionRange"])
+               for s in symbols]
+        def word(line, length):
+            return {"start": {"line": line, "character": 0},
+                    "end": {"line": line, "character": length}}
+        expected = [("LOAD \\WKS.DIR\\SHAFT.WPD\\SHAFT.MPF", 2, 1, word(1, 4)),
+                    ("COPY \\SPF.DIR\\L100.SPF", 1, 3, word(3, 4)),
+                    ("SELECT \\MPF.DIR\\PART1.MPF", 24, 5, word(5, 6)),
+                    ("LOAD /P1.MPF", 2, 6, word(6, 4))]
+        assert got == expected, got
+        whole = symbols[0]["range"]
+        assert whole["end"] == {"line": 1, "character": 45}, whole
+        assert server.stop() == 0
+
+
+def row_folding_ranges(c):
+    """A run of comment lines folds with the job lines it heads, up to the next comment or blank
+    line, as a region; a run that heads nothing folds as a comment; one line alone does not."""
+    cases = [("a heading and its block", "; a\n; b\nLOAD X\nLOAD Y\n\nLOAD Z\n",
+              [(0, 3, "region")]),
+             ("a block ends at the next comment", "; a\nLOAD X\n# b\n(c)\nLOAD Y\n",
+              [(0, 1, "region"), (2, 4, "region")]),
+             ("comments that head nothing", "LOAD X\n; a\n; b\n\n; c\n",
+              [(1, 2, "comment")]),
+             ("a remark after a job line is no comment line", "LOAD X ; a\nLOAD Y ; b\n", []),
+             ("a lone comment heading nothing", "; a\n\nLOAD X\n", [])]
+    with c.server() as server:
+        server.start()
+        for number, (name, text, expected) in enumerate(cases):
+            uri = uri_of(c.scratch / f"folds{number}.job")
+            server.send(open_message(uri, text))
+            request = server.request("textDocument/foldingRange", {"textDocument": {"uri": uri}})
+            server.send(request)
+            got = [(f["startLine"], f["endLine"], f["kind"])
+                   for f in server.reply_to(request)["result"]]
+            assert got == expected, f"{name}: {got}"
+        assert server.stop() == 0
+
+
 def row_project_file(c):
     tree = c.scratch / "project"
     shutil.rmtree(tree, ignore_errors=True)
@@ -810,6 +864,7 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_diagnostic_range_after_wide_characters, row_completion_mid_line, row_definition,
         row_hover, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,
+        row_document_symbols, row_folding_ranges,
         row_project_file,
         row_no_panel_is_one_diagnostic, row_nc_variables_not_offered, row_panel_reloaded, row_drive_changes_are_seen,
         row_end_of_input]

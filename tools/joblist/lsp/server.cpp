@@ -16,6 +16,7 @@
 #include "lsp/hover.h"
 #include "lsp/json_rpc.h"
 #include "lsp/message_queue.h"
+#include "lsp/outline.h"
 #include "lsp/requests.h"
 #include "support/uri.h"
 
@@ -156,6 +157,8 @@ class Server {
             {"textDocument/codeAction", &Server::AnswerCodeActions},
             {"textDocument/semanticTokens/full", &Server::AnswerSemanticTokens},
             {"textDocument/hover", &Server::AnswerHover},
+            {"textDocument/documentSymbol", &Server::AnswerDocumentSymbols},
+            {"textDocument/foldingRange", &Server::AnswerFoldingRanges},
         };
         auto handler = handlers.find(method);
         if (handler == handlers.end()) {
@@ -229,6 +232,8 @@ class Server {
             {"hoverProvider", true},
             {"codeActionProvider", Json{{"codeActionKinds", {"quickfix"}}}},
             {"semanticTokensProvider", Json{{"legend", legend}, {"full", true}}},
+            {"documentSymbolProvider", true},
+            {"foldingRangeProvider", true},
         };
         return Json{{"capabilities", capabilities},
                     {"serverInfo", Json{{"name", "joblist"}, {"version", JOBLIST_VERSION}}}};
@@ -295,6 +300,10 @@ class Server {
     Json AnswerHover(Document& document, const Json& params) {
         return Hover(document, panels_.Of(document), params);
     }
+    Json AnswerDocumentSymbols(Document& document, const Json&) {
+        return DocumentSymbols(document, AnalysisOf(document, panels_.Of(document)));
+    }
+    Json AnswerFoldingRanges(Document& document, const Json&) { return FoldingRanges(document); }
 
     LspStream& channel_;
     MessageQueue queue_;
