@@ -509,17 +509,66 @@ def row_completion_mid_line(c):
         server.start()
         uri = uri_of(c.scratch / "wide-complete.job")
         server.send(open_message(uri, f"LOAD /MPF/PART1.MPF\nSELECT /MPF/{WIDE}.MPF CH=T_MA DISK\n"))
-        # "CH=T_MA" is characters 20 to 27, UTF-16 units 21 to 28: asked at either end, the
-        # edit replaces the whole token; a character more or less would ask for another token.
+        # "CH=T_MA" is characters 20 to 27, UTF-16 units 21 to 28: asked at its end or inside it,
+        # the items are those of what stands before the cursor and the edit replaces the whole
+        # token; at its start the three forms; a character more or less would ask for another
+        # token.
         replaced = {"start": {"line": 1, "character": 21}, "end": {"line": 1, "character": 28}}
-        for character in (21, 28):
+        for character, label in ((28, "CH=T_MAIN"), (25, "CH=T_MAIN"), (21, "CH=")):
             request = server.request("textDocument/completion", at(uri, 1, character))
             server.send(request)
             items = server.reply_to(request)["result"]["items"]
-            found = [i for i in items if i["label"] == "CH=T_MAIN"]
-            assert found, f"at {character}: no CH=T_MAIN in {[i['label'] for i in items]}"
-            assert found[0]["textEdit"] == {"range": replaced, "newText": "CH=T_MAIN"}, \
+            found = [i for i in items if i["label"] == label]
+            assert found, f"at {character}: no {label} in {[i['label'] for i in items]}"
+            assert found[0]["textEdit"] == {"range": replaced, "newText": label}, \
                 f"at {character}: {found[0]}"
+
+
+def row_completion_filtered(c):
+    """Completion offers what fits what is typed before the cursor: after CG= the sets, after
+    CH= the channels, after NC= the NCs, at an empty argument the three forms; each by its
+    prefix (the case ignored, blanks in the argument dropped). A channel of two sets is one item,
+    its text once and its sets named."""
+    cases = [("sets after CG=", "LOAD /MPF/PART1.MPF CG=", None,
+              ["CG=TURNING", "CG=MILLING", "CG=ALL"]),
+             ("channels by prefix", "LOAD /MPF/PART1.MPF CH=T_", None, ["CH=T_MAIN", "CH=T_SUB"]),
+             ("NCs after NC=", "LOAD /MPF/PART1.MPF NC=", None, ["NC=NC1", "NC=NC2"]),
+             ("an empty argument", "LOAD /MPF/PART1.MPF ", None, ["CG=", "CH=", "NC="]),
+             ("a form begun", "LOAD /MPF/PART1.MPF c", None, ["CG=", "CH="]),
+             ("blanks and lower case", "LOAD /MPF/PART1.MPF ch = m", None,
+              ["CH=M_MAIN", "CH=M_AUX"]),
+             ("mid-token: what stands before the cursor", "LOAD /MPF/PART1.MPF CH=T_MAIN", 24,
+              ["CH=T_MAIN", "CH=T_SUB"]),
+             ("programs by prefix", "SELECT /MPF/PA", None, ["/MPF/PART1.MPF", "/MPF/PART2.MPF"]),
+             ("command words by prefix", "sel", None, ["SELECT"]),
+             ("nothing fits", "LOAD /MPF/PART1.MPF CG=NONE", None, [])]
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "filtered.job")
+        server.send(open_message(uri, "".join(text + "\n" for _, text, _, _ in cases)))
+        for line, (name, text, character, expected) in enumerate(cases):
+            character = len(text) if character is None else character
+            request = server.request("textDocument/completion", at(uri, line, character))
+            server.send(request)
+            items = server.reply_to(request)["result"]["items"]
+            labels = [i["label"] for i in items]
+            assert labels == expected, f"{name}: {labels}"
+            if name.startswith("mid-token"):
+                assert items[0]["textEdit"]["range"] == {
+                    "start": {"line": line, "character": 20},
+                    "end": {"line": line, "character": 29}}, items[0]
+        details = {}
+        for label_line in (1, 5):
+            request = server.request("textDocument/completion",
+                                     at(uri, label_line, len(cases[label_line][1])))
+            server.send(request)
+            details.update({i["label"]: i.get("detail")
+                            for i in server.reply_to(request)["result"]["items"]})
+        assert details == {"CH=T_MAIN": "Main spindle; in TURNING, ALL",
+                           "CH=T_SUB": "Counterspindle; in TURNING",
+                           "CH=M_MAIN": "Mill head; in MILLING, ALL",
+                           "CH=M_AUX": "Tool loader; in MILLING"}, details
+        assert server.stop() == 0
 
 
 def row_definition(c):
@@ -861,7 +910,8 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_deep_nesting, row_resynchronised_after_a_bad_frame, row_changes_are_coalesced,
         row_unknown_method, row_params_of_the_wrong_type, row_cancelled_request,
         row_only_the_newest_text_is_checked, row_completion, row_completion_order,
-        row_diagnostic_range_after_wide_characters, row_completion_mid_line, row_definition,
+        row_diagnostic_range_after_wide_characters, row_completion_mid_line,
+        row_completion_filtered, row_definition,
         row_hover, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,
         row_document_symbols, row_folding_ranges,

@@ -74,6 +74,13 @@ local function server_words()
   return words
 end
 
+-- In Insert mode, before Ctrl-X Ctrl-O: what the server answers at the place typed (after it the
+-- menu's first item stands there, and the server offers what begins with it).
+local asked = {}
+_G.JoblistProbeAsk = guarded(function(index)
+  asked[index] = server_words()
+end)
+
 -- In Insert mode, after Ctrl-X Ctrl-O: the menu comes once the server has answered.
 _G.JoblistProbeCollect = guarded(function(index)
   vim.wait(10000, function()
@@ -83,7 +90,7 @@ _G.JoblistProbeCollect = guarded(function(index)
   for _, item in ipairs(vim.fn.complete_info({ 'items' }).items) do
     table.insert(words, item.word)
   end
-  report.cases[index] = { menu = words, server = server_words(), mode = vim.fn.mode() }
+  report.cases[index] = { menu = words, server = asked[index], mode = vim.fn.mode() }
   run_case(index + 1)
 end)
 
@@ -91,8 +98,9 @@ run_case = function(index)
   if index > #cases then
     return finish()
   end
+  local ask = '<Cmd>lua JoblistProbeAsk(' .. index .. ')<CR>'
   local collect = '<Cmd>lua JoblistProbeCollect(' .. index .. ')<CR>'
-  local keys = '<Esc>' .. cases[index] .. '<C-x><C-o>' .. collect
+  local keys = '<Esc>' .. cases[index] .. ask .. '<C-x><C-o>' .. collect
   vim.api.nvim_feedkeys(vim.api.nvim_replace_termcodes(keys, true, false, true), 'n', false)
 end
 

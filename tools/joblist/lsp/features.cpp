@@ -172,20 +172,77 @@ std::vector<std::pair<std::string, std::string>> NcNames(const NetworkNames& net
     return ncs;
 }
 
-void ChannelItems(const NetworkNames& network, size_t start, size_t end, Json& items) {
-    std::vector<std::string> seen;
-    for (const ChannelSetInfo& set : network.sets)
-        AddUnique(items, seen, Item(kSetKey + set.name, kKindEnum, set.text, start, end));
+// A channel's texts, each distinct one once, and the sets it stands in: a channel of two sets
+// is one item.
+struct ChannelEntry {
+    std::string name;
+    std::vector<std::string> texts, sets;
+};
+
+std::vector<ChannelEntry> ChannelEntries(const NetworkNames& network) {
+    std::vector<ChannelEntry> channels;
+    auto addOnce = [](std::vector<std::string>& list, const std::string& text) {
+        if (!text.empty() && std::find(list.begin(), list.end(), text) == list.end())
+            list.push_back(text);
+    };
     for (const ChannelSetInfo& set : network.sets) {
         for (const ChannelInfo& channel : set.channels) {
-            if (!channel.isAGap)
-                AddUnique(
-                    items, seen,
-                    Item(kChannelKey + channel.name, kKindEnumMember, channel.text, start, end));
+            if (channel.isAGap)
+                continue;
+            auto known = std::find_if(channels.begin(), channels.end(), [&](const auto& entry) {
+                return EqualsIgnoreCase(entry.name, channel.name);
+            });
+            if (known == channels.end())
+                known = channels.insert(channels.end(), ChannelEntry{channel.name, {}, {}});
+            addOnce(known->texts, channel.text);
+            addOnce(known->sets, set.name);
         }
     }
-    for (const auto& [nc, text] : NcNames(network))
-        AddUnique(items, seen, Item(kNcKey + nc, kKindModule, text, start, end));
+    return channels;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+// The names of the channel argument's form being typed: after "CG=" the sets, after "CH=" the
+// channels, after "NC=" the NCs; before any "=" the three forms themselves.
+void ChannelItems(const NetworkNames& network, const std::string& typed, size_t start, size_t end,
+                  Json& items) {
+    std::string key = ToUpperAscii(typed.substr(0, typed.find('=') + 1));
+    if (typed.find('=') == std::string::npos) {
+        items.push_back(Item(kSetKey, kKindKeyword, "a channel set", start, end));
+        items.push_back(Item(kChannelKey, kKindKeyword, "a channel", start, end));
+        items.push_back(Item(kNcKey, kKindKeyword, "an NC", start, end));
+    } else if (key == kSetKey) {
+        std::vector<std::string> seen;
+        for (const ChannelSetInfo& set : network.sets)
+            AddUnique(items, seen, Item(kSetKey + set.name, kKindEnum, set.text, start, end));
+    } else if (key == kChannelKey) {
+        for (const ChannelEntry& channel : ChannelEntries(network)) {
+            std::string detail = Joined(channel.texts);
+            detail += (detail.empty() ? "in " : "; in ") + Joined(channel.sets);
+            items.push_back(Item(kChannelKey + channel.name, kKindEnumMember, detail, start, end));
+        }
+    } else if (key == kNcKey) {
+        for (const auto& [nc, text] : NcNames(network))
+            items.push_back(Item(kNcKey + nc, kKindModule, text, start, end));
+    }
+}
+
+// The items whose label starts with what is typed, the case of A-Z ignored as the library
+// ignores it.
+void KeepTyped(Json& items, const std::string& typed) {
+    Json kept = Json::array();
+    for (Json& item : items) {
+        std::string label = Windows1252FromUtf8(item["label"].get<std::string>());
+        if (label.size() >= typed.size() && EqualsIgnoreCase(label.substr(0, typed.size()), typed))
+            kept.push_back(std::move(item));
+    }
+    items = std::move(kept);
 }
 
 // The token at a character, the one that ends there included; null when none.
@@ -289,7 +346,14 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
         if (token.end < character)
             ++index;
     }
+    // The items are those of what is typed before the cursor; the edit replaces the whole token,
+    // so that completing inside a token leaves none of it behind.
     std::string typed = line.substr(start, character - start);
+    // The split drops the blanks inside a channel argument.
+    if (index == 2)
+        typed.erase(std::remove_if(typed.begin(), typed.end(),
+                                   [](char c) { return c == ' ' || c == '\t'; }),
+                    typed.end());
     switch (index) {
         case 0:
             for (const CommandWord& command : kCommandWords)
@@ -299,7 +363,7 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
             ProgramItems(panel, typed, start, end, items);
             break;
         case 2:
-            ChannelItems(panel.network, start, end, items);
+            ChannelItems(panel.network, typed, start, end, items);
             break;
         case 3:
             if (!tokens.empty() && ClassifyCommand(tokens[0].text.c_str()) == kSelectCommand)
@@ -308,6 +372,7 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
         default:
             break;
     }
+    KeepTyped(items, typed);
     return items;
 }
 
