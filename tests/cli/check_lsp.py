@@ -752,6 +752,48 @@ def row_folding_ranges(c):
         assert server.stop() == 0
 
 
+def row_hover_on_tokens(c):
+    """Hover tells the token under the cursor: the command word what the line does, the program
+    its path, the analysis' verdict and the drive's trees that have it, a channel its NC, number,
+    sets and texts of each language file, a set its channels, an NC its text and channels; the
+    remark the line's record."""
+    text = ("LOAD /WKS/SHAFT/SHAFT.MPF CG=TURNING\nCOPY /MPF/PART9.MPF NC=NC2\n"
+            "SELECT /MPF/PART1.MPF CH=T_MAIN\nSELECT /MPF/PART2.MPF CH=NC2,3\n"
+            "COPY /SPF/L100.SPF *  ; remark\nLOAD /MPF/PART1.MPF CG=NOSET\n")
+    cases = [("the command word", 0, 1, ["LOAD: the host loads the program", "**line 1**",
+                                         "JOBLIST: LOAD \\WKS.DIR"], []),
+             ("a program written", 0, 8, ["`\\WKS.DIR\\SHAFT.WPD\\SHAFT.MPF`",
+                                          "written for NC NC1", "on the drive in HD-NC"], []),
+             ("a program missing", 1, 8, ["`\\MPF.DIR\\PART9.MPF`", "not on the drive",
+                                          "in no tree of the drive"], ["written for"]),
+             ("a program on two NCs", 2, 10, ["on the drive in HD-NC, NET/NC1, NET/NC2"], []),
+             ("a set", 0, 30, ["**set TURNING** (Turning)",
+                               "- T_MAIN: channel 1 of NC NC1 (Lathe), Main spindle",
+                               "- T_SUB: channel 2 of NC NC1 (Lathe), Counterspindle"], ["M_MAIN"]),
+             ("an NC", 1, 22, ["**NC NC2** (Mill): connected", "M_MAIN (1), M_AUX (3)"], ["M_GAP"]),
+             ("a channel", 2, 26, ["**channel T_MAIN**: channel 1 of NC NC1 (Lathe)",
+                                   "in the sets TURNING, ALL",
+                                   "texts: en: Main spindle; gr: Hauptspindel"], []),
+             ("a channel by its NC and number", 3, 25, ["**channel 3 of NC NC2**: M_AUX"], []),
+             ("every connected NC", 4, 19, ["**every NC connected to the panel**: NC1, NC2"], []),
+             ("the remark", 4, 25, ["**line 5**", "JOBLIST: COPY \\SPF.DIR\\L100.SPF -m -NC=NC2"],
+              []),
+             ("a set the panel lacks", 5, 25, ["**set NOSET**: no set of that name"], [])]
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "hover-tokens.job")
+        server.send(open_message(uri, text))
+        for name, line, character, present, absent in cases:
+            request = server.request("textDocument/hover", at(uri, line, character))
+            server.send(request)
+            value = server.reply_to(request)["result"]["contents"]["value"]
+            for words in present:
+                assert words in value, f"{name}: {words!r} not in {value!r}"
+            for words in absent:
+                assert words not in value, f"{name}: {words!r} in {value!r}"
+        assert server.stop() == 0
+
+
 def row_project_file(c):
     tree = c.scratch / "project"
     shutil.rmtree(tree, ignore_errors=True)
@@ -912,7 +954,7 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_only_the_newest_text_is_checked, row_completion, row_completion_order,
         row_diagnostic_range_after_wide_characters, row_completion_mid_line,
         row_completion_filtered, row_definition,
-        row_hover, row_hover_reads_the_newest_version, row_quick_fixes,
+        row_hover, row_hover_on_tokens, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,
         row_document_symbols, row_folding_ranges,
         row_project_file,

@@ -245,15 +245,6 @@ void KeepTyped(Json& items, const std::string& typed) {
     items = std::move(kept);
 }
 
-// The token at a character, the one that ends there included; null when none.
-const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t character) {
-    for (const PlacedToken& token : tokens) {
-        if (token.start <= character && character <= token.end)
-            return &token;
-    }
-    return nullptr;
-}
-
 // The line of NetNames.ini (from 0) where a name that the channel argument writes is defined,
 // whatever the line's command makes of it: a set or a channel by its section, an NC by its entry
 // in the connections; in CH=NC,NUMBER the NC, as SELECT reads it.
@@ -286,26 +277,12 @@ std::vector<DefinitionPlace> ChannelDefinition(const PanelTables& panel, const s
     return places;
 }
 
-// The program of a program argument on the drive, resolved by the core's rules, on every NC
-// that has it.
+// The definition of a program argument: its file on every tree of the drive that has it.
 std::vector<DefinitionPlace> ProgramDefinition(const PanelTables& panel, const std::string& text,
                                                const std::string& defaultDirectory) {
     std::vector<DefinitionPlace> places;
-    std::string argument = ToUpperAscii(text);
-    std::vector<char> directory(defaultDirectory.begin(), defaultDirectory.end());
-    directory.push_back('\0');
-    ProgramPath path;
-    if (ResolveProgramPath(argument.c_str(), directory.data(), &path) != JOB_DONE)
-        return places;
-    std::string programDirectory(path.directoryPart, path.directoryLength);
-    std::string file(path.filePart, path.fileLength);
-    PanelDrive drive(panel.drive);
-    for (const DriveTree& tree : drive.Trees()) {
-        std::optional<std::string> folder = drive.FolderOf(tree, programDirectory);
-        std::string program = folder ? EntryIgnoringCase(*folder, file) : "";
-        if (!program.empty() && KindOf(program) == EntryKind::kFile)
-            places.push_back(DefinitionPlace{program, 0});
-    }
+    for (const ProgramCopy& copy : ProgramCopies(panel, text, defaultDirectory))
+        places.push_back(DefinitionPlace{copy.file, 0});
     return places;
 }
 
@@ -325,6 +302,35 @@ std::vector<PlacedToken> PlaceLineTokens(const std::string& line) {
         tokens.push_back(
             PlacedToken{LineTokenKind::kComment, places.cut, line.size(), line.substr(places.cut)});
     return tokens;
+}
+
+std::vector<ProgramCopy> ProgramCopies(const PanelTables& panel, const std::string& text,
+                                       const std::string& defaultDirectory) {
+    std::vector<ProgramCopy> copies;
+    std::string argument = ToUpperAscii(text);
+    std::vector<char> directory(defaultDirectory.begin(), defaultDirectory.end());
+    directory.push_back('\0');
+    ProgramPath path;
+    if (ResolveProgramPath(argument.c_str(), directory.data(), &path) != JOB_DONE)
+        return copies;
+    std::string programDirectory(path.directoryPart, path.directoryLength);
+    std::string file(path.filePart, path.fileLength);
+    PanelDrive drive(panel.drive);
+    for (const DriveTree& tree : drive.Trees()) {
+        std::optional<std::string> folder = drive.FolderOf(tree, programDirectory);
+        std::string program = folder ? EntryIgnoringCase(*folder, file) : "";
+        if (!program.empty() && KindOf(program) == EntryKind::kFile)
+            copies.push_back(ProgramCopy{tree.name, program});
+    }
+    return copies;
+}
+
+const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t character) {
+    for (const PlacedToken& token : tokens) {
+        if (token.start <= character && character <= token.end)
+            return &token;
+    }
+    return nullptr;
 }
 
 Json CompletionItems(const PanelTables& panel, const std::string& line, size_t character) {

@@ -56,4 +56,19 @@ std::string LineInWords(const LineRecord& record) {
     return text;
 }
 
+std::string CommandMeaning(CommandKind command) {
+    switch (command) {
+        case kLoadCommand:
+            return "LOAD: the host loads the program into each NC the channel argument names "
+                   "(an unload run unloads it there)";
+        case kCopyCommand:
+            return "COPY: the host copies the program to each NC the channel argument names";
+        case kSelectCommand:
+            return "SELECT: the host selects the program in the one channel the argument names "
+                   "(in a run whose mode is select)";
+        default:
+            return "not a command word: the library stops the job list here";
+    }
+}
+
 }  // namespace joblist_tool

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/line_record.h"
+#include "joblist/job_line.h"
 
 namespace joblist_tool {
 
@@ -22,5 +23,8 @@ std::string WhyNone(const LineRecord& record);
 // The whole record in Markdown: the line, its result, its targets and program, what it writes, or
 // why nothing.
 std::string LineInWords(const LineRecord& record);
+
+// What a line of a command word does, in one sentence.
+std::string CommandMeaning(CommandKind command);
 
 }  // namespace joblist_tool
