@@ -206,7 +206,7 @@ def row_initialize(c):
         legend = capabilities["semanticTokensProvider"]["legend"]["tokenTypes"]
         assert legend == ["keyword", "string", "parameter", "comment"], legend
         for provider in ("definitionProvider", "hoverProvider", "documentSymbolProvider",
-                         "foldingRangeProvider"):
+                         "foldingRangeProvider", "inlayHintProvider"):
             assert capabilities[provider] is True, (provider, capabilities)
         assert server.stop() == 0
 
@@ -794,6 +794,40 @@ def row_hover_on_tokens(c):
         assert server.stop() == 0
 
 
+def hints_of(server, uri, first, last):
+    request = server.request("textDocument/inlayHint", {
+        "textDocument": {"uri": uri},
+        "range": {"start": {"line": first, "character": 0}, "end": {"line": last, "character": 0}}})
+    server.send(request)
+    return [(h["position"]["line"], h["position"]["character"], h["label"])
+            for h in server.reply_to(request)["result"]]
+
+
+def row_inlay_hints(c):
+    """After each job line of the range, at its end, what it writes or why nothing, from the
+    line's record; comments and blank lines have none, a faulty line its error."""
+    job = c.source / "examples/jobs/shaft.job"
+    options = [*c.panel_options, "--nc-variables", host_path(c.source / "examples/ncvars.ini")]
+    lines = job.read_text(encoding="latin-1").splitlines()
+    labels = ["\u2192 NC1", "\u2192 NC1 (3 lines)", "\u2192 NC1, NC2", "\u2192 NC1",
+              "left out: not on the drive", "\u2192 NC1 channel 1", "\u2192 NC2 channel 3",
+              "left out: channel not assigned"]
+    expected = [(n, len(lines[n]), label) for n, label in zip(range(2, 10), labels)]
+    with c.server(options=options) as server:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text(encoding="latin-1")))
+        got = hints_of(server, uri_of(job), 0, 100)
+        assert got == expected, got
+        assert hints_of(server, uri_of(job), 5, 7) == expected[3:6]
+    with c.server() as server:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        got = {line: label for line, _, label in hints_of(server, c.faulty_uri, 0, 100)}
+        assert got.get(2) == "error: JOB_BAD_CHANNEL" and got.get(1) == "\u2192 NC1" and \
+            0 not in got and 6 not in got, got
+        assert server.stop() == 0
+
+
 def row_project_file(c):
     tree = c.scratch / "project"
     shutil.rmtree(tree, ignore_errors=True)
@@ -956,7 +990,7 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_completion_filtered, row_definition,
         row_hover, row_hover_on_tokens, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,
-        row_document_symbols, row_folding_ranges,
+        row_document_symbols, row_folding_ranges, row_inlay_hints,
         row_project_file,
         row_no_panel_is_one_diagnostic, row_nc_variables_not_offered, row_panel_reloaded, row_drive_changes_are_seen,
         row_end_of_input]

@@ -14,6 +14,7 @@
 #include "lsp/features.h"
 #include "lsp/framing.h"
 #include "lsp/hover.h"
+#include "lsp/inlay_hints.h"
 #include "lsp/json_rpc.h"
 #include "lsp/message_queue.h"
 #include "lsp/outline.h"
@@ -159,6 +160,7 @@ class Server {
             {"textDocument/hover", &Server::AnswerHover},
             {"textDocument/documentSymbol", &Server::AnswerDocumentSymbols},
             {"textDocument/foldingRange", &Server::AnswerFoldingRanges},
+            {"textDocument/inlayHint", &Server::AnswerInlayHints},
         };
         auto handler = handlers.find(method);
         if (handler == handlers.end()) {
@@ -234,6 +236,7 @@ class Server {
             {"semanticTokensProvider", Json{{"legend", legend}, {"full", true}}},
             {"documentSymbolProvider", true},
             {"foldingRangeProvider", true},
+            {"inlayHintProvider", true},
         };
         return Json{{"capabilities", capabilities},
                     {"serverInfo", Json{{"name", "joblist"}, {"version", JOBLIST_VERSION}}}};
@@ -304,6 +307,9 @@ class Server {
         return DocumentSymbols(document, AnalysisOf(document, panels_.Of(document)));
     }
     Json AnswerFoldingRanges(Document& document, const Json&) { return FoldingRanges(document); }
+    Json AnswerInlayHints(Document& document, const Json& params) {
+        return InlayHints(document, AnalysisOf(document, panels_.Of(document)), params);
+    }
 
     LspStream& channel_;
     MessageQueue queue_;
