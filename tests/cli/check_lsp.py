@@ -206,7 +206,8 @@ def row_initialize(c):
         legend = capabilities["semanticTokensProvider"]["legend"]["tokenTypes"]
         assert legend == ["keyword", "string", "parameter", "comment"], legend
         for provider in ("definitionProvider", "hoverProvider", "documentSymbolProvider",
-                         "foldingRangeProvider", "inlayHintProvider"):
+                         "foldingRangeProvider", "inlayHintProvider",
+                         "documentFormattingProvider"):
             assert capabilities[provider] is True, (provider, capabilities)
         assert server.stop() == 0
 
@@ -828,6 +829,64 @@ def row_inlay_hints(c):
         assert server.stop() == 0
 
 
+def run_commands(tool, options, job):
+    """The command lines `joblist run` writes for a job list."""
+    done = subprocess.run(command(tool, [*options, "run", host_path(job)]), capture_output=True,
+                          env=environment())
+    return done.stdout.decode("latin-1").replace("\r\n", "\n")
+
+
+def row_formatting(c):
+    """Formatting puts each job line in its canonical form (tokens upper-cased and one blank
+    apart, the remark at its column) and leaves comments, lines that are no command and text
+    after the fourth token alone; the library writes the same command lines for the text before
+    and after, in machine-switch mode and outside it (where comments go into the command lines)."""
+    lines = ["  load   /mpf/part1.mpf   cg = turning      #main, to every NC",
+             "copy /spf/l100.spf *",
+             "; a comment stays as it is",
+             "LOAD /MPF/PART1.MPF CH=T_MAIN",
+             "select /mpf/part1.mpf ch=t_main disk",
+             "load /mpf/part1.mpf nc=nc1 x y",
+             "Load /MPF/PART1.MPF NC=NC2 (a remark right after)",
+             "MOVE x   y"]
+    formatted = {0: "LOAD /MPF/PART1.MPF CG=TURNING" + " " * 14 + "#main, to every NC",
+                 1: "COPY /SPF/L100.SPF *",
+                 4: "SELECT /MPF/PART1.MPF CH=T_MAIN disk",
+                 6: "LOAD /MPF/PART1.MPF NC=NC2 (a remark right after)"}
+    before = c.scratch / "unformatted.job"
+    before.write_bytes(("\r\n".join(lines) + "\r\n").encode("latin-1"))
+    no_switch = c.scratch / "format-no-switch-panel"
+    shutil.rmtree(no_switch, ignore_errors=True)
+    shutil.copytree(c.source / "examples/panel", no_switch)
+    settings = no_switch / "tav.ini"
+    settings.write_text(settings.read_text().replace("DornMachineName=MachineSwitch",
+                                                     "DornMachineName=CELL"))
+    drive = ["--drive", host_path(c.source / "examples/drive")]
+    for options in (c.panel_options, ["--panel", host_path(no_switch), *drive]):
+        with c.server(options=options) as server:
+            server.start()
+            uri = uri_of(before)
+            server.send(open_message(uri, before.read_bytes().decode("latin-1")))
+            request = server.request("textDocument/formatting", {
+                "textDocument": {"uri": uri}, "options": {"tabSize": 4, "insertSpaces": True}})
+            server.send(request)
+            edits = server.reply_to(request)["result"]
+            got = {}
+            for edit in edits:
+                line = edit["range"]["start"]["line"]
+                assert edit["range"] == {"start": {"line": line, "character": 0},
+                                         "end": {"line": line, "character": len(lines[line])}}, edit
+                got[line] = edit["newText"]
+            assert got == formatted, got
+            assert server.stop() == 0
+        after = c.scratch / "formatted.job"
+        after.write_bytes(("\r\n".join(formatted.get(n, line) for n, line in enumerate(lines))
+                           + "\r\n").encode("latin-1"))
+        written, rewritten = (run_commands(c.tool, options, job) for job in (before, after))
+        assert "#main" in written or "-NC=NC2" in written, written
+        assert written == rewritten, f"{written}\n{rewritten}"
+
+
 def row_project_file(c):
     tree = c.scratch / "project"
     shutil.rmtree(tree, ignore_errors=True)
@@ -990,7 +1049,7 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_completion_filtered, row_definition,
         row_hover, row_hover_on_tokens, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,
-        row_document_symbols, row_folding_ranges, row_inlay_hints,
+        row_document_symbols, row_folding_ranges, row_inlay_hints, row_formatting,
         row_project_file,
         row_no_panel_is_one_diagnostic, row_nc_variables_not_offered, row_panel_reloaded, row_drive_changes_are_seen,
         row_end_of_input]

@@ -12,6 +12,7 @@
 #include "lsp/diagnostics.h"
 #include "lsp/documents.h"
 #include "lsp/features.h"
+#include "lsp/formatting.h"
 #include "lsp/framing.h"
 #include "lsp/hover.h"
 #include "lsp/inlay_hints.h"
@@ -161,6 +162,7 @@ class Server {
             {"textDocument/documentSymbol", &Server::AnswerDocumentSymbols},
             {"textDocument/foldingRange", &Server::AnswerFoldingRanges},
             {"textDocument/inlayHint", &Server::AnswerInlayHints},
+            {"textDocument/formatting", &Server::AnswerFormatting},
         };
         auto handler = handlers.find(method);
         if (handler == handlers.end()) {
@@ -237,6 +239,7 @@ class Server {
             {"documentSymbolProvider", true},
             {"foldingRangeProvider", true},
             {"inlayHintProvider", true},
+            {"documentFormattingProvider", true},
         };
         return Json{{"capabilities", capabilities},
                     {"serverInfo", Json{{"name", "joblist"}, {"version", JOBLIST_VERSION}}}};
@@ -309,6 +312,9 @@ class Server {
     Json AnswerFoldingRanges(Document& document, const Json&) { return FoldingRanges(document); }
     Json AnswerInlayHints(Document& document, const Json& params) {
         return InlayHints(document, AnalysisOf(document, panels_.Of(document)), params);
+    }
+    Json AnswerFormatting(Document& document, const Json&) {
+        return Formatting(document, panels_.Of(document));
     }
 
     LspStream& channel_;
