@@ -232,14 +232,19 @@ def row_diagnostics_are_checks(c):
                                  "end": {"line": 3, "character": 4}}, move["range"]
 
 
-def row_notes_are_information(c):
-    panel = c.scratch / "no-switch-panel"
+def no_switch_options(c, name):
+    """The options of a copy of the example panel that runs outside machine-switch mode."""
+    panel = c.scratch / name
     shutil.rmtree(panel, ignore_errors=True)
     shutil.copytree(c.source / "examples/panel", panel)
     settings = panel / "tav.ini"
     settings.write_text(settings.read_text().replace("DornMachineName=MachineSwitch",
                                                      "DornMachineName=CELL"))
-    options = ["--panel", host_path(panel), "--drive", host_path(c.source / "examples/drive")]
+    return ["--panel", host_path(panel), "--drive", host_path(c.source / "examples/drive")]
+
+
+def row_notes_are_information(c):
+    options = no_switch_options(c, "no-switch-panel")
     job = c.scratch / "notes.job"
     job.write_text("LOAD /MPF/PART1.MPF CH=T_MIAN\nLOAD /MPF/PART1.MPF CH=T_MAIN X\n")
     with c.server(options=options) as server:
@@ -855,14 +860,7 @@ def row_formatting(c):
                  6: "LOAD /MPF/PART1.MPF NC=NC2 (a remark right after)"}
     before = c.scratch / "unformatted.job"
     before.write_bytes(("\r\n".join(lines) + "\r\n").encode("latin-1"))
-    no_switch = c.scratch / "format-no-switch-panel"
-    shutil.rmtree(no_switch, ignore_errors=True)
-    shutil.copytree(c.source / "examples/panel", no_switch)
-    settings = no_switch / "tav.ini"
-    settings.write_text(settings.read_text().replace("DornMachineName=MachineSwitch",
-                                                     "DornMachineName=CELL"))
-    drive = ["--drive", host_path(c.source / "examples/drive")]
-    for options in (c.panel_options, ["--panel", host_path(no_switch), *drive]):
+    for options in (c.panel_options, no_switch_options(c, "format-no-switch-panel")):
         with c.server(options=options) as server:
             server.start()
             uri = uri_of(before)
