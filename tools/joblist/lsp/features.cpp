@@ -201,13 +201,6 @@ std::vector<ChannelEntry> ChannelEntries(const NetworkNames& network) {
     return channels;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts)
-        text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
-
 // The names of the channel argument's form being typed: after "CG=" the sets, after "CH=" the
 // channels, after "NC=" the NCs; before any "=" the three forms themselves.
 void ChannelItems(const NetworkNames& network, const std::string& typed, size_t start, size_t end,
@@ -323,6 +316,13 @@ std::vector<ProgramCopy> ProgramCopies(const PanelTables& panel, const std::stri
             copies.push_back(ProgramCopy{tree.name, program});
     }
     return copies;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* between) {
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : between) + part;
+    return text;
 }
 
 const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t character) {

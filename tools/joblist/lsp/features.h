@@ -24,6 +24,9 @@ std::vector<PlacedToken> PlaceLineTokens(const std::string& line);
 // The token at a character, the one that ends there included; null when none.
 const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t character);
 
+// The names one after the other, `between` them: "NC1, NC2".
+std::string Joined(const std::vector<std::string>& parts, const char* between = ", ");
+
 // The channel sets as a language file of the panel gives their texts.
 struct LanguageTexts {
     std::string code;  // "en" of chan_en.txt

@@ -5,6 +5,7 @@
 
 #include "analysis/line_tokens.h"
 #include "lsp/diagnostics.h"
+#include "lsp/features.h"
 #include "lsp/requests.h"
 #include "support/ascii.h"
 #include "support/code_page.h"
@@ -12,13 +13,6 @@
 
 namespace joblist_tool {
 namespace {
-
-std::string Joined(const std::vector<std::string>& parts, const char* between = ", ") {
-    std::string text;
-    for (const std::string& part : parts)
-        text += (text.empty() ? "" : between) + part;
-    return text;
-}
 
 std::string ChannelPlace(const ChannelInfo& channel) {
     if (channel.isAGap)
