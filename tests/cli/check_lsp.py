@@ -843,8 +843,8 @@ def run_commands(tool, options, job):
 
 def row_formatting(c):
     """Formatting puts each job line in its canonical form (tokens upper-cased and one blank
-    apart, the remark at its column) and leaves comments, lines that are no command and text
-    after the fourth token alone; the library writes the same command lines for the text before
+    apart, the remark at its column) and leaves comments, lines that are no command, text after
+    the fourth token and a line the form would take past the library's read alone; the library writes the same command lines for the text before
     and after, in machine-switch mode and outside it (where comments go into the command lines)."""
     lines = ["  load   /mpf/part1.mpf   cg = turning      #main, to every NC",
              "copy /spf/l100.spf *",
@@ -853,10 +853,12 @@ def row_formatting(c):
              "select /mpf/part1.mpf ch=t_main disk",
              "load /mpf/part1.mpf nc=nc1 x y",
              "Load /MPF/PART1.MPF NC=NC2 (a remark right after)",
+             # 498 characters: a blank before its comment would take it past the library's read.
+             "load /mpf/part1.mpf nc=nc1#" + "x" * 471,
              "MOVE x   y"]
     formatted = {0: "LOAD /MPF/PART1.MPF CG=TURNING" + " " * 14 + "#main, to every NC",
                  1: "COPY /SPF/L100.SPF *",
-                 4: "SELECT /MPF/PART1.MPF CH=T_MAIN disk",
+                 4: "SELECT /MPF/PART1.MPF CH=T_MAIN DISK",
                  6: "LOAD /MPF/PART1.MPF NC=NC2 (a remark right after)"}
     before = c.scratch / "unformatted.job"
     before.write_bytes(("\r\n".join(lines) + "\r\n").encode("latin-1"))

@@ -61,18 +61,17 @@ std::string CanonicalLine(const std::string& line) {
         ClassifyCommand(places.split + places.offsets[0]) == kNotACommand)
         return line;
     std::string canonical;
-    for (int16_t i = 0; i < count; ++i) {
-        std::string token = places.split + places.offsets[i];
-        // The fourth token is left as typed: only a SELECT's DISK means anything, and the
-        // library compares it as it stands.
-        canonical += (i == 0 ? "" : " ") + (i < 3 ? ToUpperAscii(token) : token);
-    }
+    // The library upper-cases the program and channel arguments before it reads them, and reads
+    // the command word and a SELECT's DISK without regard to case.
+    for (int16_t i = 0; i < count; ++i)
+        canonical += (i == 0 ? "" : " ") + ToUpperAscii(places.split + places.offsets[i]);
     if (places.cut < line.size()) {
         canonical += canonical.size() < places.cut ? std::string(places.cut - canonical.size(), ' ')
                                                    : std::string(" ");
         canonical += line.substr(places.cut);
     }
-    return canonical;
+    // The blank put before a comment right after the last token must not take it past the read.
+    return canonical.size() + 1 > kJobLineReadLimit ? line : canonical;
 }
 
 Json Formatting(Document& document, LoadedPanel& panel) {
