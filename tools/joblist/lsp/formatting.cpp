@@ -1,6 +1,5 @@
 #include "lsp/formatting.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "joblist/job_line.h"
@@ -103,10 +102,8 @@ Json Formatting(Document& document, LoadedPanel& panel) {
     std::shared_ptr<const DocumentAnalysis> after = AnalyseText(*panel.host, name, formatted, file);
     if (!after->unwritten.empty() || !after->analysis.unanalysed.empty() ||
         !SameEffect(before->analysis, after->analysis)) {
-        std::fprintf(stderr,
-                     "joblist: formatting %s left out: the library would read the "
-                     "formatted text otherwise\n",
-                     name.c_str());
+        panel.host->messages.Warn("formatting of " + name +
+                                  " left out: the library would read the formatted text otherwise");
         return Json::array();
     }
     return edits;
