@@ -8,7 +8,8 @@ With --wine-prefix the tool is joblist.exe under Wine (in the prefix that the Wi
 prepared), given every path in its Windows form (Z:\\...), and the URIs it answers with are those
 of that form.
 
-Usage: check_lsp.py --tool JOBLIST --source CHECKOUT --scratch DIR [--wine-prefix DIR]"""
+Usage: check_lsp.py --tool JOBLIST --source CHECKOUT --scratch DIR [--wine-prefix DIR [--no-nc-service]]
+                    [--only ROW ...]"""
 import argparse
 import json
 import os
@@ -23,6 +24,8 @@ TIMEOUT = 60
 
 # Set for a run under Wine: the environment of the prefix.
 WINE = None
+# Set for a prefix where no NC variable service is registered (cli_wine_bare_lsp).
+NO_NC_SERVICE = False
 
 
 def host_path(path):
@@ -175,7 +178,7 @@ def check_findings(tool, arguments, job_list, cwd=None):
 
 def lsp_findings(diagnostics):
     return sorted((d["range"]["start"]["line"] + 1, d["range"]["start"]["character"] + 1,
-                   d["severity"], d["code"], d["message"],
+                   d["severity"], d.get("code"), d["message"],
                    [r["message"] for r in d.get("relatedInformation", [])]) for d in diagnostics)
 
 
@@ -202,7 +205,10 @@ def row_initialize(c):
         assert capabilities["textDocumentSync"]["change"] == 1, capabilities
         legend = capabilities["semanticTokensProvider"]["legend"]["tokenTypes"]
         assert legend == ["keyword", "string", "parameter", "comment"], legend
-        assert capabilities["definitionProvider"] is True, capabilities
+        for provider in ("definitionProvider", "hoverProvider", "documentSymbolProvider",
+                         "foldingRangeProvider", "inlayHintProvider",
+                         "documentFormattingProvider"):
+            assert capabilities[provider] is True, (provider, capabilities)
         assert server.stop() == 0
 
 
@@ -226,14 +232,19 @@ def row_diagnostics_are_checks(c):
                                  "end": {"line": 3, "character": 4}}, move["range"]
 
 
-def row_notes_are_information(c):
-    panel = c.scratch / "no-switch-panel"
+def no_switch_options(c, name):
+    """The options of a copy of the example panel that runs outside machine-switch mode."""
+    panel = c.scratch / name
     shutil.rmtree(panel, ignore_errors=True)
     shutil.copytree(c.source / "examples/panel", panel)
     settings = panel / "tav.ini"
     settings.write_text(settings.read_text().replace("DornMachineName=MachineSwitch",
                                                      "DornMachineName=CELL"))
-    options = ["--panel", host_path(panel), "--drive", host_path(c.source / "examples/drive")]
+    return ["--panel", host_path(panel), "--drive", host_path(c.source / "examples/drive")]
+
+
+def row_notes_are_information(c):
+    options = no_switch_options(c, "no-switch-panel")
     job = c.scratch / "notes.job"
     job.write_text("LOAD /MPF/PART1.MPF CH=T_MIAN\nLOAD /MPF/PART1.MPF CH=T_MAIN X\n")
     with c.server(options=options) as server:
@@ -457,6 +468,31 @@ def row_completion(c):
                 assert found[0].get("detail") == detail, f"{name}: {found[0]}"
 
 
+def row_completion_order(c):
+    """Folders and programs are offered by their upper-case names, then bytes, on both builds
+    alike, whatever order the system lists the folder in ('_' after 'Z', as upper case sorts)."""
+    drive = c.scratch / "order-drive"
+    shutil.rmtree(drive, ignore_errors=True)
+    for folder in ("zz.DIR", "MPF.DIR", "_W.DIR", "a_b.DIR"):
+        (drive / "HD-NC" / folder).mkdir(parents=True)
+    for name in ("b.mpf", "_X.MPF", "Z.MPF", "a1.MPF", "A.MPF"):
+        (drive / "HD-NC/MPF.DIR" / name).write_text("M30\n")
+    options = ["--panel", host_path(c.source / "examples/panel"), "--drive", host_path(drive)]
+    uri = uri_of(c.scratch / "order.job")
+    cases = [("folders", "SELECT /", ["/A_B/", "/MPF/", "/ZZ/", "/_W/"]),
+             ("programs", "SELECT /MPF/",
+              ["/MPF/A.MPF", "/MPF/A1.MPF", "/MPF/B.MPF", "/MPF/Z.MPF", "/MPF/_X.MPF"])]
+    with c.server(options=options) as server:
+        server.start()
+        server.send(open_message(uri, "".join(text + "\n" for _, text, _ in cases)))
+        for line, (name, text, expected) in enumerate(cases):
+            request = server.request("textDocument/completion", at(uri, line, len(text)))
+            server.send(request)
+            labels = [i["label"] for i in server.reply_to(request)["result"]["items"]]
+            assert labels == expected, f"{name}: {labels}"
+        assert server.stop() == 0
+
+
 # Before the token: a character of two bytes, one of three in the code page (0x80) and one above
 # U+FFFF, which is one character of the job list (a '?') but two UTF-16 units of the editor.
 WIDE = "\u00c4\u20ac\U0001F600"
@@ -479,17 +515,66 @@ def row_completion_mid_line(c):
         server.start()
         uri = uri_of(c.scratch / "wide-complete.job")
         server.send(open_message(uri, f"LOAD /MPF/PART1.MPF\nSELECT /MPF/{WIDE}.MPF CH=T_MA DISK\n"))
-        # "CH=T_MA" is characters 20 to 27, UTF-16 units 21 to 28: asked at either end, the
-        # edit replaces the whole token; a character more or less would ask for another token.
+        # "CH=T_MA" is characters 20 to 27, UTF-16 units 21 to 28: asked at its end or inside it,
+        # the items are those of what stands before the cursor and the edit replaces the whole
+        # token; at its start the three forms; a character more or less would ask for another
+        # token.
         replaced = {"start": {"line": 1, "character": 21}, "end": {"line": 1, "character": 28}}
-        for character in (21, 28):
+        for character, label in ((28, "CH=T_MAIN"), (25, "CH=T_MAIN"), (21, "CH=")):
             request = server.request("textDocument/completion", at(uri, 1, character))
             server.send(request)
             items = server.reply_to(request)["result"]["items"]
-            found = [i for i in items if i["label"] == "CH=T_MAIN"]
-            assert found, f"at {character}: no CH=T_MAIN in {[i['label'] for i in items]}"
-            assert found[0]["textEdit"] == {"range": replaced, "newText": "CH=T_MAIN"}, \
+            found = [i for i in items if i["label"] == label]
+            assert found, f"at {character}: no {label} in {[i['label'] for i in items]}"
+            assert found[0]["textEdit"] == {"range": replaced, "newText": label}, \
                 f"at {character}: {found[0]}"
+
+
+def row_completion_filtered(c):
+    """Completion offers what fits what is typed before the cursor: after CG= the sets, after
+    CH= the channels, after NC= the NCs, at an empty argument the three forms; each by its
+    prefix (the case ignored, blanks in the argument dropped). A channel of two sets is one item,
+    its text once and its sets named."""
+    cases = [("sets after CG=", "LOAD /MPF/PART1.MPF CG=", None,
+              ["CG=TURNING", "CG=MILLING", "CG=ALL"]),
+             ("channels by prefix", "LOAD /MPF/PART1.MPF CH=T_", None, ["CH=T_MAIN", "CH=T_SUB"]),
+             ("NCs after NC=", "LOAD /MPF/PART1.MPF NC=", None, ["NC=NC1", "NC=NC2"]),
+             ("an empty argument", "LOAD /MPF/PART1.MPF ", None, ["CG=", "CH=", "NC="]),
+             ("a form begun", "LOAD /MPF/PART1.MPF c", None, ["CG=", "CH="]),
+             ("blanks and lower case", "LOAD /MPF/PART1.MPF ch = m", None,
+              ["CH=M_MAIN", "CH=M_AUX"]),
+             ("mid-token: what stands before the cursor", "LOAD /MPF/PART1.MPF CH=T_MAIN", 24,
+              ["CH=T_MAIN", "CH=T_SUB"]),
+             ("programs by prefix", "SELECT /MPF/PA", None, ["/MPF/PART1.MPF", "/MPF/PART2.MPF"]),
+             ("command words by prefix", "sel", None, ["SELECT"]),
+             ("nothing fits", "LOAD /MPF/PART1.MPF CG=NONE", None, [])]
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "filtered.job")
+        server.send(open_message(uri, "".join(text + "\n" for _, text, _, _ in cases)))
+        for line, (name, text, character, expected) in enumerate(cases):
+            character = len(text) if character is None else character
+            request = server.request("textDocument/completion", at(uri, line, character))
+            server.send(request)
+            items = server.reply_to(request)["result"]["items"]
+            labels = [i["label"] for i in items]
+            assert labels == expected, f"{name}: {labels}"
+            if name.startswith("mid-token"):
+                assert items[0]["textEdit"]["range"] == {
+                    "start": {"line": line, "character": 20},
+                    "end": {"line": line, "character": 29}}, items[0]
+        details = {}
+        for label_line in (1, 5):
+            request = server.request("textDocument/completion",
+                                     at(uri, label_line, len(cases[label_line][1])))
+            server.send(request)
+            details.update({i["label"]: i.get("detail")
+                            for i in server.reply_to(request)["result"]["items"]})
+        assert details == {"CH=T_MAIN": "Main spindle; in TURNING, ALL",
+                           "CH=T_SUB": "Counterspindle; in TURNING",
+                           "CH=M_MAIN": "Mill head; in MILLING, ALL",
+                           "CH=M_AUX": "Tool loader; in MILLING"}, details
+        assert server.stop() == 0
 
 
 def row_definition(c):
@@ -621,6 +706,187 @@ def row_hover(c):
                 assert text in value, f"{name}: {text!r} not in {value!r}"
 
 
+def row_document_symbols(c):
+    """Each job line is a symbol by its command and its program as its command lines carry it
+    (as typed where no path was formed: a faulty line); comments, blank lines and words that are
+    no command are none."""
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "symbols.job")
+        text = ("; head\nLOAD /WKS/SHAFT/SHAFT.MPF CG=TURNING ; remark\n\nCOPY /SPF/L100.SPF *\n"
+                "MOVE X\nSELECT /MPF/PART1.MPF CH=T_MAIN\nLOAD /P1.MPF CH=T_MAIN\n")
+        server.send(open_message(uri, text))
+        request = server.request("textDocument/documentSymbol", {"textDocument": {"uri": uri}})
+        server.send(request)
+        symbols = server.reply_to(request)["result"]
+        got = [(s["name"], s["kind"], s["range"]["start"]["line"], s["selectionRange"])
+               for s in symbols]
+        def word(line, length):
+            return {"start": {"line": line, "character": 0},
+                    "end": {"line": line, "character": length}}
+        expected = [("LOAD \\WKS.DIR\\SHAFT.WPD\\SHAFT.MPF", 2, 1, word(1, 4)),
+                    ("COPY \\SPF.DIR\\L100.SPF", 1, 3, word(3, 4)),
+                    ("SELECT \\MPF.DIR\\PART1.MPF", 24, 5, word(5, 6)),
+                    ("LOAD /P1.MPF", 2, 6, word(6, 4))]
+        assert got == expected, got
+        whole = symbols[0]["range"]
+        assert whole["end"] == {"line": 1, "character": 45}, whole
+        assert server.stop() == 0
+
+
+def row_folding_ranges(c):
+    """A run of comment lines folds with the job lines it heads, up to the next comment or blank
+    line, as a region; a run that heads nothing folds as a comment; one line alone does not."""
+    cases = [("a heading and its block", "; a\n; b\nLOAD X\nLOAD Y\n\nLOAD Z\n",
+              [(0, 3, "region")]),
+             ("a block ends at the next comment", "; a\nLOAD X\n# b\n(c)\nLOAD Y\n",
+              [(0, 1, "region"), (2, 4, "region")]),
+             ("comments that head nothing", "LOAD X\n; a\n; b\n\n; c\n",
+              [(1, 2, "comment")]),
+             ("a remark after a job line is no comment line", "LOAD X ; a\nLOAD Y ; b\n", []),
+             ("a lone comment heading nothing", "; a\n\nLOAD X\n", [])]
+    with c.server() as server:
+        server.start()
+        for number, (name, text, expected) in enumerate(cases):
+            uri = uri_of(c.scratch / f"folds{number}.job")
+            server.send(open_message(uri, text))
+            request = server.request("textDocument/foldingRange", {"textDocument": {"uri": uri}})
+            server.send(request)
+            got = [(f["startLine"], f["endLine"], f["kind"])
+                   for f in server.reply_to(request)["result"]]
+            assert got == expected, f"{name}: {got}"
+        assert server.stop() == 0
+
+
+def row_hover_on_tokens(c):
+    """Hover tells the token under the cursor: the command word what the line does, the program
+    its path, the analysis' verdict and the drive's trees that have it, a channel its NC, number,
+    sets and texts of each language file, a set its channels, an NC its text and channels; the
+    remark the line's record."""
+    text = ("LOAD /WKS/SHAFT/SHAFT.MPF CG=TURNING\nCOPY /MPF/PART9.MPF NC=NC2\n"
+            "SELECT /MPF/PART1.MPF CH=T_MAIN\nSELECT /MPF/PART2.MPF CH=NC2,3\n"
+            "COPY /SPF/L100.SPF *  ; remark\nLOAD /MPF/PART1.MPF CG=NOSET\n")
+    cases = [("the command word", 0, 1, ["LOAD: the host loads the program", "**line 1**",
+                                         "JOBLIST: LOAD \\WKS.DIR"], []),
+             ("a program written", 0, 8, ["`\\WKS.DIR\\SHAFT.WPD\\SHAFT.MPF`",
+                                          "written for NC NC1", "on the drive in HD-NC"], []),
+             ("a program missing", 1, 8, ["`\\MPF.DIR\\PART9.MPF`", "not on the drive",
+                                          "in no tree of the drive"], ["written for"]),
+             ("a program on two NCs", 2, 10, ["on the drive in HD-NC, NET/NC1, NET/NC2"], []),
+             ("a set", 0, 30, ["**set TURNING** (Turning)",
+                               "- T_MAIN: channel 1 of NC NC1 (Lathe), Main spindle",
+                               "- T_SUB: channel 2 of NC NC1 (Lathe), Counterspindle"], ["M_MAIN"]),
+             ("an NC", 1, 22, ["**NC NC2** (Mill): connected", "M_MAIN (1), M_AUX (3)"], ["M_GAP"]),
+             ("a channel", 2, 26, ["**channel T_MAIN**: channel 1 of NC NC1 (Lathe)",
+                                   "in the sets TURNING, ALL",
+                                   "texts: en: Main spindle; gr: Hauptspindel"], []),
+             ("a channel by its NC and number", 3, 25, ["**channel 3 of NC NC2**: M_AUX"], []),
+             ("every connected NC", 4, 19, ["**every NC connected to the panel**: NC1, NC2"], []),
+             ("the remark", 4, 25, ["**line 5**", "JOBLIST: COPY \\SPF.DIR\\L100.SPF -m -NC=NC2"],
+              []),
+             ("a set the panel lacks", 5, 25, ["**set NOSET**: no set of that name"], [])]
+    with c.server() as server:
+        server.start()
+        uri = uri_of(c.scratch / "hover-tokens.job")
+        server.send(open_message(uri, text))
+        for name, line, character, present, absent in cases:
+            request = server.request("textDocument/hover", at(uri, line, character))
+            server.send(request)
+            value = server.reply_to(request)["result"]["contents"]["value"]
+            for words in present:
+                assert words in value, f"{name}: {words!r} not in {value!r}"
+            for words in absent:
+                assert words not in value, f"{name}: {words!r} in {value!r}"
+        assert server.stop() == 0
+
+
+def hints_of(server, uri, first, last):
+    request = server.request("textDocument/inlayHint", {
+        "textDocument": {"uri": uri},
+        "range": {"start": {"line": first, "character": 0}, "end": {"line": last, "character": 0}}})
+    server.send(request)
+    return [(h["position"]["line"], h["position"]["character"], h["label"])
+            for h in server.reply_to(request)["result"]]
+
+
+def row_inlay_hints(c):
+    """After each job line of the range, at its end, what it writes or why nothing, from the
+    line's record; comments and blank lines have none, a faulty line its error."""
+    job = c.source / "examples/jobs/shaft.job"
+    options = [*c.panel_options, "--nc-variables", host_path(c.source / "examples/ncvars.ini")]
+    lines = job.read_text(encoding="latin-1").splitlines()
+    labels = ["\u2192 NC1", "\u2192 NC1 (3 lines)", "\u2192 NC1, NC2", "\u2192 NC1",
+              "left out: not on the drive", "\u2192 NC1 channel 1", "\u2192 NC2 channel 3",
+              "left out: channel not assigned"]
+    expected = [(n, len(lines[n]), label) for n, label in zip(range(2, 10), labels)]
+    with c.server(options=options) as server:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text(encoding="latin-1")))
+        got = hints_of(server, uri_of(job), 0, 100)
+        assert got == expected, got
+        assert hints_of(server, uri_of(job), 5, 7) == expected[3:6]
+    with c.server() as server:
+        server.start()
+        server.send(open_message(c.faulty_uri, c.faulty_text))
+        got = {line: label for line, _, label in hints_of(server, c.faulty_uri, 0, 100)}
+        assert got.get(2) == "error: JOB_BAD_CHANNEL" and got.get(1) == "\u2192 NC1" and \
+            0 not in got and 6 not in got, got
+        assert server.stop() == 0
+
+
+def run_commands(tool, options, job):
+    """The command lines `joblist run` writes for a job list."""
+    done = subprocess.run(command(tool, [*options, "run", host_path(job)]), capture_output=True,
+                          env=environment())
+    return done.stdout.decode("latin-1").replace("\r\n", "\n")
+
+
+def row_formatting(c):
+    """Formatting puts each job line in its canonical form (tokens upper-cased and one blank
+    apart, the remark at its column) and leaves comments, lines that are no command, text after
+    the fourth token and a line the form would take past the library's read alone; the library writes the same command lines for the text before
+    and after, in machine-switch mode and outside it (where comments go into the command lines)."""
+    lines = ["  load   /mpf/part1.mpf   cg = turning      #main, to every NC",
+             "copy /spf/l100.spf *",
+             "; a comment stays as it is",
+             "LOAD /MPF/PART1.MPF CH=T_MAIN",
+             "select /mpf/part1.mpf ch=t_main disk",
+             "load /mpf/part1.mpf nc=nc1 x y",
+             "Load /MPF/PART1.MPF NC=NC2 (a remark right after)",
+             # 498 characters: a blank before its comment would take it past the library's read.
+             "load /mpf/part1.mpf nc=nc1#" + "x" * 471,
+             "MOVE x   y"]
+    formatted = {0: "LOAD /MPF/PART1.MPF CG=TURNING" + " " * 14 + "#main, to every NC",
+                 1: "COPY /SPF/L100.SPF *",
+                 4: "SELECT /MPF/PART1.MPF CH=T_MAIN DISK",
+                 6: "LOAD /MPF/PART1.MPF NC=NC2 (a remark right after)"}
+    before = c.scratch / "unformatted.job"
+    before.write_bytes(("\r\n".join(lines) + "\r\n").encode("latin-1"))
+    for options in (c.panel_options, no_switch_options(c, "format-no-switch-panel")):
+        with c.server(options=options) as server:
+            server.start()
+            uri = uri_of(before)
+            server.send(open_message(uri, before.read_bytes().decode("latin-1")))
+            request = server.request("textDocument/formatting", {
+                "textDocument": {"uri": uri}, "options": {"tabSize": 4, "insertSpaces": True}})
+            server.send(request)
+            edits = server.reply_to(request)["result"]
+            got = {}
+            for edit in edits:
+                line = edit["range"]["start"]["line"]
+                assert edit["range"] == {"start": {"line": line, "character": 0},
+                                         "end": {"line": line, "character": len(lines[line])}}, edit
+                got[line] = edit["newText"]
+            assert got == formatted, got
+            assert server.stop() == 0
+        after = c.scratch / "formatted.job"
+        after.write_bytes(("\r\n".join(formatted.get(n, line) for n, line in enumerate(lines))
+                           + "\r\n").encode("latin-1"))
+        written, rewritten = (run_commands(c.tool, options, job) for job in (before, after))
+        assert "#main" in written or "-NC=NC2" in written, written
+        assert written == rewritten, f"{written}\n{rewritten}"
+
+
 def row_project_file(c):
     tree = c.scratch / "project"
     shutil.rmtree(tree, ignore_errors=True)
@@ -683,6 +949,33 @@ def row_no_panel_is_one_diagnostic(c):
         server.send(open_message(uri_of(job), job.read_text()))
         got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
         assert got == expected, f"lsp {got}\ncheck {expected}"
+
+
+def row_nc_variables_not_offered(c):
+    """With NC variables named, the server checks what the command checks. Where no NC variable
+    service is registered for them to stand in for, that is one warning on the first line and the
+    rest is checked as without them; hover still answers."""
+    options = [*c.panel_options, "--nc-variables", host_path(c.source / "examples/ncvars.ini")]
+    job = c.source / "examples/jobs/shaft.job"
+    expected = check_findings(c.tool, options, job)
+    with c.server(options=options) as server:
+        server.start()
+        server.send(open_message(uri_of(job), job.read_text(encoding="latin-1")))
+        got = lsp_findings(server.diagnostics(uri_of(job))[0]["params"]["diagnostics"])
+        told = [row for row in got if row[3] is None]
+        if NO_NC_SERVICE:
+            assert len(told) == 1 and told[0][:3] == (1, 1, 2) and \
+                "RXVar.Var2 is not registered" in told[0][4], told
+            assert "channel-not-assigned" in [row[3] for row in expected], expected
+        else:
+            assert not told, told
+        rest = [row for row in got if row[3] is not None]
+        assert rest == expected, f"lsp {rest}\ncheck {expected}"
+        hover = server.request("textDocument/hover", at(uri_of(job), 2, 1))
+        server.send(hover)
+        value = server.reply_to(hover)["result"]["contents"]["value"]
+        assert "JOBLIST: LOAD" in value, value
+        assert server.stop() == 0
 
 
 def row_panel_reloaded(c):
@@ -751,12 +1044,14 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_no_manual_no_link, row_every_code_has_its_heading, row_malformed_messages,
         row_deep_nesting, row_resynchronised_after_a_bad_frame, row_changes_are_coalesced,
         row_unknown_method, row_params_of_the_wrong_type, row_cancelled_request,
-        row_only_the_newest_text_is_checked, row_completion,
-        row_diagnostic_range_after_wide_characters, row_completion_mid_line, row_definition,
-        row_hover, row_hover_reads_the_newest_version, row_quick_fixes,
+        row_only_the_newest_text_is_checked, row_completion, row_completion_order,
+        row_diagnostic_range_after_wide_characters, row_completion_mid_line,
+        row_completion_filtered, row_definition,
+        row_hover, row_hover_on_tokens, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,
+        row_document_symbols, row_folding_ranges, row_inlay_hints, row_formatting,
         row_project_file,
-        row_no_panel_is_one_diagnostic, row_panel_reloaded, row_drive_changes_are_seen,
+        row_no_panel_is_one_diagnostic, row_nc_variables_not_offered, row_panel_reloaded, row_drive_changes_are_seen,
         row_end_of_input]
 
 
@@ -782,15 +1077,22 @@ def main():
     parser.add_argument("--scratch", required=True, type=pathlib.Path)
     parser.add_argument("--wine-prefix", type=pathlib.Path,
                         help="run joblist.exe under Wine in this prefix, prepared before")
+    parser.add_argument("--no-nc-service", action="store_true",
+                        help="no NC variable service is registered in the prefix")
+    parser.add_argument("--only", action="append", help="run this row only (repeatable)")
     options = parser.parse_args()
-    global WINE
+    global WINE, NO_NC_SERVICE
+    NO_NC_SERVICE = options.no_nc_service
     if options.wine_prefix:
         WINE = {"WINEPREFIX": str(options.wine_prefix.resolve()), "WINEDEBUG": "-all",
                 "WINEDLLOVERRIDES": "mscoree,mshtml="}
     options.scratch.mkdir(parents=True, exist_ok=True)
     context = Context(str(pathlib.Path(options.tool).resolve()), options.source.resolve(), options.scratch.resolve())
-    failures = run_rows(ROWS, context)
-    print(f"{len(ROWS) - failures} passed, {failures} failed")
+    rows = [r for r in ROWS if not options.only or r.__name__[len("row_"):] in options.only]
+    if not rows:
+        parser.error(f"no row named {options.only}")
+    failures = run_rows(rows, context)
+    print(f"{len(rows) - failures} passed, {failures} failed")
     return 1 if failures else 0
 
 

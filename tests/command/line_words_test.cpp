@@ -11,6 +11,7 @@
 
 namespace {
 
+using joblist_tool::LineInBrief;
 using joblist_tool::LineInWords;
 using joblist_tool::LineRecord;
 using joblist_tool::LineTarget;
@@ -81,6 +82,83 @@ TEST(LineWords, HoverTellsTheSameWords) {
     words = LineInWords(wrote);
     EXPECT_NE(words.find("```\nJOBLIST: LOAD \\MPF.DIR\\A.MPF\n```"), std::string::npos) << words;
     EXPECT_EQ(words.find("nothing"), std::string::npos) << words;
+}
+
+// The editor's hint at the end of a line: where it writes, or why not, in the fewest words.
+TEST(LineWords, TheBriefOfALine) {
+    struct Case {
+        const char* name;
+        LineRecord record;
+        size_t commandLines;
+        std::vector<LineTarget> targets;
+        bool writes;
+        std::string words;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"one NC", Line(JOB_DONE, "\\MPF.DIR\\A.MPF", {}), 1, {{"NC1", -1}}, true, "NC1"},
+             {"two NCs",
+              Line(JOB_DONE, "\\MPF.DIR\\A.MPF", {}),
+              2,
+              {{"NC1", -1}, {"NC2", -1}},
+              true,
+              "NC1, NC2"},
+             {"a channel",
+              Line(JOB_DONE, "\\MPF.DIR\\A.MPF", {}),
+              1,
+              {{"NC2", 3}},
+              true,
+              "NC2 channel 3"},
+             {"the NC without a name",
+              Line(JOB_DONE, "\\MPF.DIR\\A.MPF", {}),
+              1,
+              {{"", -1}},
+              true,
+              "the NC"},
+             {"a wildcard of three programs",
+              Line(JOB_DONE, "\\MPF.DIR\\*", {}),
+              3,
+              {{"NC1", -1}},
+              true,
+              "NC1 (3 lines)"},
+             {"written with a note that leaves nothing out",
+              Line(JOB_DONE, "\\MPF.DIR\\A.MPF", {LineNote::kExtraArgumentIgnored}),
+              1,
+              {{"NC1", -1}},
+              true,
+              "NC1"},
+             {"left out",
+              Line(JOB_DONE, "\\MPF.DIR\\A.MPF", {LineNote::kProgramNotFound}),
+              0,
+              {{"NC1", -1}},
+              false,
+              "left out: not on the drive"},
+             {"two reasons",
+              Line(JOB_DONE, "\\MPF.DIR\\A.MPF",
+                   {LineNote::kNoNcVariableService, LineNote::kExtraArgumentNotDisk}),
+              0,
+              {},
+              false,
+              "left out: no NC variable service"},
+             {"nothing, no reason",
+              Line(JOB_DONE, "\\MPF.DIR\\A.MPF", {}),
+              0,
+              {},
+              false,
+              "writes nothing"},
+             {"a comment", Line(JOB_DONE, "", {}), 0, {}, false, ""},
+             {"a faulty line",
+              Line(JOB_BAD_CHANNEL, "", {}),
+              0,
+              {},
+              false,
+              "error: JOB_BAD_CHANNEL"}}) {
+        LineRecord record = row.record;
+        record.commandLines = row.commandLines;
+        record.targets = row.targets;
+        joblist_tool::LineBrief brief = LineInBrief(record);
+        EXPECT_EQ(brief.writes, row.writes) << row.name;
+        EXPECT_EQ(brief.words, row.words) << row.name;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ list, and a PATH without the prefix's bin. Headless Neovim opens a faulty job li
   column, severity, code, message), each linked to its heading in the prefix's installed manual;
 - 'omnifunc' and 'tagfunc' are the client's, the keys the manual names are mapped in the buffer,
   and ]d goes to the next diagnostic;
+- vim.lsp.buf.document_symbol() lists the document's symbols (0.7: in the quickfix list), each
+  job line by its command and program;
 - Ctrl-X Ctrl-O offers what the server answers at that place, for each case of CASES.
 
 Usage: check_nvim_lsp.py BUILD_DIR TOOL SOURCE SCRATCH_DIR"""
@@ -116,6 +118,11 @@ def main():
                 or not any(w.endswith(word) for w in case["menu"]):
             failures.append(f"{keys!r} Ctrl-X Ctrl-O: menu {case['menu']} in mode {case['mode']!r},"
                             f" the server answers {case['server']}, wanted {word!r} among them")
+    # Each job line by its command and program, as the quickfix or location list shows a symbol;
+    # the comment and the word that is no command are none.
+    lines = [line for line, _ in got["symbols"]]
+    if lines != [2, 3, 5, 6, 8, 9, 10] or got["symbols"][0][1] != "[Module] LOAD \\MPF.DIR\\PART1.MPF":
+        failures.append(f"document symbols listed: {got['symbols']}")
     if len(got["cases"]) != len(CASES):
         failures.append(f"{len(got['cases'])} of {len(CASES)} completions came back")
     for failure in failures:

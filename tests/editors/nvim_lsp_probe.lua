@@ -1,5 +1,5 @@
 -- Run by check_nvim_lsp.py in headless Neovim on the job list it opened: waits for the server's
--- diagnostics, reads back what the ftplugin set up, completes each case of $PROBE_CASES with
+-- diagnostics, reads back what the ftplugin set up and the document's symbols, completes each case of $PROBE_CASES with
 -- Ctrl-X Ctrl-O as a user does (and asks the server itself at the same place), and writes one
 -- JSON object to $PROBE_OUT. Written for Neovim 0.7 and later.
 local report = { cases = {} }
@@ -60,6 +60,30 @@ local function set_up()
   report.next_diagnostic = { cursor[1], cursor[2] + 1 }
 end
 
+-- The document's symbols as the user sees them after vim.lsp.buf.document_symbol(): Neovim 0.7
+-- fills the quickfix list, later ones the location list. (0.7 has no inlay hints and no folding
+-- ranges of a server.)
+local function read_symbols()
+  local window = vim.api.nvim_get_current_win()
+  vim.fn.setloclist(window, {})
+  vim.fn.setqflist({})
+  vim.lsp.buf.document_symbol()
+  local function listed()
+    local items = vim.fn.getloclist(window)
+    return #items > 0 and items or vim.fn.getqflist()
+  end
+  vim.wait(10000, function()
+    return #listed() > 0
+  end, 20)
+  report.symbols = {}
+  for _, item in ipairs(listed()) do
+    table.insert(report.symbols, { item.lnum, item.text })
+  end
+  vim.cmd('lclose')
+  vim.cmd('cclose')
+  vim.api.nvim_set_current_win(window)
+end
+
 local function server_words()
   local client = clients()[1]
   local params = vim.lsp.util.make_position_params(0, client and client.offset_encoding)
@@ -74,6 +98,13 @@ local function server_words()
   return words
 end
 
+-- In Insert mode, before Ctrl-X Ctrl-O: what the server answers at the place typed (after it the
+-- menu's first item stands there, and the server offers what begins with it).
+local asked = {}
+_G.JoblistProbeAsk = guarded(function(index)
+  asked[index] = server_words()
+end)
+
 -- In Insert mode, after Ctrl-X Ctrl-O: the menu comes once the server has answered.
 _G.JoblistProbeCollect = guarded(function(index)
   vim.wait(10000, function()
@@ -83,7 +114,7 @@ _G.JoblistProbeCollect = guarded(function(index)
   for _, item in ipairs(vim.fn.complete_info({ 'items' }).items) do
     table.insert(words, item.word)
   end
-  report.cases[index] = { menu = words, server = server_words(), mode = vim.fn.mode() }
+  report.cases[index] = { menu = words, server = asked[index], mode = vim.fn.mode() }
   run_case(index + 1)
 end)
 
@@ -91,13 +122,15 @@ run_case = function(index)
   if index > #cases then
     return finish()
   end
+  local ask = '<Cmd>lua JoblistProbeAsk(' .. index .. ')<CR>'
   local collect = '<Cmd>lua JoblistProbeCollect(' .. index .. ')<CR>'
-  local keys = '<Esc>' .. cases[index] .. '<C-x><C-o>' .. collect
+  local keys = '<Esc>' .. cases[index] .. ask .. '<C-x><C-o>' .. collect
   vim.api.nvim_feedkeys(vim.api.nvim_replace_termcodes(keys, true, false, true), 'n', false)
 end
 
 guarded(function()
   set_up()
+  read_symbols()
   -- Keys that fail (no 'omnifunc') drop the rest of the typeahead: no case would end the run.
   vim.defer_fn(function()
     report.error = 'completion cases unfinished after 60 seconds: ' .. #report.cases .. ' done'

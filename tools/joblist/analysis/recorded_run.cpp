@@ -93,7 +93,7 @@ bool RunRecordedCore(Host& host, const CoreRunRequest& request, LineSink& sink, 
     {
         StartedCore core(profileFolder);
         Observing observing(host, recorder, request.questions);
-        RememberingBindFailures binds(host.options.ncVariables.empty());
+        RememberingBindFailures binds(!host.OffersNcVariables());
         out.result = RunSession(host, request, directory.data(), line);
     }
     out.libraryLine = line;

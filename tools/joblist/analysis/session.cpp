@@ -117,10 +117,12 @@ void WarnUnboundSelects(Host& host, size_t unboundSelects) {
         return;
     std::string lines =
         unboundSelects == 1 ? "1 SELECT line" : std::to_string(unboundSelects) + " SELECT lines";
+    // Where the NC variables named could not be offered, the warning at set-up said why.
+    std::string hint = host.ncVariablesNotOffered.empty() ? " (--nc-variables)" : "";
     host.messages.Warn(
         "the panel tests channels (IgnoreMissingProgramAndChan) and no NC variable service "
-        "answers for their NCs (--nc-variables): the library leaves " +
-        lines + " out");
+        "answers for their NCs" +
+        hint + ": the library leaves " + lines + " out");
 }
 
 SessionFindings AnalyseSession(Host& host, const JobListFile& jobList, SessionOutcome outcome,

@@ -145,9 +145,10 @@ configuration (exit status 1 then).
 inline constexpr char kLspHelp[] = R"(usage: joblist [common options] lsp
 
 A language server for editors (LSP 3.17, JSON-RPC on stdin and stdout): the
-diagnostics of check as a job list is typed, the analysis of a line on hover,
-completion of command words, channel sets, channels, NCs and programs, go to
-definition, quick fixes and semantic tokens.
+diagnostics of check as a job list is typed, hover on the token under the
+cursor, completion of command words, programs and the channel argument's form
+being typed, go to definition, quick fixes, semantic tokens, document symbols,
+folding ranges, inlay hints of what each line writes, and formatting.
 
 Where the panel is: the editor's settings (initializationOptions,
 workspace/didChangeConfiguration: panel, drive, ncVariables) win over the

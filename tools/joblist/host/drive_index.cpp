@@ -259,10 +259,7 @@ std::vector<DriveTree> DriveIndex::Trees() {
                 ncs.push_back(entry.name);
         }
     }
-    std::sort(ncs.begin(), ncs.end(), [](const std::string& a, const std::string& b) {
-        std::string upperA = ToUpperAscii(a), upperB = ToUpperAscii(b);
-        return upperA != upperB ? upperA < upperB : a < b;
-    });
+    std::sort(ncs.begin(), ncs.end(), NameOrder);
     for (const std::string& nc : ncs)
         trees.push_back(DriveTree{nc, *net + "/" + nc, netFolder + "/" + nc});
     return trees;

@@ -138,9 +138,14 @@ int SetUpServices(Host& host) {
         host.messages.Error(error);
         return kExitSetup;
     }
+    // What the machine lacks is no fault of the job lists: they are judged as without the NC
+    // variables, and what that leaves out is said once.
     if (!CanOfferNcVariables(host.library, error)) {
-        host.messages.Error(error);
-        return kExitSetup;
+        host.ncVariablesNotOffered = error + ": the NC variables of " + options.ncVariables +
+                                     " are not offered, and the job lists are judged as without "
+                                     "them";
+        host.messages.Warn(host.ncVariablesNotOffered);
+        return kExitSuccess;
     }
     host.ncVariables =
         std::make_unique<NcVariableServices>(host.library.com, host.messages, host.recorder);
@@ -154,7 +159,7 @@ int SetUpServices(Host& host) {
 }  // namespace
 
 bool OfferNcVariablesToCore(Host& host, std::string& error) {
-    if (host.options.ncVariables.empty() || host.coreNcVariables)
+    if (!host.OffersNcVariables() || host.coreNcVariables)
         return true;
     std::optional<ComFunctions> com = CoreComFunctions();
     if (!com)

@@ -27,6 +27,10 @@ struct Host {
     // Whether the library writes into a private TempDir of this run (see private_temp.h): not
     // when the profile provider answers another TempDir.
     bool PrivateTemp() const { return privateTemp != nullptr && !providerTempDir; }
+    // Whether the NC variables of --nc-variables stand in for the NC variable service.
+    bool OffersNcVariables() const {
+        return !options.ncVariables.empty() && ncVariablesNotOffered.empty();
+    }
 
     // Removed last, after the library is unloaded. The library reads its profile files there.
     std::unique_ptr<PrivateTempDir> privateTemp;
@@ -41,6 +45,10 @@ struct Host {
     std::unique_ptr<ProgramDrive> drive;
     std::unique_ptr<RecordingFileService> fileService;
     std::unique_ptr<NcVariableServices> ncVariables;
+    // Why the NC variables named could not be offered (on Windows: no NC variable service is
+    // registered to stand in for), told once as a warning; the run goes on without them, as
+    // without --nc-variables. Empty when they are offered or none were named.
+    std::string ncVariablesNotOffered;
     // The command's own core, when a run is recorded: its private folder, and natively the NC
     // variable services registered with its binder.
     std::unique_ptr<PrivateTempDir> coreTemp;

@@ -133,8 +133,8 @@ bool CanOfferNcVariables(const JoblistLibrary& library, std::string& reason) {
     if (library.com.Complete())
         return true;
     reason =
-        "the library cannot bind an NC variable service: it lacks JoblistRegisterObject or the "
-        "SAFEARRAY functions";
+        "the library cannot bind an NC variable service (it lacks JoblistRegisterObject or the "
+        "SAFEARRAY functions)";
     return false;
 }
 

@@ -75,9 +75,9 @@ bool NcBindingAvailable(std::string& reason) {
     if (SUCCEEDED(CLSIDFromProgID(kProgId, &clsid)))
         return true;
     reason =
-        "--nc-variables needs the ProgID RXVar.Var2 registered on this machine, as on a panel "
-        "PC: the library binds the NC variable service by it, and the command stands in for its "
-        "class in this process only";
+        "the ProgID RXVar.Var2 is not registered on this machine, as it is on a panel PC (the "
+        "library binds the NC variable service by it; --nc-variables stands in for its class in "
+        "this process only)";
     return false;
 }
 

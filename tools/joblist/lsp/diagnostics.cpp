@@ -124,7 +124,8 @@ std::string Diagnose(const std::string& uri, Document& document, LoadedPanel& pa
         WriteMessage(out, 0, kSeverityError, Utf8FromWindows1252(panel.setupError));
         return out.End().Text();
     }
-    return DiagnosticsOf(*analysis, document.text, document.lineStarts, uri);
+    return DiagnosticsOf(*analysis, document.text, document.lineStarts, uri, nullptr,
+                         panel.setupWarning);
 }
 
 std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::string& name,
@@ -159,10 +160,14 @@ const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel) {
 
 std::string DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& text,
                           const std::vector<size_t>& lineStarts, const std::string& uri,
-                          size_t* count) {
+                          size_t* count, const std::string& panelWarning) {
     JsonWriter out;
     out.Array();
     size_t written = 0;
+    if (!panelWarning.empty()) {
+        WriteMessage(out, 0, kSeverityWarning, Utf8FromWindows1252(panelWarning));
+        ++written;
+    }
     if (!analysed.unwritten.empty()) {
         WriteMessage(out, 0, kSeverityError, analysed.unwritten);
         ++written;

@@ -22,11 +22,11 @@ std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::strin
 const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel);
 
 // The LSP diagnostics of the document `uri` of that text from its analysis, as the JSON text of
-// an array (a long job list has tens of thousands, written as text at once); `count`, when
-// given, says how many.
+// an array (a long job list has tens of thousands, written as text at once), after the panel's
+// warning when there is one; `count`, when given, says how many.
 std::string DiagnosticsOf(const DocumentAnalysis& analysis, const std::string& text,
                           const std::vector<size_t>& lineStarts, const std::string& uri,
-                          size_t* count = nullptr);
+                          size_t* count = nullptr, const std::string& panelWarning = "");
 
 // The publishDiagnostics notification of a document's diagnostics.
 std::string PublishDiagnostics(const std::string& uri, std::optional<long long> version,

@@ -62,11 +62,16 @@ LoadedPanel& Panels::Of(const Document& document) {
         if (panel->setupError.empty())
             panel->setupError = "the panel " + place.panel + " cannot be set up";
         panel->host.reset();
+    } else {
+        panel->setupWarning = panel->host->ncVariablesNotOffered;
     }
     panel->tables.panelDirectory = place.panel;
     panel->tables.drive = place.drive;
     std::string languageFile = panel->host ? panel->host->settings.languageFileName : "";
     panel->tables.network = ReadNetworkNames(place.panel, languageFile);
+    for (const std::string& code : LanguageCodes(place.panel))
+        panel->tables.languages.push_back(
+            LanguageTexts{code, ReadChannelSetsIn(place.panel, "chan_" + code + ".txt")});
     panel_ = std::move(panel);
     return *panel_;
 }

@@ -52,6 +52,9 @@ struct LoadedPanel {
     Options options;
     std::unique_ptr<Host> host;
     std::string setupError;  // why the host could not be set up; empty when it is
+    // What the panel's documents are judged without, told on the first line of each: the NC
+    // variables that could not be offered (host.h). Empty when nothing.
+    std::string setupWarning;
     PanelTables tables;
 };
 

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -98,6 +99,13 @@ void AddUnique(Json& items, std::vector<std::string>& seen, Json item) {
     items.push_back(std::move(item));
 }
 
+// The items in the command's one order of names, whatever order the folders were listed in.
+void SortByLabel(Json& items) {
+    std::sort(items.begin(), items.end(), [](const Json& a, const Json& b) {
+        return NameOrder(a["label"].get<std::string>(), b["label"].get<std::string>());
+    });
+}
+
 // The programs and program folders of the drive for a program argument typed so far: "/" and
 // "/MP" give the folders ("/MPF/"), "/MPF/" the programs of every tree in the folder that the
 // core makes of it (MPF.DIR).
@@ -118,6 +126,7 @@ void ProgramItems(const PanelTables& panel, const std::string& typed, size_t sta
                 }
             }
         }
+        SortByLabel(items);
         return;
     }
     // The directory part of a program in the typed folder, by the core's rules.
@@ -138,6 +147,7 @@ void ProgramItems(const PanelTables& panel, const std::string& typed, size_t sta
                           Item(head + ToUpperAscii(entry), kKindFile, tree.name, start, end));
         }
     }
+    SortByLabel(items);
 }
 
 // The NCs of the panel, with the text that a channel of each gives it.
@@ -162,29 +172,70 @@ std::vector<std::pair<std::string, std::string>> NcNames(const NetworkNames& net
     return ncs;
 }
 
-void ChannelItems(const NetworkNames& network, size_t start, size_t end, Json& items) {
-    std::vector<std::string> seen;
-    for (const ChannelSetInfo& set : network.sets)
-        AddUnique(items, seen, Item(kSetKey + set.name, kKindEnum, set.text, start, end));
+// A channel's texts, each distinct one once, and the sets it stands in: a channel of two sets
+// is one item.
+struct ChannelEntry {
+    std::string name;
+    std::vector<std::string> texts, sets;
+};
+
+std::vector<ChannelEntry> ChannelEntries(const NetworkNames& network) {
+    std::vector<ChannelEntry> channels;
+    auto addOnce = [](std::vector<std::string>& list, const std::string& text) {
+        if (!text.empty() && std::find(list.begin(), list.end(), text) == list.end())
+            list.push_back(text);
+    };
     for (const ChannelSetInfo& set : network.sets) {
         for (const ChannelInfo& channel : set.channels) {
-            if (!channel.isAGap)
-                AddUnique(
-                    items, seen,
-                    Item(kChannelKey + channel.name, kKindEnumMember, channel.text, start, end));
+            if (channel.isAGap)
+                continue;
+            auto known = std::find_if(channels.begin(), channels.end(), [&](const auto& entry) {
+                return EqualsIgnoreCase(entry.name, channel.name);
+            });
+            if (known == channels.end())
+                known = channels.insert(channels.end(), ChannelEntry{channel.name, {}, {}});
+            addOnce(known->texts, channel.text);
+            addOnce(known->sets, set.name);
         }
     }
-    for (const auto& [nc, text] : NcNames(network))
-        AddUnique(items, seen, Item(kNcKey + nc, kKindModule, text, start, end));
+    return channels;
 }
 
-// The token at a character, the one that ends there included; null when none.
-const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t character) {
-    for (const PlacedToken& token : tokens) {
-        if (token.start <= character && character <= token.end)
-            return &token;
+// The names of the channel argument's form being typed: after "CG=" the sets, after "CH=" the
+// channels, after "NC=" the NCs; before any "=" the three forms themselves.
+void ChannelItems(const NetworkNames& network, const std::string& typed, size_t start, size_t end,
+                  Json& items) {
+    std::string key = ToUpperAscii(typed.substr(0, typed.find('=') + 1));
+    if (typed.find('=') == std::string::npos) {
+        items.push_back(Item(kSetKey, kKindKeyword, "a channel set", start, end));
+        items.push_back(Item(kChannelKey, kKindKeyword, "a channel", start, end));
+        items.push_back(Item(kNcKey, kKindKeyword, "an NC", start, end));
+    } else if (key == kSetKey) {
+        std::vector<std::string> seen;
+        for (const ChannelSetInfo& set : network.sets)
+            AddUnique(items, seen, Item(kSetKey + set.name, kKindEnum, set.text, start, end));
+    } else if (key == kChannelKey) {
+        for (const ChannelEntry& channel : ChannelEntries(network)) {
+            std::string detail = Joined(channel.texts);
+            detail += (detail.empty() ? "in " : "; in ") + Joined(channel.sets);
+            items.push_back(Item(kChannelKey + channel.name, kKindEnumMember, detail, start, end));
+        }
+    } else if (key == kNcKey) {
+        for (const auto& [nc, text] : NcNames(network))
+            items.push_back(Item(kNcKey + nc, kKindModule, text, start, end));
     }
-    return nullptr;
+}
+
+// The items whose label starts with what is typed, the case of A-Z ignored as the library
+// ignores it.
+void KeepTyped(Json& items, const std::string& typed) {
+    Json kept = Json::array();
+    for (Json& item : items) {
+        std::string label = Windows1252FromUtf8(item["label"].get<std::string>());
+        if (label.size() >= typed.size() && EqualsIgnoreCase(label.substr(0, typed.size()), typed))
+            kept.push_back(std::move(item));
+    }
+    items = std::move(kept);
 }
 
 // The line of NetNames.ini (from 0) where a name that the channel argument writes is defined,
@@ -219,26 +270,12 @@ std::vector<DefinitionPlace> ChannelDefinition(const PanelTables& panel, const s
     return places;
 }
 
-// The program of a program argument on the drive, resolved by the core's rules, on every NC
-// that has it.
+// The definition of a program argument: its file on every tree of the drive that has it.
 std::vector<DefinitionPlace> ProgramDefinition(const PanelTables& panel, const std::string& text,
                                                const std::string& defaultDirectory) {
     std::vector<DefinitionPlace> places;
-    std::string argument = ToUpperAscii(text);
-    std::vector<char> directory(defaultDirectory.begin(), defaultDirectory.end());
-    directory.push_back('\0');
-    ProgramPath path;
-    if (ResolveProgramPath(argument.c_str(), directory.data(), &path) != JOB_DONE)
-        return places;
-    std::string programDirectory(path.directoryPart, path.directoryLength);
-    std::string file(path.filePart, path.fileLength);
-    PanelDrive drive(panel.drive);
-    for (const DriveTree& tree : drive.Trees()) {
-        std::optional<std::string> folder = drive.FolderOf(tree, programDirectory);
-        std::string program = folder ? EntryIgnoringCase(*folder, file) : "";
-        if (!program.empty() && KindOf(program) == EntryKind::kFile)
-            places.push_back(DefinitionPlace{program, 0});
-    }
+    for (const ProgramCopy& copy : ProgramCopies(panel, text, defaultDirectory))
+        places.push_back(DefinitionPlace{copy.file, 0});
     return places;
 }
 
@@ -260,6 +297,42 @@ std::vector<PlacedToken> PlaceLineTokens(const std::string& line) {
     return tokens;
 }
 
+std::vector<ProgramCopy> ProgramCopies(const PanelTables& panel, const std::string& text,
+                                       const std::string& defaultDirectory) {
+    std::vector<ProgramCopy> copies;
+    std::string argument = ToUpperAscii(text);
+    std::vector<char> directory(defaultDirectory.begin(), defaultDirectory.end());
+    directory.push_back('\0');
+    ProgramPath path;
+    if (ResolveProgramPath(argument.c_str(), directory.data(), &path) != JOB_DONE)
+        return copies;
+    std::string programDirectory(path.directoryPart, path.directoryLength);
+    std::string file(path.filePart, path.fileLength);
+    PanelDrive drive(panel.drive);
+    for (const DriveTree& tree : drive.Trees()) {
+        std::optional<std::string> folder = drive.FolderOf(tree, programDirectory);
+        std::string program = folder ? EntryIgnoringCase(*folder, file) : "";
+        if (!program.empty() && KindOf(program) == EntryKind::kFile)
+            copies.push_back(ProgramCopy{tree.name, program});
+    }
+    return copies;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* between) {
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : between) + part;
+    return text;
+}
+
+const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t character) {
+    for (const PlacedToken& token : tokens) {
+        if (token.start <= character && character <= token.end)
+            return &token;
+    }
+    return nullptr;
+}
+
 Json CompletionItems(const PanelTables& panel, const std::string& line, size_t character) {
     Json items = Json::array();
     std::vector<PlacedToken> tokens = PlaceLineTokens(line);
@@ -279,7 +352,14 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
         if (token.end < character)
             ++index;
     }
+    // The items are those of what is typed before the cursor; the edit replaces the whole token,
+    // so that completing inside a token leaves none of it behind.
     std::string typed = line.substr(start, character - start);
+    // The split drops the blanks inside a channel argument.
+    if (index == 2)
+        typed.erase(std::remove_if(typed.begin(), typed.end(),
+                                   [](char c) { return c == ' ' || c == '\t'; }),
+                    typed.end());
     switch (index) {
         case 0:
             for (const CommandWord& command : kCommandWords)
@@ -289,7 +369,7 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
             ProgramItems(panel, typed, start, end, items);
             break;
         case 2:
-            ChannelItems(panel.network, start, end, items);
+            ChannelItems(panel.network, typed, start, end, items);
             break;
         case 3:
             if (!tokens.empty() && ClassifyCommand(tokens[0].text.c_str()) == kSelectCommand)
@@ -298,6 +378,7 @@ Json CompletionItems(const PanelTables& panel, const std::string& line, size_t c
         default:
             break;
     }
+    KeepTyped(items, typed);
     return items;
 }
 

@@ -21,12 +21,24 @@ struct PlacedToken {
 
 // The tokens of a line (in the code page of the panel), in order, the comment last.
 std::vector<PlacedToken> PlaceLineTokens(const std::string& line);
+// The token at a character, the one that ends there included; null when none.
+const PlacedToken* TokenAt(const std::vector<PlacedToken>& tokens, size_t character);
+
+// The names one after the other, `between` them: "NC1, NC2".
+std::string Joined(const std::vector<std::string>& parts, const char* between = ", ");
+
+// The channel sets as a language file of the panel gives their texts.
+struct LanguageTexts {
+    std::string code;  // "en" of chan_en.txt
+    std::vector<ChannelSetInfo> sets;
+};
 
 // What the editor may need from the panel, read once per panel.
 struct PanelTables {
     std::string panelDirectory;
     std::string drive;  // empty without one
     NetworkNames network;
+    std::vector<LanguageTexts> languages;  // every language file of the panel, by its code
 };
 
 // The completion items at `character` of the line (code page of the panel).
@@ -40,6 +52,14 @@ struct DefinitionPlace {
 };
 std::vector<DefinitionPlace> Definitions(const PanelTables& panel, const std::string& line,
                                          size_t character, const std::string& defaultDirectory);
+
+// A program argument resolved by the core's rules, on each tree of the drive that has it: the
+// tree ("HD-NC", "NET/NC1") and the file.
+struct ProgramCopy {
+    std::string tree, file;
+};
+std::vector<ProgramCopy> ProgramCopies(const PanelTables& panel, const std::string& text,
+                                       const std::string& defaultDirectory);
 
 // The semantic token types, in the order of the legend.
 const std::vector<std::string>& SemanticTokenTypes();

@@ -12,10 +12,13 @@
 #include "lsp/diagnostics.h"
 #include "lsp/documents.h"
 #include "lsp/features.h"
+#include "lsp/formatting.h"
 #include "lsp/framing.h"
 #include "lsp/hover.h"
+#include "lsp/inlay_hints.h"
 #include "lsp/json_rpc.h"
 #include "lsp/message_queue.h"
+#include "lsp/outline.h"
 #include "lsp/requests.h"
 #include "support/uri.h"
 
@@ -156,6 +159,10 @@ class Server {
             {"textDocument/codeAction", &Server::AnswerCodeActions},
             {"textDocument/semanticTokens/full", &Server::AnswerSemanticTokens},
             {"textDocument/hover", &Server::AnswerHover},
+            {"textDocument/documentSymbol", &Server::AnswerDocumentSymbols},
+            {"textDocument/foldingRange", &Server::AnswerFoldingRanges},
+            {"textDocument/inlayHint", &Server::AnswerInlayHints},
+            {"textDocument/formatting", &Server::AnswerFormatting},
         };
         auto handler = handlers.find(method);
         if (handler == handlers.end()) {
@@ -229,6 +236,10 @@ class Server {
             {"hoverProvider", true},
             {"codeActionProvider", Json{{"codeActionKinds", {"quickfix"}}}},
             {"semanticTokensProvider", Json{{"legend", legend}, {"full", true}}},
+            {"documentSymbolProvider", true},
+            {"foldingRangeProvider", true},
+            {"inlayHintProvider", true},
+            {"documentFormattingProvider", true},
         };
         return Json{{"capabilities", capabilities},
                     {"serverInfo", Json{{"name", "joblist"}, {"version", JOBLIST_VERSION}}}};
@@ -294,6 +305,16 @@ class Server {
     }
     Json AnswerHover(Document& document, const Json& params) {
         return Hover(document, panels_.Of(document), params);
+    }
+    Json AnswerDocumentSymbols(Document& document, const Json&) {
+        return DocumentSymbols(document, AnalysisOf(document, panels_.Of(document)));
+    }
+    Json AnswerFoldingRanges(Document& document, const Json&) { return FoldingRanges(document); }
+    Json AnswerInlayHints(Document& document, const Json& params) {
+        return InlayHints(document, AnalysisOf(document, panels_.Of(document)), params);
+    }
+    Json AnswerFormatting(Document& document, const Json&) {
+        return Formatting(document, panels_.Of(document));
     }
 
     LspStream& channel_;

@@ -32,6 +32,13 @@ inline bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The one order the command lists names in, whatever order the system's listing gives: by the
+// upper-case form, then by bytes, so that both builds list a folder alike.
+inline bool NameOrder(const std::string& a, const std::string& b) {
+    std::string upperA = ToUpperAscii(a), upperB = ToUpperAscii(b);
+    return upperA != upperB ? upperA < upperB : a < b;
+}
+
 // The text with every control character written out (\r, \n, \t, else \xNN), so that a
 // message can never move the cursor or change a terminal: a CR read from a job list would
 // overwrite the FILE:LINE:COLUMN in front of it.

@@ -1,5 +1,7 @@
 #include "views/line_words.h"
 
+#include <algorithm>
+
 #include "joblist.h"
 #include "support/result_codes.h"
 
@@ -54,6 +56,78 @@ std::string LineInWords(const LineRecord& record) {
         text += "writes " + NothingWritten(record) + "\n";
     }
     return text;
+}
+
+namespace {
+
+// Why a note leaves the line out, in the fewest words; null for a note that leaves nothing out.
+const char* LeftOutBecause(LineNote note) {
+    switch (note) {
+        case LineNote::kSelectOutsideSelectMode:
+            return "not a select run";
+        case LineNote::kProgramNotFound:
+            return "not on the drive";
+        case LineNote::kChannelNotAssigned:
+            return "channel not assigned";
+        case LineNote::kNoNcVariableService:
+            return "no NC variable service";
+        case LineNote::kNoFileService:
+            return "no drive to list the wildcard";
+        case LineNote::kListingNotRequested:
+            return "no listing asked";
+        case LineNote::kNothingListed:
+            return "nothing listed";
+        case LineNote::kOtherWorkpiece:
+            return "another workpiece";
+        case LineNote::kNotScanned:
+            return "not scanned";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+LineBrief LineInBrief(const LineRecord& record) {
+    if (record.result != JOB_DONE)
+        return LineBrief{false, std::string("error: ") + ResultName(record.result)};
+    if (record.commandLines > 0) {
+        std::string targets;
+        for (const LineTarget& target : record.targets) {
+            std::string nc = target.nc.empty() ? "the NC" : target.nc;
+            if (target.channel >= 0)
+                nc += " channel " + std::to_string(target.channel);
+            targets += (targets.empty() ? "" : ", ") + nc;
+        }
+        if (targets.empty())
+            targets = "the NC";
+        if (record.commandLines > std::max<size_t>(record.targets.size(), 1))
+            targets += " (" + std::to_string(record.commandLines) + " lines)";
+        return LineBrief{true, targets};
+    }
+    std::string why;
+    for (LineNote note : record.notes) {
+        if (const char* because = LeftOutBecause(note))
+            why += (why.empty() ? "" : "; ") + std::string(because);
+    }
+    if (!why.empty())
+        return LineBrief{false, "left out: " + why};
+    return LineBrief{false, record.path.empty() ? "" : "writes nothing"};
+}
+
+std::string CommandMeaning(CommandKind command) {
+    switch (command) {
+        case kLoadCommand:
+            return "LOAD: the host loads the program into each NC the channel argument names "
+                   "(an unload run unloads it there)";
+        case kCopyCommand:
+            return "COPY: the host copies the program to each NC the channel argument names";
+        case kSelectCommand:
+            return "SELECT: the host selects the program in the one channel the argument names "
+                   "(in a run whose mode is select)";
+        default:
+            return "not a command word: the library stops the job list here";
+    }
 }
 
 }  // namespace joblist_tool

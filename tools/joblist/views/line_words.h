@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/line_record.h"
+#include "joblist/job_line.h"
 
 namespace joblist_tool {
 
@@ -22,5 +23,18 @@ std::string WhyNone(const LineRecord& record);
 // The whole record in Markdown: the line, its result, its targets and program, what it writes, or
 // why nothing.
 std::string LineInWords(const LineRecord& record);
+
+// The record in a few words, for the end of its line in an editor: where it writes (`writes`, the
+// words "NC1, NC2" or "NC1 channel 2", with the count of lines when a wildcard writes more), why
+// it writes nothing ("left out: not on the drive"), or the error that ends the run; no words for
+// a line that names no program (a comment, a blank line). In the code page of the job list.
+struct LineBrief {
+    bool writes = false;
+    std::string words;
+};
+LineBrief LineInBrief(const LineRecord& record);
+
+// What a line of a command word does, in one sentence.
+std::string CommandMeaning(CommandKind command);
 
 }  // namespace joblist_tool
