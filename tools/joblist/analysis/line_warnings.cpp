@@ -65,7 +65,7 @@ void LineWarnings::Line(const LineRecord& record) {
         return;
     size_t due = 0;
     for (LineNote note : record.notes)
-        due += WarningOf(note) != nullptr ? 1 : 0;
+        due += WarningOf(note) != nullptr && Reported(WarningOf(note)->warning) ? 1 : 0;
     if (kept_ >= limit_) {  // only counted: no need to place them
         leftOut_ += due;
         return;
@@ -76,7 +76,7 @@ void LineWarnings::Line(const LineRecord& record) {
     const LineTarget* target = record.targets.empty() ? nullptr : &record.targets[0];
     for (LineNote note : record.notes) {
         const NoteWarning* entry = WarningOf(note);
-        if (entry == nullptr)
+        if (entry == nullptr || !Reported(entry->warning))
             continue;
         size_t offset = entry->token == kNone                  ? tokens.trailing
                         : tokens.count > int16_t(entry->token) ? tokens.offsets[entry->token]
@@ -118,6 +118,10 @@ void LineWarnings::Line(const LineRecord& record) {
         }
         Add(record, offset, entry->warning, arguments, std::move(notes));
     }
+}
+
+bool LineWarnings::Reported(Warning warning) const {
+    return filter_ == nullptr || filter_->Keeps(KindOf(warning).code);
 }
 
 void LineWarnings::Add(const LineRecord& record, size_t offset, Warning warning,

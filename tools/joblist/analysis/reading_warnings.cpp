@@ -17,6 +17,8 @@ JobDiagnostic Spanning(JobDiagnostic diagnostic, const JobPiece& piece, size_t o
 }  // namespace
 
 bool ReadingChecks::Keep(JobDiagnostic diagnostic) {
+    if (filter_ != nullptr && !filter_->Keeps(diagnostic.code))
+        return false;
     if (diagnostics_.size() < limit_) {
         diagnostics_.push_back(std::move(diagnostic));
         return true;

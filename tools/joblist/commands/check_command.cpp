@@ -40,13 +40,15 @@ int CheckCommand(Host& host) {
         request.defaultDirectory = host.options.defaultDirectory;
         request.keptLines = ShowsLines(host.options) ? KeptCount(host.options.linesKept) : 0;
         request.keptWarnings = KeptCount(host.options.warningsKept);
+        request.filter = {host.options.selectCodes, host.options.ignoreCodes};
         JobListAnalysis checked = AnalyseJobList(host, request, known);
         if (!checked.stoppedAt.empty())
             host.messages.Warn(jobList.name + ": " + checked.stoppedAt);
-        int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);
+        int fileStatus =
+            CheckStatus(checked.finalResult, {checked.faults, checked.warnings, checked.notes},
+                        host.options.failOn);
         std::string failure;
-        if (!IsLineFault(checked.finalResult) && !RanToTheEnd(checked.finalResult)) {
-            fileStatus = kExitSetup;
+        if (fileStatus == kExitSetup) {
             failure = jobList.name + ": " + ResultMeaning(checked.finalResult) + " (" +
                       std::to_string(checked.finalResult) + ")";
             if (checked.finalResult == JOB_COMMANDFILE_UNOPENABLE)

@@ -97,9 +97,15 @@ Reports every faulty line of every job list as
 FILE:LINE:COLUMN: error: MEANING: WHY [CODE], judged by the library itself:
 after a faulty line the job list is run again from the next line on. Lines
 that the library leaves out without a word get a warning. Exit status 1 when
-any line is faulty.
+any line is faulty. A folder stands for every *.job and *.JOB below it.
 
 options:
+  --select CODES          report only these codes, comma-separated: the
+                          results of a faulty line (JOB_BAD_CHANNEL) and the
+                          warnings' codes (missing-program)
+  --ignore CODES          do not report these codes
+  --fail-on LEVEL         exit status 1 on a reported error, warning or note
+                          and on every finding more severe          (error)
   --default-directory DIR directory of bare program names         (\MPF.DIR)
   --mode MODE             as for run                                (select)
   --format FORMAT         text, json (as --json), sarif (SARIF 2.1.0) or html:
