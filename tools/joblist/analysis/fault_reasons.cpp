@@ -124,6 +124,8 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
         return diagnostic;
     }
     diagnostic.line = piece->fileLine;
+    diagnostic.source = piece->text;
+    diagnostic.sourceColumn = piece->firstColumn;
     std::vector<LineToken> tokens = LineTokens(piece->text);
     size_t offset = 0;
     size_t first = piece->firstColumn;

@@ -136,6 +136,8 @@ void LineWarnings::Add(const LineRecord& record, size_t offset, Warning warning,
         WarningAt(warning, file_, line, record.piece.firstColumn + offset, arguments);
     diagnostic.endColumn = record.piece.firstColumn + TokenEnd(record.piece.text, offset);
     diagnostic.notes = std::move(notes);
+    diagnostic.source = record.piece.text;
+    diagnostic.sourceColumn = record.piece.firstColumn;
     diagnostics_.push_back(std::move(diagnostic));
 }
 

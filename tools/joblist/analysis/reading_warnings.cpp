@@ -11,6 +11,8 @@ namespace {
 // The warning ends where the token at its place ends.
 JobDiagnostic Spanning(JobDiagnostic diagnostic, const JobPiece& piece, size_t offset) {
     diagnostic.endColumn = piece.firstColumn + TokenEnd(piece.text, offset);
+    diagnostic.source = piece.text;
+    diagnostic.sourceColumn = piece.firstColumn;
     return diagnostic;
 }
 

@@ -174,8 +174,7 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Value(run->add_option("-o,--output", options.output))->type_name(kFile);
     Flag(*run, "--panel-tempdir");
     Flag(*run, "--explain");
-    Value(run->add_option("--color", options.color))->transform(ColorValidator());
-    Completes(run, "--color", kColorNames);
+    Color(run);
     Flag(*run, "--library-defaults");
     Kept(run);
 
@@ -187,6 +186,7 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Flag(*scan, "--panel-tempdir");
     Flag(*scan, "--library-defaults");
     Kept(scan);
+    Color(scan);
 
     CLI::App* check = app_.get_subcommand("check");
     Format(check, {"text", "json", "sarif", "html"});
@@ -196,6 +196,7 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Flag(*check, "--panel-tempdir");
     Flag(*check, "--library-defaults");
     Kept(check);
+    Color(check);
     for (auto [name, codes] : {std::pair{"--select", &options.selectCodes},
                                std::pair{"--ignore", &options.ignoreCodes}}) {
         check->add_option(name, *codes)
@@ -249,6 +250,11 @@ void CommandLine::Kept(CLI::App* command) {
     Value(command->add_option("--warnings-kept", options_.warningsKept))
         ->check(CountValidator("--warnings-kept"))
         ->type_name("N");
+}
+
+void CommandLine::Color(CLI::App* command) {
+    Value(command->add_option("--color", options_.color))->transform(ColorValidator());
+    Completes(command, "--color", kColorNames);
 }
 
 void CommandLine::Format(CLI::App* command, const std::vector<std::string>& names) {

@@ -1,7 +1,5 @@
 #include "views/explain_view.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,18 +43,6 @@ void PrintRow(std::FILE* out, const Palette& p, const std::string& number, const
 }
 
 }  // namespace
-
-bool UsesColor(ColorWhen when, std::FILE* stream) {
-    if (when != ColorWhen::kAuto)
-        return when == ColorWhen::kAlways;
-    const char* noColor = std::getenv("NO_COLOR");
-    const char* term = std::getenv("TERM");
-    if (noColor != nullptr && *noColor != '\0')
-        return false;
-    if (term != nullptr && std::strcmp(term, "dumb") == 0)
-        return false;
-    return isatty(fileno(stream)) != 0;
-}
 
 void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out) {
     const Palette& p = color ? kColors : kPlain;

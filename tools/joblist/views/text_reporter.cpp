@@ -40,7 +40,7 @@ class TextReporter : public Reporter {
         else if (!report.commandFile.empty())
             CopyCommandFile(report.commandFile, stdout);
         std::fflush(stdout);
-        PrintDiagnostics(report.diagnostics, stderr);
+        PrintDiagnostics(report.diagnostics, stderr, UsesColor(options_.color, stderr));
         WarnLeftOut(host, report);
         return FinishSession(host, report);
     }
@@ -49,7 +49,7 @@ class TextReporter : public Reporter {
             host.messages.Error(file.failure);
             return;
         }
-        PrintDiagnostics(file.checked->diagnostics, stdout);
+        PrintDiagnostics(file.checked->diagnostics, stdout, UsesColor(options_.color, stdout));
         std::fflush(stdout);  // each file's findings before its summary, also through a pipe
         if (!file.failure.empty())
             host.messages.Error(file.failure);
