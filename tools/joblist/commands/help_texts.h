@@ -98,10 +98,10 @@ options:
 inline constexpr char kCheckHelp[] = R"(usage: joblist [common options] check JOBLIST... [options]
 
 Reports every faulty line of every job list as
-FILE:LINE:COLUMN: error: MEANING: WHY [CODE], judged by the library itself:
-after a faulty line the job list is run again from the next line on. Lines
-that the library leaves out without a word get a warning. Exit status 1 when
-any line is faulty. A folder stands for every *.job and *.JOB below it.
+FILE:LINE:COLUMN: error: WHY [CODE], judged by the library itself: after a
+faulty line the job list is run again from the next line on. Lines that the
+library leaves out without a word get a warning. Exit status 1 when any line
+is faulty. A folder stands for every *.job and *.JOB below it.
 
 options:
   --select CODES          report only these codes, comma-separated: the
