@@ -72,6 +72,27 @@ def main():
     piped = subprocess.run(check, capture_output=True, env=base, cwd=work)
     expect("auto through a pipe", piped.stdout + piped.stderr, False)
 
+    # run --explain: the table within the terminal's width, its rows never run into the line
+    # numbers; COLUMNS wins over the terminal's own; through a pipe nothing is cut.
+    explain = [str(options.tool.resolve()), "run", "--explain", "--color=never",
+               "examples/jobs/shaft.job"]
+    longest = max((work / "examples/jobs/shaft.job").read_text().splitlines(), key=len)
+    for columns, env in [(80, base), (60, base), (80, {**base, "COLUMNS": "120"})]:
+        width = int(env.get("COLUMNS", columns))
+        rows = [row for row in on_terminal(explain, env, work, columns).decode().splitlines()
+                if not row.startswith("examples/")]
+        widest = max(len(row) for row in rows)
+        if widest > width or (width > 100 and widest <= 80):
+            failures.append(f"explain in {width} columns: a row of {widest}:\n" + "\n".join(rows))
+        # A row's left part is its line's number and job text, or nothing.
+        heading = rows[0].index("command lines")
+        if any(row[:heading].strip() and not row[:6].strip().isdigit() for row in rows[1:]):
+            failures.append(f"explain in {width} columns: a row outside its column:\n" +
+                            "\n".join(rows))
+    piped = subprocess.run(explain, capture_output=True, env=base, cwd=work)
+    if longest not in piped.stdout.decode():
+        failures.append(f"explain through a pipe cuts the job line: {piped.stdout.decode()}")
+
     for failure in failures:
         print(failure)
     print(f"{len(failures)} failures" if failures else "terminal: all as expected")

@@ -9,6 +9,7 @@
 
 namespace joblist_tool {
 
-void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out);
+// `width`: the columns of the terminal (TerminalWidth), 0 for none: the table then cuts nothing.
+void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out, size_t width);
 
 }  // namespace joblist_tool

@@ -4,6 +4,7 @@
 
 #include "host/host.h"
 #include "support/ascii.h"
+#include "support/terminal.h"
 #include "views/explain_view.h"
 #include "views/report_words.h"
 #include "views/text_view.h"
@@ -36,7 +37,8 @@ class TextReporter : public Reporter {
 
     int Session(Host& host, const SessionReport& report) override {
         if (options_.explain && report.analysis != nullptr)
-            PrintExplanation(*report.analysis, UsesColor(options_.color, stdout), stdout);
+            PrintExplanation(*report.analysis, UsesColor(options_.color, stdout), stdout,
+                             TerminalWidth(stdout));
         else if (!report.commandFile.empty())
             CopyCommandFile(report.commandFile, stdout);
         std::fflush(stdout);
