@@ -57,6 +57,14 @@ struct FindingCounts {
 // the CommandFile, else 1 when a finding at least as severe as `failOn` was reported, else 0.
 int CheckStatus(int finalResult, const FindingCounts& found, FailOn failOn);
 
+// A job list of a check that cannot be read is a wrong argument; it is told in its turn, and the
+// others are checked all the same.
+constexpr int kUnreadableJobListStatus = kExitUsage;
+// The exit status of a check: the highest of its job lists'.
+inline int CheckEndStatus(int sofar, int jobList) {
+    return jobList > sofar ? jobList : sofar;
+}
+
 // Whether the library wrote a CommandFile in this run; after -2 or -3 whatever lies at its path
 // is from an earlier run.
 bool WroteCommandFile(int result);
