@@ -34,11 +34,15 @@ bool IsBelow(const std::string& path, const std::string& root) {
 }
 
 // The job lists below `folder`, which lies in the folder `given` whose absolute path is `root`.
+// A folder below that cannot be listed stands among them as unreadable, so that the check fails
+// rather than pass over its job lists.
 void CollectJobLists(const Host& host, const std::string& folder, const std::string& given,
-                     const std::string& root, std::vector<std::string>& found) {
+                     const std::string& root, std::vector<JobListFile>& found) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
-        host.messages.Warn(folder + ": cannot be listed; its job lists are not checked");
+        found.push_back(
+            JobListFile{folder, folder, nullptr,
+                        "a folder that cannot be listed; its job lists are not checked"});
         return;
     }
     for (const FolderEntry& entry : entries) {
@@ -61,7 +65,9 @@ void CollectJobLists(const Host& host, const std::string& folder, const std::str
                 continue;
             }
         }
-        found.push_back(path);
+        std::string reason;
+        CheckJobListFile(path, reason);
+        found.push_back(JobListFile{path, path, nullptr, reason});
     }
 }
 
@@ -77,13 +83,14 @@ bool CopyStandardInput(TemporaryFile& copy) {
 
 }  // namespace
 
-std::vector<std::string> FolderJobLists(const Host& host, const std::string& folder) {
+std::vector<JobListFile> FolderJobLists(const Host& host, const std::string& folder) {
     std::string base = folder;
     while (base.size() > 1 && IsSeparator(base.back()))
         base.pop_back();
-    std::vector<std::string> found;
+    std::vector<JobListFile> found;
     CollectJobLists(host, base, base, AbsolutePath(base), found);
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(),
+              [](const JobListFile& a, const JobListFile& b) { return a.name < b.name; });
     return found;
 }
 
@@ -105,15 +112,11 @@ int OpenJobLists(Host& host, std::vector<JobListFile>& files, bool keepUnreadabl
             continue;
         }
         if (keepUnreadable && KindOf(AbsolutePath(argument)) == EntryKind::kDirectory) {
-            std::vector<std::string> below = FolderJobLists(host, argument);
+            std::vector<JobListFile> below = FolderJobLists(host, argument);
             if (below.empty())
                 files.push_back(JobListFile{argument, argument, nullptr,
                                             "a folder that holds no job list (*.job, *.JOB)"});
-            for (const std::string& path : below) {
-                std::string reason;
-                CheckJobListFile(path, reason);
-                files.push_back(JobListFile{path, path, nullptr, reason});
-            }
+            files.insert(files.end(), below.begin(), below.end());
             continue;
         }
         std::string reason;

@@ -29,9 +29,10 @@ struct JobListFile {
 int OpenJobLists(Host& host, std::vector<JobListFile>& files, bool keepUnreadable = false);
 
 // Every *.job and *.JOB below `folder`, sorted by the bytes of their paths, each path the folder
-// as given followed by the names below it. A symbolic link is never followed to a folder; a link
-// to a file inside the folder is taken under its own name, and a link that leads out of the
+// as given followed by the names below it, with the reason when it cannot be read (a folder below
+// that cannot be listed stands among them so). A symbolic link is never followed to a folder; a
+// link to a file inside the folder is taken under its own name, and a link that leads out of the
 // folder, or to nothing, is left out with a warning.
-std::vector<std::string> FolderJobLists(const Host& host, const std::string& folder);
+std::vector<JobListFile> FolderJobLists(const Host& host, const std::string& folder);
 
 }  // namespace joblist_tool

@@ -1,8 +1,6 @@
 #include "views/explain_view.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@ constexpr size_t kGap = sizeof kGapText - 1;
 // much before its texts are broken.
 constexpr size_t kLeastJobColumn = 16;
 constexpr size_t kLeastRightColumn = 20;
+constexpr size_t kLeastBrokenRow = 8;  // a text is broken only into rows of at least this much
 constexpr const char* kJobHeading = "job line";
 
 // SGR sequences, or nothing without colour.
@@ -79,7 +78,7 @@ Layout LayoutFor(size_t width, size_t longestJob, size_t longestCommand) {
 std::vector<std::string> Broken(const std::string& text, size_t width) {
     std::vector<std::string> rows;
     size_t hang = std::min(text.find_first_not_of(' '), text.size()) + 2;
-    if (width == 0 || width <= hang + kLeastJobColumn / 2 || text.size() <= width)
+    if (width == 0 || width < hang + kLeastBrokenRow || text.size() <= width)
         return {text};
     size_t at = 0;
     std::string indent;

@@ -27,7 +27,8 @@ const char* SeverityColor(Severity severity) {
     return "\033[1;36m";
 }
 
-bool IsSet(const char* variable) {
+// FORCE_COLOR and CLICOLOR_FORCE: "0" asks for no force.
+bool IsForced(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
@@ -62,8 +63,9 @@ bool UsesColor(ColorWhen when, std::FILE* stream) {
     bool color = when == ColorWhen::kAlways;
     if (when == ColorWhen::kAuto) {
         const char* term = std::getenv("TERM");
-        color = !IsSet("NO_COLOR") &&
-                (IsSet("FORCE_COLOR") || IsSet("CLICOLOR_FORCE") ||
+        const char* noColor = std::getenv("NO_COLOR");
+        color = (noColor == nullptr || *noColor == '\0') &&
+                (IsForced("FORCE_COLOR") || IsForced("CLICOLOR_FORCE") ||
                  ((term == nullptr || std::strcmp(term, "dumb") != 0) && IsTerminal(stream)));
     }
     if (color)
