@@ -66,6 +66,7 @@ def main():
 
     expect("auto on a terminal", on_terminal(check, base, work), True)
     expect("auto with NO_COLOR", on_terminal(check, {**base, "NO_COLOR": "1"}, work), False)
+    expect("auto with NO_COLOR=0", on_terminal(check, {**base, "NO_COLOR": "0"}, work), False)
     expect("auto with NO_COLOR empty", on_terminal(check, {**base, "NO_COLOR": ""}, work), True)
     expect("auto with TERM=dumb", on_terminal(check, {**base, "TERM": "dumb"}, work), False)
     expect("never on a terminal", on_terminal(check + ["--color=never"], base, work), False)
