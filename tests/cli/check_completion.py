@@ -11,7 +11,8 @@ import subprocess
 import sys
 
 VALUES = {"--mode": "select", "--format": "text", "--call-type": "0", "--color": "never",
-          "--lines-kept": "0", "--warnings-kept": "0"}
+          "--lines-kept": "0", "--warnings-kept": "0", "--select": "missing-program",
+          "--ignore": "JOB_BAD_CHANNEL", "--fail-on": "warning"}
 
 
 def complete(completion, words):

@@ -435,7 +435,7 @@ def check_check(tool, source, scratch, failures):
         if ids != wanted:
             failures.append(f"check {job}: row ids {ids}, not {wanted}")
     output = plain.stdout.decode()
-    if "error: the command word of a line is not LOAD, COPY or SELECT: 'MOVE'" not in output:
+    if "error: 'MOVE' is not a command word (LOAD, COPY or SELECT)" not in output:
         failures.append(f"check: the text output lacks the fault the page is held to: {output}")
     check_diagnostics("check", dom, sections, output, failures)
     faulty = [cells["where"][3].split()[0]

@@ -142,13 +142,43 @@ TEST(FaultReasons, EachFaultSpansItsTokenAndSuggestsNamesWithTheirColumns) {
         EXPECT_EQ(fault.column, row.column);
         EXPECT_EQ(fault.endColumn, row.endColumn);
         EXPECT_EQ(fault.suggestions, row.suggestions);
-        // Each name offered is said in a note, as the text output shows it.
-        for (const Suggestion& suggestion : row.suggestions) {
-            bool said = false;
-            for (const std::string& note : fault.notes)
-                said = said || note.find("'" + suggestion.name + "'") != std::string::npos;
-            EXPECT_TRUE(said) << suggestion.name;
-        }
+        // Each name offered is said in the message itself, which an editor's inline text shows.
+        for (const Suggestion& suggestion : row.suggestions)
+            EXPECT_NE(fault.message.find("'" + suggestion.name + "'"), std::string::npos)
+                << suggestion.name;
+    }
+}
+
+// The specific reason comes first and the suggestion is part of it; the result's meaning (the
+// code's, in the manual) only where nothing more is known.
+TEST(FaultReasons, TheMessageSaysTheReasonFirstWithItsSuggestion) {
+    struct Case {
+        std::string text;
+        int result;
+        const char* message;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"LAOD /MPF/A.MPF NC=NC1\n", JOB_NOT_A_COMMAND,
+              "'LAOD' is not a command word (LOAD, COPY or SELECT); did you mean 'LOAD'?"},
+             {"XYZZY /MPF/A.MPF\n", JOB_NOT_A_COMMAND,
+              "'XYZZY' is not a command word (LOAD, COPY or SELECT)"},
+             {"LOAD\n", JOB_BAD_ARGUMENT,
+              "the command word 'LOAD' stands alone; a program argument must follow"},
+             {"SELECT /MPF/*.MPF CH=T_MAIN\n", JOB_BAD_ARGUMENT,
+              "'/MPF/*.MPF': SELECT takes no wildcard in its program argument"},
+             {"LOAD /MPF/A.MPF CG=TURNIGN\n", JOB_BAD_CHANNEL,
+              "unknown channel set 'TURNIGN'; did you mean 'TURNING'?"},
+             {"LOAD /MPF/A.MPF CG=ZZZZZZZZ\n", JOB_BAD_CHANNEL, "unknown channel set 'ZZZZZZZZ'"},
+             {"COPY PART2.MPF NC=NC9\n", JOB_BAD_CHANNEL,
+              "unknown NC 'NC9'; did you mean 'NC1' or 'NC2'?"},
+             {"LOAD /MPF/A.MPF T_MAIN\n", JOB_BAD_CHANNEL,
+              "'T_MAIN': a channel argument is CG=SET, CH=CHANNEL, CH=NC,NUMBER, NC=NC or *"},
+             {"LOAD /MPF/A.MPF\n", JOB_BAD_CHANNEL, "there is no channel argument"},
+         }) {
+        JobDiagnostic fault = FaultDiagnostic("cell.job", SessionOutcome{row.result, 4, 4},
+                                              JobPiece{row.text, 4, 1}, Panel(), "\\MPF.DIR");
+        EXPECT_EQ(fault.message, row.message) << row.text;
+        EXPECT_TRUE(fault.notes.empty()) << row.text;
     }
 }
 

@@ -37,6 +37,10 @@ struct JobDiagnostic {
     std::string code;
     std::vector<std::string> notes;       // e.g. "did you mean 'NC1'?", at the same place
     std::vector<Suggestion> suggestions;  // the names that notes offer, as data
+    // The line as the library read it (for a long line the piece of it) and the column of its
+    // first byte: what a terminal shows under the message. Empty when it is not known.
+    std::string source;
+    size_t sourceColumn = 1;
 };
 
 // The warnings kept of one job list unless more are asked for; the rest are only counted, so that

@@ -17,18 +17,18 @@ void AddName(std::vector<std::string>& names, const std::string& name) {
         names.push_back(name);
 }
 
-// What is said of a channel argument the library could not resolve: a note on its forms, or
-// "did you mean" with the near names and where the name they would replace stands in it.
+// What is said of a channel argument the library could not resolve: the name it does not know, or
+// what is wrong with its form; and the near names with where the name they would replace stands.
 struct ChannelAdvice {
-    std::optional<std::string> note;
+    std::string reason;  // empty: nothing more than the result's meaning
     std::vector<std::string> names;
     size_t nameOffset = 0, nameLength = 0;
 };
 
-// A note on the argument's forms, which no name can mend.
-ChannelAdvice FormNote(const char* note) {
+// What is wrong with the argument's form, which no name can mend.
+ChannelAdvice FormNote(const std::string& argument, const char* note) {
     ChannelAdvice advice;
-    advice.note = note;
+    advice.reason = "'" + argument + "': " + note;
     return advice;
 }
 
@@ -40,10 +40,12 @@ ChannelAdvice AdviseChannel(const std::string& commandWord, const std::string& a
     if (view.form == ChannelForm::kNoEquals) {
         if (argument[0] == '*')
             return {};
-        return FormNote("a channel argument is CG=SET, CH=CHANNEL, CH=NC,NUMBER, NC=NC or *");
+        return FormNote(argument,
+                        "a channel argument is CG=SET, CH=CHANNEL, CH=NC,NUMBER, NC=NC or *");
     }
     if (view.form == ChannelForm::kNcChannel && view.fault == ChannelFault::kUnknownChannel)
-        return FormNote("CH=NC,NUMBER is SELECT's form; LOAD and COPY name an NC with NC=NC");
+        return FormNote(argument,
+                        "CH=NC,NUMBER is SELECT's form; LOAD and COPY name an NC with NC=NC");
     const std::vector<std::string>* names = nullptr;
     const char* what = "";
     switch (view.fault) {
@@ -60,17 +62,17 @@ ChannelAdvice AdviseChannel(const std::string& commandWord, const std::string& a
             what = "NC";
             break;
         case ChannelFault::kNotAChannel:
-            return FormNote("SELECT takes CH=CHANNEL, CH=NC,NUMBER or no channel argument");
+            return FormNote(argument,
+                            "SELECT takes CH=CHANNEL, CH=NC,NUMBER or no channel argument");
         default:
             return {};
     }
     std::string name = argument.substr(view.nameOffset, view.nameLength);
     ChannelAdvice advice;
+    advice.reason = "unknown " + std::string(what) + " '" + name + "'";
     advice.names = Suggestions(name, *names);
-    if (advice.names.empty())
-        return {};
-    advice.note =
-        "did you mean the " + std::string(what) + " " + SuggestionText(advice.names) + "?";
+    if (!advice.names.empty())
+        advice.reason += "; did you mean " + SuggestionText(advice.names) + "?";
     advice.nameOffset = view.nameOffset;
     advice.nameLength = view.nameLength;
     return advice;
@@ -116,6 +118,8 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
     JobDiagnostic diagnostic;
     diagnostic.file = file;
     diagnostic.code = ResultName(outcome.result);
+    // The specific reason first, and the suggestion in it, so that an editor's inline text shows
+    // what matters; the result's meaning only where nothing more specific is known.
     diagnostic.message = ResultMeaning(outcome.result);
     if (!piece) {
         // The file changed under the command; only the library's count is left.
@@ -124,36 +128,38 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
         return diagnostic;
     }
     diagnostic.line = piece->fileLine;
+    diagnostic.source = piece->text;
+    diagnostic.sourceColumn = piece->firstColumn;
     std::vector<LineToken> tokens = LineTokens(piece->text);
     size_t offset = 0;
     size_t first = piece->firstColumn;
     if (outcome.result == JOB_NOT_A_COMMAND && !tokens.empty()) {
-        diagnostic.message += ": " + Quoted(tokens[0].text);
+        diagnostic.message =
+            Quoted(tokens[0].text) + " is not a command word (LOAD, COPY or SELECT)";
         std::vector<std::string> nearest = Suggestions(tokens[0].text, CommandWords());
         if (!nearest.empty())
-            diagnostic.notes.push_back("did you mean " + SuggestionText(nearest) + "?");
+            diagnostic.message += "; did you mean " + SuggestionText(nearest) + "?";
         for (const std::string& word : nearest)
             diagnostic.suggestions.push_back(
                 Suggestion{word, first + tokens[0].offset, first + tokens[0].end});
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() == 1) {
         offset = tokens[0].offset;
-        diagnostic.message += ": the command word " + Quoted(tokens[0].text) +
-                              " stands alone; a program argument must follow";
+        diagnostic.message = "the command word " + Quoted(tokens[0].text) +
+                             " stands alone; a program argument must follow";
     } else if (outcome.result == JOB_BAD_ARGUMENT && tokens.size() >= 2) {
         offset = tokens[1].offset;
-        diagnostic.message += ": " + Quoted(tokens[1].text);
         std::string reason = ProgramArgumentReason(
             ToUpperAscii(tokens[1].text), ClassifyCommand(tokens[0].text.c_str()) == kSelectCommand,
             defaultDirectory);
-        if (!reason.empty())
-            diagnostic.message += ": " + reason;
+        diagnostic.message = Quoted(tokens[1].text) + ": " +
+                             (reason.empty() ? "not a valid program argument" : reason);
     } else if (outcome.result == JOB_BAD_CHANNEL) {
         if (tokens.size() >= 3) {
             offset = tokens[2].offset;
-            diagnostic.message += ": " + Quoted(tokens[2].text);
             ChannelAdvice advice = AdviseChannel(tokens[0].text, tokens[2].text, known);
-            if (advice.note)
-                diagnostic.notes.push_back(*advice.note);
+            diagnostic.message = advice.reason.empty()
+                                     ? Quoted(tokens[2].text) + ": " + diagnostic.message
+                                     : advice.reason;
             // The name's characters as the line holds them: blanks inside the argument are
             // the library's to drop.
             JobLineTokens places;
@@ -168,7 +174,7 @@ JobDiagnostic FaultDiagnostic(const std::string& file, const SessionOutcome& out
             }
         } else if (tokens.size() == 2) {
             offset = tokens[1].end;
-            diagnostic.message += ": there is no channel argument";
+            diagnostic.message = "there is no channel argument";
         }
     }
     if (!tokens.empty() && offset == 0)

@@ -6,6 +6,7 @@
 #include "analysis/job_pieces.h"
 #include "analysis/reading_warnings.h"
 #include "analysis/session.h"
+#include "analysis/warning_table.h"
 #include "host/host.h"
 #include "host/temporary_file.h"
 #include "support/file_kind.h"
@@ -28,7 +29,8 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
     size_t unboundSelects = 0;
     // The reading checks look at the lines as the runs read them: the file is read once.
     ReadingChecks reading(request.name, analysis.diagnostics, analysis.warningsLeftOut,
-                          request.keptWarnings);
+                          request.keptWarnings, &request.filter);
+    size_t found = 0;  // every faulty line, reported or not
     long long size = 0;
     KindOf(request.path, &size);
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
@@ -52,7 +54,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
         RecordedRun run;
         ReadLines lines(reading, request.keptLines > 0 ? &analysis.lines : nullptr, blanked);
         RecordRun(host, request.name, core, KeptWarnings(analysis.diagnostics), run, &lines, false,
-                  request.keptWarnings);
+                  request.keptWarnings, &request.filter);
         if (!run.made) {
             analysis.finalResult = JOB_COMMANDFILE_UNOPENABLE;
             analysis.unanalysed = run.error;
@@ -70,16 +72,19 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
         const std::optional<JobPiece>& piece = run.faultyPiece;
         JobDiagnostic fault =
             FaultDiagnostic(request.name, outcome, piece, known, request.defaultDirectory);
-        analysis.diagnostics.push_back(fault);
-        analysis.faultyLines.push_back(
-            FaultyLine{outcome.result, outcome.libraryLine, outcome.lines, piece, fault});
-        ++analysis.faults;
+        if (request.filter.Keeps(fault.code)) {
+            analysis.diagnostics.push_back(fault);
+            analysis.faultyLines.push_back(
+                FaultyLine{outcome.result, outcome.libraryLine, outcome.lines, piece, fault});
+            ++analysis.faults;
+        }
+        ++found;
         // A fault at or before the blanked lines would repeat for ever.
         if (!piece || outcome.lines <= blanked)
             break;
-        if (analysis.faults == kMaxFaults || copied + size > budget) {
+        if (found == kMaxFaults || copied + size > budget) {
             if (PieceAt(path, outcome.lines + 1))
-                analysis.stoppedAt = "checking stopped after " + std::to_string(analysis.faults) +
+                analysis.stoppedAt = "checking stopped after " + std::to_string(found) +
                                      " faulty lines; the lines after line " +
                                      std::to_string(piece->fileLine) + " were not checked";
             break;
@@ -99,12 +104,16 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
         rest = std::move(following);
         blanked = outcome.lines;
     }
-    WarnUnboundSelects(host, unboundSelects);
+    if (request.filter.Keeps(KindOf(Warning::kChannelNotAssigned).code))
+        WarnUnboundSelects(host, unboundSelects);
     SortByPlace(analysis.diagnostics);
     analysis.warnings =
         size_t(std::count_if(analysis.diagnostics.begin(), analysis.diagnostics.end(),
                              [](const auto& d) { return d.severity == Severity::kWarning; })) +
         analysis.warningsLeftOut;
+    analysis.notes =
+        size_t(std::count_if(analysis.diagnostics.begin(), analysis.diagnostics.end(),
+                             [](const auto& d) { return d.severity == Severity::kNote; }));
     return analysis;
 }
 

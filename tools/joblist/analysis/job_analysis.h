@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/code_filter.h"
 #include "analysis/diagnostic.h"
 #include "analysis/fault_reasons.h"
 #include "analysis/line_record.h"
@@ -31,13 +32,17 @@ struct AnalysisRequest {
     bool questions = true;
     // The warnings kept (size_t(-1): every one); the rest are only counted.
     size_t keptWarnings = kKeptWarnings;
+    // The codes reported (--select, --ignore); a faulty line of another code is still judged and
+    // run past, but not reported.
+    CodeFilter filter;
 };
 
 struct JobListAnalysis {
     int finalResult = JOB_END;  // the library's result for its last run
-    size_t faults = 0;
-    size_t warnings = 0;  // every warning found, kept or only counted
+    size_t faults = 0;          // the faulty lines reported
+    size_t warnings = 0;        // every warning found, kept or only counted
     size_t warningsLeftOut = 0;
+    size_t notes = 0;  // the notes reported on their own (not those under a warning or error)
     size_t keptWarnings = kKeptWarnings;     // as many as were asked for
     std::string stoppedAt;                   // why the analysis ended before the end of the file
     std::string unanalysed;                  // why a run could not be recorded; empty when it was

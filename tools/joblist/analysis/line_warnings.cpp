@@ -65,7 +65,7 @@ void LineWarnings::Line(const LineRecord& record) {
         return;
     size_t due = 0;
     for (LineNote note : record.notes)
-        due += WarningOf(note) != nullptr ? 1 : 0;
+        due += WarningOf(note) != nullptr && Reported(WarningOf(note)->warning) ? 1 : 0;
     if (kept_ >= limit_) {  // only counted: no need to place them
         leftOut_ += due;
         return;
@@ -76,7 +76,7 @@ void LineWarnings::Line(const LineRecord& record) {
     const LineTarget* target = record.targets.empty() ? nullptr : &record.targets[0];
     for (LineNote note : record.notes) {
         const NoteWarning* entry = WarningOf(note);
-        if (entry == nullptr)
+        if (entry == nullptr || !Reported(entry->warning))
             continue;
         size_t offset = entry->token == kNone                  ? tokens.trailing
                         : tokens.count > int16_t(entry->token) ? tokens.offsets[entry->token]
@@ -120,6 +120,10 @@ void LineWarnings::Line(const LineRecord& record) {
     }
 }
 
+bool LineWarnings::Reported(Warning warning) const {
+    return filter_ == nullptr || filter_->Keeps(KindOf(warning).code);
+}
+
 void LineWarnings::Add(const LineRecord& record, size_t offset, Warning warning,
                        const std::vector<std::string>& arguments, std::vector<std::string> notes) {
     if (kept_ >= limit_) {
@@ -132,6 +136,8 @@ void LineWarnings::Add(const LineRecord& record, size_t offset, Warning warning,
         WarningAt(warning, file_, line, record.piece.firstColumn + offset, arguments);
     diagnostic.endColumn = record.piece.firstColumn + TokenEnd(record.piece.text, offset);
     diagnostic.notes = std::move(notes);
+    diagnostic.source = record.piece.text;
+    diagnostic.sourceColumn = record.piece.firstColumn;
     diagnostics_.push_back(std::move(diagnostic));
 }
 

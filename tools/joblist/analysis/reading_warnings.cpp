@@ -11,12 +11,16 @@ namespace {
 // The warning ends where the token at its place ends.
 JobDiagnostic Spanning(JobDiagnostic diagnostic, const JobPiece& piece, size_t offset) {
     diagnostic.endColumn = piece.firstColumn + TokenEnd(piece.text, offset);
+    diagnostic.source = piece.text;
+    diagnostic.sourceColumn = piece.firstColumn;
     return diagnostic;
 }
 
 }  // namespace
 
 bool ReadingChecks::Keep(JobDiagnostic diagnostic) {
+    if (filter_ != nullptr && !filter_->Keeps(diagnostic.code))
+        return false;
     if (diagnostics_.size() < limit_) {
         diagnostics_.push_back(std::move(diagnostic));
         return true;

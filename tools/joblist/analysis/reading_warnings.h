@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/code_filter.h"
 #include "analysis/diagnostic.h"
 #include "analysis/job_pieces.h"
 #include "support/messages.h"
@@ -12,12 +13,17 @@ namespace joblist_tool {
 
 // The warnings of each piece as it comes, for the job list named `name` in messages: a byte-order
 // mark on the first, a lone CR (once), NUL bytes, and the pieces of a long line. Beyond `limit`
-// in `diagnostics` a warning is only counted in leftOut.
+// in `diagnostics` a warning is only counted in leftOut; one that `filter` leaves out is not even
+// counted.
 class ReadingChecks {
   public:
     ReadingChecks(std::string name, std::vector<JobDiagnostic>& diagnostics, size_t& leftOut,
-                  size_t limit = kKeptWarnings)
-        : name_(std::move(name)), diagnostics_(diagnostics), leftOut_(leftOut), limit_(limit) {}
+                  size_t limit = kKeptWarnings, const CodeFilter* filter = nullptr)
+        : name_(std::move(name)),
+          diagnostics_(diagnostics),
+          leftOut_(leftOut),
+          limit_(limit),
+          filter_(filter) {}
     // Piece `number` (from 1) of the job list; pieces come in order.
     void Piece(const JobPiece& piece, long long number);
 
@@ -31,7 +37,8 @@ class ReadingChecks {
     std::vector<JobDiagnostic>& diagnostics_;
     size_t& leftOut_;
     size_t limit_;
-    size_t longLine_ = kNone;  // the warning of the line being read in pieces
+    const CodeFilter* filter_;  // the codes reported; null: all
+    size_t longLine_ = kNone;   // the warning of the line being read in pieces
     long long longLineFirst_ = 0;
     size_t previousLine_ = 0;
     bool crSeen_ = false;

@@ -102,9 +102,10 @@ size_t KeptWarnings(const std::vector<JobDiagnostic>& diagnostics) {
 
 void RecordRun(Host& host, const std::string& name, const CoreRunRequest& request,
                size_t warningsBefore, RecordedRun& run, LineSink* keep, bool again,
-               size_t keptWarnings) {
+               size_t keptWarnings, const CodeFilter* filter) {
     RunTally tally(run, keep);
-    LineWarnings warnings(name, run.warnings, warningsBefore, run.leftOut, &tally, keptWarnings);
+    LineWarnings warnings(name, run.warnings, warningsBefore, run.leftOut, &tally, keptWarnings,
+                          filter);
     host.messages.Mute(again);
     run.made = RunRecordedCore(host, request, warnings, run.core, run.error);
     host.messages.Mute(false);

@@ -67,12 +67,13 @@ class ReadLines : public LineSink {
 size_t KeptWarnings(const std::vector<JobDiagnostic>& diagnostics);
 
 // Runs the core on the request for the job list named `name`; the records go to `keep` as well,
-// when given, and past `keptWarnings` (those found before included) a warning is only counted.
+// when given, and past `keptWarnings` (those found before included) a warning is only counted;
+// one whose code `filter` does not keep is not reported.
 // `again`: the library ran the same job list just before, and its services said what they had to
 // say.
 void RecordRun(Host& host, const std::string& name, const CoreRunRequest& request,
                size_t warningsBefore, RecordedRun& run, LineSink* keep, bool again,
-               size_t keptWarnings = kKeptWarnings);
+               size_t keptWarnings = kKeptWarnings, const CodeFilter* filter = nullptr);
 
 // Once for the run, before the lines' own warnings: every SELECT line is left out.
 void WarnUnboundSelects(Host& host, size_t unboundSelects);

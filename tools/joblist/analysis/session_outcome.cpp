@@ -23,6 +23,14 @@ int SessionStatus(int result) {
     return IsLineFault(result) ? kExitFault : kExitSetup;
 }
 
+int CheckStatus(int finalResult, const FindingCounts& found, FailOn failOn) {
+    if (!IsLineFault(finalResult) && !RanToTheEnd(finalResult))
+        return kExitSetup;
+    bool fails = found.errors > 0 || (failOn != FailOn::kError && found.warnings > 0) ||
+                 (failOn == FailOn::kNote && found.notes > 0);
+    return fails ? kExitFault : kExitSuccess;
+}
+
 bool WroteCommandFile(int result) {
     return result != JOB_JOBLIST_UNOPENABLE && result != JOB_COMMANDFILE_UNOPENABLE;
 }

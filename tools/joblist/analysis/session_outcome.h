@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/invocation.h"
 #include "joblist.h"
 
 namespace joblist_tool {
@@ -45,6 +46,25 @@ bool RanToTheEnd(int result);
 // 0 clean, 1 a faulty line; anything else means the job list or the CommandFile could not be
 // used, which is the set-up's fault once the command line named a readable job list.
 int SessionStatus(int result);
+// What a check reported of one job list, by severity (warnings only counted among them).
+struct FindingCounts {
+    size_t errors = 0;
+    size_t warnings = 0;
+    size_t notes = 0;
+};
+
+// The exit status of one job list of a check: 3 when the library could not use the job list or
+// the CommandFile, else 1 when a finding at least as severe as `failOn` was reported, else 0.
+int CheckStatus(int finalResult, const FindingCounts& found, FailOn failOn);
+
+// A job list of a check that cannot be read is a wrong argument; it is told in its turn, and the
+// others are checked all the same.
+constexpr int kUnreadableJobListStatus = kExitUsage;
+// The exit status of a check: the highest of its job lists'.
+inline int CheckEndStatus(int sofar, int jobList) {
+    return jobList > sofar ? jobList : sofar;
+}
+
 // Whether the library wrote a CommandFile in this run; after -2 or -3 whatever lies at its path
 // is from an earlier run.
 bool WroteCommandFile(int result);

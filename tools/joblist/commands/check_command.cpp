@@ -1,13 +1,12 @@
 // check: every job list judged line by line by the library, its findings reported in the form
 // asked for.
-#include <algorithm>
 #include <memory>
 
 #include "analysis/job_analysis.h"
 #include "analysis/session.h"
 #include "commands/commands.h"
 #include "host/host.h"
-#include "support/result_codes.h"
+#include "views/report_words.h"
 #include "views/reporters.h"
 
 namespace joblist_tool {
@@ -28,9 +27,10 @@ int CheckCommand(Host& host) {
         // A job list that cannot be read is told in its turn; the others are checked all the
         // same, and the exit status says at the end that one was missing.
         if (!jobList.unreadable.empty()) {
-            failures.push_back(jobList.name + ": " + jobList.unreadable);
-            status = std::max(status, kExitUsage);
-            reporter->CheckFile(host, {jobList.name, nullptr, kExitUsage, failures.back()});
+            failures.push_back(JobListMessage(jobList.name, jobList.unreadable));
+            status = CheckEndStatus(status, kUnreadableJobListStatus);
+            reporter->CheckFile(host,
+                                {jobList.name, nullptr, kUnreadableJobListStatus, failures.back()});
             continue;
         }
         AnalysisRequest request;
@@ -40,21 +40,20 @@ int CheckCommand(Host& host) {
         request.defaultDirectory = host.options.defaultDirectory;
         request.keptLines = ShowsLines(host.options) ? KeptCount(host.options.linesKept) : 0;
         request.keptWarnings = KeptCount(host.options.warningsKept);
+        request.filter = {host.options.selectCodes, host.options.ignoreCodes};
         JobListAnalysis checked = AnalyseJobList(host, request, known);
         if (!checked.stoppedAt.empty())
-            host.messages.Warn(jobList.name + ": " + checked.stoppedAt);
-        int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);
+            host.messages.Warn(JobListMessage(jobList.name, checked.stoppedAt));
+        int fileStatus =
+            CheckStatus(checked.finalResult, {checked.faults, checked.warnings, checked.notes},
+                        host.options.failOn);
         std::string failure;
-        if (!IsLineFault(checked.finalResult) && !RanToTheEnd(checked.finalResult)) {
-            fileStatus = kExitSetup;
-            failure = jobList.name + ": " + ResultMeaning(checked.finalResult) + " (" +
-                      std::to_string(checked.finalResult) + ")";
-            if (checked.finalResult == JOB_COMMANDFILE_UNOPENABLE)
-                failure +=
-                    ": " + CommandFileShown(CommandFilePath(host.settings, kCheckCommandFileName));
+        if (fileStatus == kExitSetup) {
+            failure = UnusableMessage(jobList.name, checked.finalResult,
+                                      CommandFilePath(host.settings, kCheckCommandFileName));
             failures.push_back(failure);
         }
-        status = std::max(status, fileStatus);
+        status = CheckEndStatus(status, fileStatus);
         reporter->CheckFile(host, {jobList.name, &checked, fileStatus, failure});
     }
     reporter->CheckEnd(host, status, failures);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "analysis/code_filter.h"
 #include "commands/command_table.h"
 
 namespace joblist_tool {
@@ -109,6 +110,27 @@ CLI::Validator ColorValidator() {
         [names](const std::string& value) { return names.count(value) != 0; });
 }
 
+CLI::Validator FailOnValidator() {
+    const std::map<std::string, FailOn> names = {
+        {"error", FailOn::kError}, {"warning", FailOn::kWarning}, {"note", FailOn::kNote}};
+    return Worded(
+        CLI::CheckedTransformer(names),
+        [](const std::string& value) {
+            return "--fail-on needs error, warning or note, not '" + value + "'";
+        },
+        [names](const std::string& value) { return names.count(value) != 0; });
+}
+
+// --select, --ignore: each of the comma-separated codes one that a diagnostic carries.
+CLI::Validator CodeValidator(const std::string& option) {
+    return CLI::Validator(
+        [option](std::string& value) {
+            std::string reason = UnknownCodeReason(value);
+            return reason.empty() ? reason : option + ": " + reason;
+        },
+        "");
+}
+
 CLI::Validator CallTypeValidator() {
     return Worded(CLI::Range(kInt16Min, kInt16Max), [](const std::string& value) {
         return "--call-type needs a number from -32768 to 32767, not '" + value + "'";
@@ -152,8 +174,7 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Value(run->add_option("-o,--output", options.output))->type_name(kFile);
     Flag(*run, "--panel-tempdir");
     Flag(*run, "--explain");
-    Value(run->add_option("--color", options.color))->transform(ColorValidator());
-    Completes(run, "--color", kColorNames);
+    Color(run);
     Flag(*run, "--library-defaults");
     Kept(run);
 
@@ -165,6 +186,7 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Flag(*scan, "--panel-tempdir");
     Flag(*scan, "--library-defaults");
     Kept(scan);
+    Color(scan);
 
     CLI::App* check = app_.get_subcommand("check");
     Format(check, {"text", "json", "sarif", "html"});
@@ -174,6 +196,19 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Flag(*check, "--panel-tempdir");
     Flag(*check, "--library-defaults");
     Kept(check);
+    Color(check);
+    for (auto [name, codes] : {std::pair{"--select", &options.selectCodes},
+                               std::pair{"--ignore", &options.ignoreCodes}}) {
+        check->add_option(name, *codes)
+            ->allow_extra_args(false)
+            ->delimiter(',')
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->check(CodeValidator(name))
+            ->type_name("CODES");
+        Completes(check, name, DiagnosticCodes());
+    }
+    Value(check->add_option("--fail-on", options.failOn))->transform(FailOnValidator());
+    Completes(check, "--fail-on", {"error", "warning", "note"});
 
     Flag(*app_.get_subcommand("lsp"), "--library-defaults");
 
@@ -215,6 +250,11 @@ void CommandLine::Kept(CLI::App* command) {
     Value(command->add_option("--warnings-kept", options_.warningsKept))
         ->check(CountValidator("--warnings-kept"))
         ->type_name("N");
+}
+
+void CommandLine::Color(CLI::App* command) {
+    Value(command->add_option("--color", options_.color))->transform(ColorValidator());
+    Completes(command, "--color", kColorNames);
 }
 
 void CommandLine::Format(CLI::App* command, const std::vector<std::string>& names) {

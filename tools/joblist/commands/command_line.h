@@ -39,6 +39,8 @@ class CommandLine {
     void Format(CLI::App* command, const std::vector<std::string>& names);
     // --lines-kept and --warnings-kept of a command that reports job lines.
     void Kept(CLI::App* command);
+    // --color of a command whose text view can be coloured.
+    void Color(CLI::App* command);
 
     static bool Count(const CLI::App* command, const std::string& flag);
     CLI::App* Known(const std::string& word);

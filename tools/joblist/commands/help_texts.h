@@ -60,8 +60,10 @@ options:
   --explain               print a table instead of the CommandFile: each job
                           line beside the command lines it wrote, or why it
                           wrote none, and what the services answered for it
-  --color WHEN            colour the table: auto (on a terminal, unless
-                          NO_COLOR is set), always or never           (auto)
+  --color WHEN            colour the table and the diagnostics, with the
+                          source line and a caret under each: auto (on a
+                          terminal, unless NO_COLOR is set), always or never
+                                                                     (auto)
   --library-defaults      run without tav.ini and NetNames.ini, on the
                           library's defaults (else a missing one stops it)
   --lines-kept N          the lines that --explain, --json and a page show
@@ -89,17 +91,28 @@ options:
   --lines-kept N          the lines that --json and a page show (0: all;
                           more cost memory as they grow)             (10000)
   --warnings-kept N       the warnings shown (0: all)                 (1000)
+  --color WHEN            colour the diagnostics, with the source line and
+                          a caret under each: auto, always or never  (auto)
 )";
 
 inline constexpr char kCheckHelp[] = R"(usage: joblist [common options] check JOBLIST... [options]
 
 Reports every faulty line of every job list as
-FILE:LINE:COLUMN: error: MEANING: WHY [CODE], judged by the library itself:
-after a faulty line the job list is run again from the next line on. Lines
-that the library leaves out without a word get a warning. Exit status 1 when
-any line is faulty.
+FILE:LINE:COLUMN: error: WHY [CODE], judged by the library itself: after a
+faulty line the job list is run again from the next line on. Lines that the
+library leaves out without a word get a warning. Exit status 1 when any line
+is faulty. A folder stands for every *.job and *.JOB below it.
 
 options:
+  --select CODES          report only these codes, comma-separated: the
+                          results of a faulty line (JOB_BAD_CHANNEL) and the
+                          warnings' codes (missing-program)
+  --ignore CODES          do not report these codes
+  --fail-on LEVEL         exit status 1 on a reported error, warning or note
+                          and on every finding more severe          (error)
+  --color WHEN            colour the diagnostics and show the source line
+                          with a caret under each: auto (on a terminal,
+                          unless NO_COLOR is set), always or never   (auto)
   --default-directory DIR directory of bare program names         (\MPF.DIR)
   --mode MODE             as for run                                (select)
   --format FORMAT         text, json (as --json), sarif (SARIF 2.1.0) or html:

@@ -3,7 +3,7 @@
 #include "host/host.h"
 #include "joblist.h"
 #include "support/file_kind.h"
-#include "support/result_codes.h"
+#include "views/report_words.h"
 #include "views/reporters.h"
 
 namespace joblist_tool {
@@ -66,10 +66,7 @@ int ReportSession(Host& host, const char* command, const JobListFile& jobList,
     report.leftOut = found.leftOut;
     report.status = SessionStatus(outcome.result);
     if (report.status == kExitSetup) {
-        report.failure = jobList.name + ": " + ResultMeaning(outcome.result) + " (" +
-                         std::to_string(outcome.result) + ")";
-        if (outcome.result == JOB_COMMANDFILE_UNOPENABLE)
-            report.failure += ": " + CommandFileShown(commandFile);
+        report.failure = UnusableMessage(jobList.name, outcome.result, commandFile);
     }
     report.kept = KeptCommandFile(host, commandFile);
     std::string reason;

@@ -20,6 +20,9 @@ enum class OutputFormat { kText, kJson, kSarif, kHtml };
 // --color: on a terminal unless NO_COLOR is set, always, or never.
 enum class ColorWhen { kAuto, kAlways, kNever };
 
+// --fail-on: the least severe finding that makes a check fail (exit status 1).
+enum class FailOn { kError, kWarning, kNote };
+
 // What the views of a run keep unless the user asks for more (--lines-kept, --warnings-kept; 0
 // for all): a job list of any length costs the same memory.
 constexpr size_t kDefaultLinesKept = 10000;
@@ -67,6 +70,9 @@ struct Options {
     size_t linesKept = kDefaultLinesKept;  // --lines-kept: the lines a view shows; 0: all
     size_t warningsKept = kDefaultWarningsKept;  // --warnings-kept: the warnings shown; 0: all
     ColorWhen color = ColorWhen::kAuto;
+    std::vector<std::string> selectCodes;  // check --select: only these codes are reported
+    std::vector<std::string> ignoreCodes;  // check --ignore: these codes are not
+    FailOn failOn = FailOn::kError;        // check --fail-on
 };
 
 }  // namespace joblist_tool

@@ -24,7 +24,15 @@ struct JobListFile {
 
 // The job lists of the command line, "-" for standard input: a missing file, a directory, a FIFO
 // or a device is a wrong argument (exit 2) with its own message. With keepUnreadable such a file
-// is kept, with its reason, for the caller to report in its turn.
+// is kept, with its reason, for the caller to report in its turn, and a folder stands for the job
+// lists below it (FolderJobLists).
 int OpenJobLists(Host& host, std::vector<JobListFile>& files, bool keepUnreadable = false);
+
+// Every *.job and *.JOB below `folder`, sorted by the bytes of their paths, each path the folder
+// as given followed by the names below it, with the reason when it cannot be read (a folder below
+// that cannot be listed stands among them so). A symbolic link is never followed to a folder; a
+// link to a file inside the folder is taken under its own name, and a link that leads out of the
+// folder, or to nothing, is left out with a warning.
+std::vector<JobListFile> FolderJobLists(const Host& host, const std::string& folder);
 
 }  // namespace joblist_tool

@@ -1,10 +1,8 @@
 #include "views/explain_view.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "joblist.h"
 #include "support/ascii.h"
@@ -15,8 +13,15 @@
 namespace joblist_tool {
 namespace {
 
-constexpr size_t kJobColumn = 40;  // the job line's column; longer texts are cut with "..."
 constexpr size_t kNumberColumn = 6;
+constexpr char kGapText[] = "  ";  // between the columns
+constexpr size_t kGap = sizeof kGapText - 1;
+// The job line's column keeps this much however narrow the terminal, and the right column this
+// much before its texts are broken.
+constexpr size_t kLeastJobColumn = 16;
+constexpr size_t kLeastRightColumn = 20;
+constexpr size_t kLeastBrokenRow = 8;  // a text is broken only into rows of at least this much
+constexpr const char* kJobHeading = "job line";
 
 // SGR sequences, or nothing without colour.
 struct Palette {
@@ -38,30 +43,99 @@ std::string Padded(std::string text, size_t width) {
     return text + std::string(width - text.size(), ' ');
 }
 
-void PrintRow(std::FILE* out, const Palette& p, const std::string& number, const std::string& job,
-              const char* color, const std::string& wrote) {
-    std::fprintf(out, "%s%*s%s  %s  %s%s%s\n", p.dim, int(kNumberColumn), number.c_str(), p.reset,
-                 Padded(job, kJobColumn).c_str(), color, wrote.c_str(), p.reset);
+// The widths of the table's two text columns; a right column of 0 is not broken.
+struct Layout {
+    size_t job = 0;
+    size_t right = 0;
+};
+
+// The job column as wide as its longest line, so that nothing is cut, unless the terminal is
+// narrower than that beside the longest command line: then the job lines are cut as much as that
+// needs (down to kLeastJobColumn), and what is still too long for the right column is broken
+// onto rows of its own under it, never wrapped by the terminal into the line numbers.
+Layout LayoutFor(size_t width, size_t longestJob, size_t longestCommand) {
+    Layout layout;
+    layout.job = std::max(longestJob, std::string(kJobHeading).size());
+    if (width == 0)
+        return layout;
+    size_t fixed = kNumberColumn + 2 * kGap;
+    size_t available = width > fixed ? width - fixed : 0;
+    if (available >= layout.job + longestCommand) {
+        layout.right = available - layout.job;
+        return layout;
+    }
+    layout.job = std::min(
+        layout.job,
+        std::max(kLeastJobColumn, available > longestCommand ? available - longestCommand : 0));
+    layout.right = available > layout.job ? available - layout.job : 0;
+    if (layout.right < kLeastRightColumn)
+        layout.right = 0;  // too narrow to break anything well: the terminal wraps
+    return layout;
 }
+
+// The text in rows of at most `width` characters, each broken after a blank or a path separator
+// where there is one; the rows after the first are indented two more than the text itself.
+std::vector<std::string> Broken(const std::string& text, size_t width) {
+    std::vector<std::string> rows;
+    size_t hang = std::min(text.find_first_not_of(' '), text.size()) + 2;
+    if (width == 0 || width < hang + kLeastBrokenRow || text.size() <= width)
+        return {text};
+    size_t at = 0;
+    std::string indent;
+    while (text.size() - at > width - indent.size()) {
+        size_t room = width - indent.size();
+        size_t end = text.find_last_of(" /\\,", at + room - 1);
+        end =
+            end != std::string::npos && end > at + (rows.empty() ? hang : 0) ? end + 1 : at + room;
+        std::string row = text.substr(at, end - at);
+        while (!row.empty() && row.back() == ' ')
+            row.pop_back();
+        rows.push_back(indent + row);
+        at = end;
+        indent.assign(hang, ' ');
+    }
+    rows.push_back(indent + text.substr(at));
+    return rows;
+}
+
+class Table {
+  public:
+    Table(std::FILE* out, const Palette& p, Layout layout) : out_(out), p_(p), layout_(layout) {}
+
+    void Row(const std::string& number, const std::string& job, const char* color,
+             const std::string& wrote) {
+        std::vector<std::string> pieces = Broken(wrote, layout_.right);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const std::string& piece = pieces[i];
+            std::fprintf(out_, "%s%*s%s%s%s%s%s%s%s\n", p_.dim, int(kNumberColumn),
+                         i == 0 ? number.c_str() : "", p_.reset, kGapText,
+                         Padded(i == 0 ? job : "", layout_.job).c_str(), kGapText, color,
+                         piece.c_str(), p_.reset);
+        }
+    }
+
+  private:
+    std::FILE* out_;
+    const Palette& p_;
+    Layout layout_;
+};
 
 }  // namespace
 
-bool UsesColor(ColorWhen when, std::FILE* stream) {
-    if (when != ColorWhen::kAuto)
-        return when == ColorWhen::kAlways;
-    const char* noColor = std::getenv("NO_COLOR");
-    const char* term = std::getenv("TERM");
-    if (noColor != nullptr && *noColor != '\0')
-        return false;
-    if (term != nullptr && std::strcmp(term, "dumb") == 0)
-        return false;
-    return isatty(fileno(stream)) != 0;
-}
-
-void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out) {
+void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out, size_t width) {
     const Palette& p = color ? kColors : kPlain;
-    std::fprintf(out, "%s%*s  %s  %s%s\n", p.heading, int(kNumberColumn), "line",
-                 Padded("job line", kJobColumn).c_str(), "command lines, or why none", p.reset);
+    size_t longestJob = 0, longestCommand = 0;
+    for (size_t i = 0; i < lines.Size(); ++i) {
+        LineRecord record = lines.At(i);
+        longestJob = std::max(longestJob, ControlsEscaped(PieceLineText(record.piece)).size());
+        for (const std::string& command : record.commands)
+            longestCommand = std::max(longestCommand, ControlsEscaped(command).size());
+    }
+    Layout layout = LayoutFor(width, longestJob, longestCommand);
+    Table table(out, p, layout);
+    std::fprintf(out, "%s%*s%s%s%s%s%s\n", p.heading, int(kNumberColumn), "line", kGapText,
+                 Padded(kJobHeading, layout.job).c_str(), kGapText, "command lines, or why none",
+                 p.reset);
     for (size_t i = 0; i < lines.Size(); ++i) {
         LineRecord record = lines.At(i);
         std::string number = std::to_string(record.piece.fileLine != 0 ? record.piece.fileLine
@@ -70,20 +144,16 @@ void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out) {
         if (record.commands.empty()) {
             bool fault = record.result != JOB_DONE;
             bool quiet = record.path.empty() && record.notes.empty() && !fault;
-            PrintRow(out, p, number, job,
-                     fault   ? p.fault
-                     : quiet ? p.dim
-                             : p.reason,
-                     WhyNone(record));
+            table.Row(number, job, fault ? p.fault : quiet ? p.dim : p.reason, WhyNone(record));
         }
         for (size_t c = 0; c < record.commands.size(); ++c) {
-            PrintRow(out, p, c == 0 ? number : "", c == 0 ? job : "", p.command,
-                     ControlsEscaped(record.commands[c]));
+            table.Row(c == 0 ? number : "", c == 0 ? job : "", p.command,
+                      ControlsEscaped(record.commands[c]));
         }
         for (const ServiceQuestion& question : record.questions) {
-            PrintRow(out, p, "", "", p.answer,
-                     "  " + question.service + ": " + ControlsEscaped(question.question) + ": " +
-                         ControlsEscaped(question.answer));
+            table.Row("", "", p.answer,
+                      "  " + question.service + ": " + ControlsEscaped(question.question) + ": " +
+                          ControlsEscaped(question.answer));
         }
     }
     if (lines.leftOut > 0) {

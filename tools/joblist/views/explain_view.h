@@ -6,14 +6,10 @@
 #include <cstdio>
 
 #include "analysis/recorded_run.h"
-#include "host/invocation.h"
 
 namespace joblist_tool {
 
-// Whether the table is coloured on that stream: --color always or never, else a terminal that is
-// not "dumb" and no NO_COLOR (set to anything but the empty string).
-bool UsesColor(ColorWhen when, std::FILE* stream);
-
-void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out);
+// `width`: the columns of the terminal (TerminalWidth), 0 for none: the table then cuts nothing.
+void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out, size_t width);
 
 }  // namespace joblist_tool

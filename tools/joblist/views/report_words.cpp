@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "analysis/session_outcome.h"
 #include "host/host.h"
 #include "joblist.h"
 #include "support/ascii.h"
@@ -29,6 +30,19 @@ std::string CheckSummary(const JobListAnalysis& checked) {
         text += " (the first " + std::to_string(checked.keptWarnings) + " shown, " +
                 std::to_string(checked.warningsLeftOut) + " left out; " + kAllWarningsHint + ")";
     return text;
+}
+
+std::string UnusableMessage(const std::string& jobList, int result,
+                            const std::string& commandFile) {
+    std::string message =
+        jobList + ": " + ResultMeaning(result) + " (" + std::to_string(result) + ")";
+    if (result == JOB_COMMANDFILE_UNOPENABLE)
+        message += ": " + CommandFileShown(commandFile);
+    return message;
+}
+
+std::string JobListMessage(const std::string& jobList, const std::string& text) {
+    return jobList + ": " + text;
 }
 
 void WarnLeftOut(const Host& host, const SessionReport& report) {

@@ -13,6 +13,13 @@ std::string SessionSummary(int result, long long lines);
 // "no faulty line", "2 faulty lines, 3 warnings (the first 1000 shown)".
 std::string CheckSummary(const JobListAnalysis& checked);
 
+// "FILE: the CommandFile cannot be opened (-3): PATH": why the library could not use the job list
+// or its CommandFile, for a run, a scan or a check.
+std::string UnusableMessage(const std::string& jobList, int result, const std::string& commandFile);
+// "FILE: No such file or directory": what is said of one job list as a whole (that it cannot be
+// read, where its check stopped).
+std::string JobListMessage(const std::string& jobList, const std::string& text);
+
 // "FILE: N more warnings, not shown" on stderr, for the warnings of a run only counted.
 void WarnLeftOut(const Host& host, const SessionReport& report);
 // The summary lines of a run on stderr, after its findings; the exit status.

@@ -4,6 +4,7 @@
 
 #include "host/host.h"
 #include "support/ascii.h"
+#include "support/terminal.h"
 #include "views/explain_view.h"
 #include "views/report_words.h"
 #include "views/text_view.h"
@@ -36,11 +37,12 @@ class TextReporter : public Reporter {
 
     int Session(Host& host, const SessionReport& report) override {
         if (options_.explain && report.analysis != nullptr)
-            PrintExplanation(*report.analysis, UsesColor(options_.color, stdout), stdout);
+            PrintExplanation(*report.analysis, UsesColor(options_.color, stdout), stdout,
+                             TerminalWidth(stdout));
         else if (!report.commandFile.empty())
             CopyCommandFile(report.commandFile, stdout);
         std::fflush(stdout);
-        PrintDiagnostics(report.diagnostics, stderr);
+        PrintDiagnostics(report.diagnostics, stderr, UsesColor(options_.color, stderr));
         WarnLeftOut(host, report);
         return FinishSession(host, report);
     }
@@ -49,7 +51,7 @@ class TextReporter : public Reporter {
             host.messages.Error(file.failure);
             return;
         }
-        PrintDiagnostics(file.checked->diagnostics, stdout);
+        PrintDiagnostics(file.checked->diagnostics, stdout, UsesColor(options_.color, stdout));
         std::fflush(stdout);  // each file's findings before its summary, also through a pipe
         if (!file.failure.empty())
             host.messages.Error(file.failure);

@@ -7,14 +7,24 @@
 #include <vector>
 
 #include "analysis/diagnostic.h"
+#include "host/invocation.h"
 
 namespace joblist_tool {
 
-// "FILE:LINE:COLUMN: error: MESSAGE [CODE]" and one "FILE:LINE:COLUMN: note: ..." line per note,
-// each ended by a line feed.
-std::string GccText(const JobDiagnostic& diagnostic);
+// Whether a text view colours what it writes to that stream: --color always or never; for auto,
+// never with NO_COLOR set (to anything but the empty string), always with FORCE_COLOR or
+// CLICOLOR_FORCE set (to anything but "" and "0": a CI log that shows colours), else on a
+// terminal that is not "dumb". A Windows console is then made to read the escape sequences.
+bool UsesColor(ColorWhen when, std::FILE* stream);
 
-void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* stream);
+// "FILE:LINE:COLUMN: error: MESSAGE [CODE]" and one "FILE:LINE:COLUMN: note: ..." line per note,
+// each ended by a line feed. For a terminal (`color`) the place, the severity and the code are
+// coloured as compilers colour them, and the source line follows the message with a caret under
+// the column and the range underlined (source_excerpt.h).
+std::string GccText(const JobDiagnostic& diagnostic, bool color = false);
+
+void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* stream,
+                      bool color = false);
 
 // How to see what a view left out.
 constexpr const char* kAllLinesHint = "--lines-kept 0 shows all";
