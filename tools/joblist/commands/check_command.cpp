@@ -5,6 +5,7 @@
 
 #include "analysis/job_analysis.h"
 #include "analysis/session.h"
+#include "commands/check_fix.h"
 #include "commands/commands.h"
 #include "host/host.h"
 #include "support/result_codes.h"
@@ -41,6 +42,12 @@ int CheckCommand(Host& host) {
         request.keptLines = ShowsLines(host.options) ? KeptCount(host.options.linesKept) : 0;
         request.keptWarnings = KeptCount(host.options.warningsKept);
         JobListAnalysis checked = AnalyseJobList(host, request, known);
+        if (host.options.fix) {
+            FixOutcome fixed = FixJobList(host, *reporter, jobList, request, known, checked);
+            if (!fixed.failure.empty())
+                failures.push_back(fixed.failure);
+            status = std::max(status, fixed.status);
+        }
         if (!checked.stoppedAt.empty())
             host.messages.Warn(jobList.name + ": " + checked.stoppedAt);
         int fileStatus = checked.faults > 0 ? kExitFault : SessionStatus(checked.finalResult);

@@ -83,6 +83,7 @@ bool CommandLine::Parse(int argc, char** argv, std::string& error) {
     options_.dryRun = Count(command, "--dry-run");
     options_.panelTempDir = Count(command, "--panel-tempdir");
     options_.explain = Count(command, "--explain");
+    options_.fix = Count(command, "--fix");
     options_.libraryDefaults = Count(command, "--library-defaults");
     options_.json = options_.format == OutputFormat::kJson;
     // What no option gave comes from the project file above the job list (project_file.h).

@@ -67,6 +67,8 @@ struct Options {
     size_t linesKept = kDefaultLinesKept;  // --lines-kept: the lines a view shows; 0: all
     size_t warningsKept = kDefaultWarningsKept;  // --warnings-kept: the warnings shown; 0: all
     ColorWhen color = ColorWhen::kAuto;
+    // check --fix: each suggestion that is the only one of its diagnostic applied to the file.
+    bool fix = false;
 };
 
 }  // namespace joblist_tool

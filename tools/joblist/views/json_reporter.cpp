@@ -77,6 +77,15 @@ class JsonReporter : public Reporter {
         host.messages.ReportPrinted();
         return report.status;
     }
+    void Fixed(Host&, const std::string&, const std::vector<AppliedFix>& fixes) override {
+        for (const AppliedFix& fix : fixes) {
+            fixed_.push_back(JsonObject()
+                                 .AddNumber("line", static_cast<long long>(fix.line))
+                                 .AddNumber("column", static_cast<long long>(fix.column))
+                                 .Add("before", fix.before)
+                                 .Add("after", fix.after));
+        }
+    }
     void CheckFile(Host& host, const CheckFileReport& file) override {
         if (file.checked == nullptr) {
             host.messages.Error(file.failure);
@@ -93,6 +102,9 @@ class JsonReporter : public Reporter {
             .Add("warnings", WarningsJson(checked.diagnostics));
         if (checked.warningsLeftOut > 0)
             json.AddNumber("warningsLeftOut", static_cast<long long>(checked.warningsLeftOut));
+        if (!fixed_.empty())
+            json.Add("fixed", fixed_);
+        fixed_.clear();
         AddLines(json, &checked.lines);
         files_.push_back(json);
     }
@@ -107,6 +119,7 @@ class JsonReporter : public Reporter {
 
   private:
     std::vector<JsonObject> files_;
+    std::vector<JsonObject> fixed_;  // check --fix: what it changed in the file reported next
 };
 
 }  // namespace

@@ -31,6 +31,10 @@ std::string CheckSummary(const JobListAnalysis& checked) {
     return text;
 }
 
+std::string FixRefusal(const std::string& jobList, const std::string& reason) {
+    return jobList + ": not fixed: " + reason;
+}
+
 void WarnLeftOut(const Host& host, const SessionReport& report) {
     if (report.leftOut > 0)
         host.messages.Warn(

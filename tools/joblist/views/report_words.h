@@ -13,6 +13,9 @@ std::string SessionSummary(int result, long long lines);
 // "no faulty line", "2 faulty lines, 3 warnings (the first 1000 shown)".
 std::string CheckSummary(const JobListAnalysis& checked);
 
+// "FILE: not fixed: REASON", when check --fix cannot rewrite a job list.
+std::string FixRefusal(const std::string& jobList, const std::string& reason);
+
 // "FILE: N more warnings, not shown" on stderr, for the warnings of a run only counted.
 void WarnLeftOut(const Host& host, const SessionReport& report);
 // The summary lines of a run on stderr, after its findings; the exit status.

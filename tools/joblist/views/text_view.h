@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/diagnostic.h"
+#include "analysis/fix_plan.h"
 
 namespace joblist_tool {
 
@@ -15,6 +16,9 @@ namespace joblist_tool {
 std::string GccText(const JobDiagnostic& diagnostic);
 
 void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* stream);
+
+// "FILE:LINE:COLUMN: fixed: 'OLD' -> 'NEW'", one line per fix that check --fix made.
+std::string FixedText(const std::string& file, const std::vector<AppliedFix>& fixes);
 
 // How to see what a view left out.
 constexpr const char* kAllLinesHint = "--lines-kept 0 shows all";
