@@ -86,6 +86,14 @@ bool CommandLine::Parse(int argc, char** argv, std::string& error) {
     options_.fix = Count(command, "--fix");
     options_.libraryDefaults = Count(command, "--library-defaults");
     options_.json = options_.format == OutputFormat::kJson;
+    // --explain is a table of text; the other forms hold its lines in their own way, so asking for
+    // both is refused rather than one of them dropped without a word.
+    if (options_.explain && options_.format != OutputFormat::kText) {
+        error =
+            "--explain prints a table of text and goes with no other format (the lines of "
+            "--json and of a page hold what it shows)";
+        return false;
+    }
     // What no option gave comes from the project file above the job list (project_file.h).
     ApplyProjectFile(options_);
     options_.panelNamed = !options_.panel.empty();

@@ -111,8 +111,12 @@ class JsonReporter : public Reporter {
     void CheckEnd(Host& host, int status, const std::vector<std::string>& failures) override {
         JsonObject json = JsonReport("check");
         json.Add("files", files_);
+        // Every job list that could not be read or used is named, as stderr names each.
+        std::string message;
+        for (const std::string& failure : failures)
+            message += (message.empty() ? "" : "; ") + failure;
         if (!failures.empty())
-            json.Add("error", JsonObject().AddNumber("status", status).Add("message", failures[0]));
+            json.Add("error", JsonObject().AddNumber("status", status).Add("message", message));
         std::printf("%s\n", json.Text().c_str());
         host.messages.ReportPrinted();
     }
