@@ -170,4 +170,46 @@ void PrintMerge(bool json, const std::string& saved, const Plan& plan, const Mer
     std::printf("result:         %d, %s\n", merged.result, MergeResultText(merged).c_str());
 }
 
+std::string NotAPartProgram(const std::string& path, const std::string& kind) {
+    return path + " is " + kind + ", not a part program file";
+}
+
+std::string NoPlainFile(const std::string& path) {
+    return path +
+           " is no plain file (a link, folder, FIFO or device): the library merges nothing while "
+           "it stands there";
+}
+
+std::string TemporaryOfAnotherUser(const std::string& temporary) {
+    return temporary +
+           " belongs to another user: the library merges only a temporary file of the user who "
+           "calls it, and touches nothing";
+}
+
+std::string JournalThere(const std::string& journal) {
+    return "the journal " + journal +
+           " of an interrupted merge is there: the library finishes or undoes that merge first, "
+           "or sets the journal aside (renamed with ~1 to ~9) when it does not describe this "
+           "saved file";
+}
+
+std::string JournalOfAnotherUserStays(const std::string& journal) {
+    return journal +
+           " belongs to another user and this folder lets only its owner move it (a sticky "
+           "folder): the library never applies it and merges nothing while it stands there; ask "
+           "that user or the folder's owner to remove " +
+           journal;
+}
+
+std::string JournalOfAnotherUserMoved(const std::string& journal) {
+    return journal +
+           " belonged to another user: the library moved it aside (renamed with ~1 to ~9) "
+           "without applying it";
+}
+
+std::string TemporaryDeletedUnmerged(const std::string& saved, const std::string& temporary) {
+    return NoMergePoint() + " of " + saved +
+           ": nothing was merged, and the library deleted the temporary file " + temporary;
+}
+
 }  // namespace joblist_tool
