@@ -6,6 +6,7 @@
 #include "analysis/job_analysis.h"
 #include "analysis/session.h"
 #include "commands/check_fix.h"
+#include "commands/check_watch.h"
 #include "commands/commands.h"
 #include "host/host.h"
 #include "support/result_codes.h"
@@ -13,7 +14,9 @@
 
 namespace joblist_tool {
 
-int CheckCommand(Host& host) {
+namespace {
+
+int CheckOnce(Host& host) {
     std::vector<JobListFile> files;
     if (int status = OpenJobLists(host, files, true); status != kExitSuccess)
         return status;
@@ -66,6 +69,12 @@ int CheckCommand(Host& host) {
     }
     reporter->CheckEnd(host, status, failures);
     return status;
+}
+
+}  // namespace
+
+int CheckCommand(Host& host) {
+    return host.options.watch ? WatchChecks(host, CheckOnce) : CheckOnce(host);
 }
 
 }  // namespace joblist_tool

@@ -69,6 +69,8 @@ struct Options {
     ColorWhen color = ColorWhen::kAuto;
     // check --fix: each suggestion that is the only one of its diagnostic applied to the file.
     bool fix = false;
+    // check --watch: checked again on every change of the job lists and the panel's files.
+    bool watch = false;
 };
 
 }  // namespace joblist_tool
