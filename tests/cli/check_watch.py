@@ -76,11 +76,7 @@ def main():
     parser.add_argument("--wine-prefix", type=pathlib.Path)
     options = parser.parse_args()
     work = options.scratch.resolve() / "watch"
-    if work.exists():
-        shutil.rmtree(work)
-    work.mkdir(parents=True)
-    shutil.copytree(options.source / "examples", work / "examples")
-    (work / "tmp").mkdir()
+    run_cli_tests.prepare_work(options.source, work)
     job = work / "watched.job"
     shutil.copy(work / "examples" / "jobs" / "faulty.job", job)
 
