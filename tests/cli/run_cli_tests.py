@@ -122,8 +122,9 @@ def parse_case(path):
 
 
 def show_bytes(data):
-    """File content with each CR written as \\r, so CR LF line ends are visible."""
-    return data.decode("latin-1").replace("\r", "\\r")
+    """File content with each CR written as \\r, so CR LF line ends are visible, and each NUL as
+    \\0, so that the case file stays text."""
+    return data.decode("latin-1").replace("\r", "\\r").replace("\0", "\\0")
 
 
 def output_format(args):
