@@ -69,12 +69,14 @@ def windows_skip(case, name):
 
 def parse_case(path):
     """A case file: '#' comment lines, then 'args:', 'env:', 'fifo:' (a FIFO made in the work
-    folder before the run), 'symlink: LINK -> TARGET' (a symbolic link made there), 'stdin:' (a
+    folder before the run), 'symlink: LINK -> TARGET' (a symbolic link made there), 'read-only:'
+    (a file of the work folder made read-only: no write permission for anyone), 'stdin:' (a
     file of the work folder given as standard input), 'cwd:' (a folder of the work folder to run
     the command in) and
     'status:' lines, then sections '--- stdout', '--- stderr' and '--- file PATH' holding the
     expected text. Paths and the command run relative to the work folder."""
-    case = {"args": None, "env": {}, "fifos": [], "symlinks": [], "stdin": None, "cwd": None,
+    case = {"args": None, "env": {}, "fifos": [], "symlinks": [], "read_only": [], "stdin": None,
+            "cwd": None,
             "status": None, "sections": [], "win32": {}, "win32_status": None}
     current = None
     for line in path.read_text(encoding="latin-1").splitlines(keepends=True):
@@ -97,6 +99,8 @@ def parse_case(path):
         elif line.startswith("symlink:"):
             link, _, target = line[len("symlink:"):].strip().partition(" -> ")
             case["symlinks"].append((link, target))
+        elif line.startswith("read-only:"):
+            case["read_only"].append(line[len("read-only:"):].strip())
         elif line.startswith("stdin:"):
             case["stdin"] = line[len("stdin:"):].strip()
         elif line.startswith("cwd:"):
@@ -118,8 +122,9 @@ def parse_case(path):
 
 
 def show_bytes(data):
-    """File content with each CR written as \\r, so CR LF line ends are visible."""
-    return data.decode("latin-1").replace("\r", "\\r")
+    """File content with each CR written as \\r, so CR LF line ends are visible, and each NUL as
+    \\0, so that the case file stays text."""
+    return data.decode("latin-1").replace("\r", "\\r").replace("\0", "\\0")
 
 
 def output_format(args):
@@ -268,6 +273,8 @@ def run_case(tool, source, scratch, path, update, wine=None):
         os.mkfifo(work / fifo)
     for link, target in case["symlinks"]:
         os.symlink(target, work / link)
+    for name in case["read_only"]:
+        os.chmod(work / name, 0o444)
     env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
     env["TMPDIR"] = str(work / "tmp")
     if wine is not None:

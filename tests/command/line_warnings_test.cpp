@@ -41,7 +41,8 @@ const std::vector<NoteCase>& Cases() {
          "program A.MPF is not in \\MPF.DIR on the drive; the library leaves the line out"},
         {LineNote::kChannelNotAssigned, "channel-not-assigned", Severity::kWarning, kChannelColumn,
          "channel 3 of NC NC1 is not assigned; the library leaves the SELECT line out"},
-        {LineNote::kNoNcVariableService, "channel-not-assigned", Severity::kWarning, kChannelColumn,
+        {LineNote::kNoNcVariableService, "no-nc-variable-service", Severity::kWarning,
+         kChannelColumn,
          "no NC variable service for NC NC1; the library leaves the SELECT line out"},
         {LineNote::kNoFileService, "no-file-service", Severity::kWarning, kProgramColumn,
          "no program drive (--drive) lists the wildcard; the line writes nothing"},
@@ -109,6 +110,23 @@ TEST(LineWarnings, EachNoteGivesItsWarningAtItsToken) {
         EXPECT_EQ(found[0].file, "cell.job");
         EXPECT_EQ(found[0].line, 7u);
         EXPECT_EQ(found[0].column, row.column);
+    }
+}
+
+// The line's note and its warning name one condition by one code, as a page shows both side by
+// side; a note that is no warning keeps a code of its own.
+TEST(LineWarnings, ANoteAndItsWarningShareTheirCode) {
+    std::set<std::string> warningCodes;
+    for (const NoteCase& row : Cases()) {
+        if (row.code != nullptr)
+            warningCodes.insert(row.code);
+    }
+    for (const NoteCase& row : Cases()) {
+        SCOPED_TRACE(LineNoteCode(row.note));
+        if (row.code != nullptr)
+            EXPECT_STREQ(LineNoteCode(row.note), row.code);
+        else
+            EXPECT_EQ(warningCodes.count(LineNoteCode(row.note)), 0u);
     }
 }
 

@@ -123,8 +123,9 @@ int main(int argc, char** argv) {
     options.library = joblist_tool::FindLibraryPath(options.library, argv[0]);
 
     Host host(options);
-    // The language server sets up a host of its own for each panel it is pointed at.
-    if (options.command == "lsp")
+    // The language server sets up a host of its own for each panel it is pointed at, and check
+    // --watch for each round.
+    if (options.command == "lsp" || (options.command == "check" && options.watch))
         return subcommand->run(host);
     int status = joblist_tool::SetUpHost(host);
     if (status != joblist_tool::kExitSuccess) {

@@ -4,6 +4,8 @@
 
 #include "analysis/job_analysis.h"
 #include "analysis/session.h"
+#include "commands/check_fix.h"
+#include "commands/check_watch.h"
 #include "commands/commands.h"
 #include "host/host.h"
 #include "views/report_words.h"
@@ -11,7 +13,9 @@
 
 namespace joblist_tool {
 
-int CheckCommand(Host& host) {
+namespace {
+
+int CheckOnce(Host& host) {
     std::vector<JobListFile> files;
     if (int status = OpenJobLists(host, files, true); status != kExitSuccess)
         return status;
@@ -42,6 +46,12 @@ int CheckCommand(Host& host) {
         request.keptWarnings = KeptCount(host.options.warningsKept);
         request.filter = {host.options.selectCodes, host.options.ignoreCodes};
         JobListAnalysis checked = AnalyseJobList(host, request, known);
+        if (host.options.fix) {
+            FixOutcome fixed = FixJobList(host, *reporter, jobList, request, known, checked);
+            if (!fixed.failure.empty())
+                failures.push_back(fixed.failure);
+            status = std::max(status, fixed.status);
+        }
         if (!checked.stoppedAt.empty())
             host.messages.Warn(JobListMessage(jobList.name, checked.stoppedAt));
         int fileStatus =
@@ -58,6 +68,12 @@ int CheckCommand(Host& host) {
     }
     reporter->CheckEnd(host, status, failures);
     return status;
+}
+
+}  // namespace
+
+int CheckCommand(Host& host) {
+    return host.options.watch ? WatchChecks(host, CheckOnce) : CheckOnce(host);
 }
 
 }  // namespace joblist_tool

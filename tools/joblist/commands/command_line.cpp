@@ -193,6 +193,8 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Value(check->add_option("--default-directory", options.defaultDirectory));
     Value(check->add_option("--mode", options.mode))->transform(ModeValidator());
     Completes(check, "--mode", kModeNames);
+    Flag(*check, "--fix");
+    Flag(*check, "--watch");
     Flag(*check, "--panel-tempdir");
     Flag(*check, "--library-defaults");
     Kept(check);

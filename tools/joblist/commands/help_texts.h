@@ -117,6 +117,10 @@ options:
   --mode MODE             as for run                                (select)
   --format FORMAT         text, json (as --json), sarif (SARIF 2.1.0) or html:
                           one self-contained page of the lines
+  --fix                   apply each suggestion that is the only one of its
+                          finding to the job list, in place, then check again
+  --watch                 check again on every change of the job lists and
+                          of the panel's files, until Ctrl-C
   --panel-tempdir         write the CommandFile and the ListingFile in the
                           panel's TempDir instead of a private folder
   --library-defaults      run without tav.ini and NetNames.ini, on the

@@ -19,7 +19,7 @@ int MergeCommand(Host& host) {
     for (const auto& [path, state] : {std::make_pair(saved, savedBefore),
                                       std::make_pair(temporary.value_or(""), temporaryBefore)}) {
         if (state.exists && !state.regular) {
-            host.messages.Error(path + " is " + state.kind + ", not a part program file");
+            host.messages.Error(NotAPartProgram(path, state.kind));
             return kExitSetup;
         }
     }
@@ -29,16 +29,12 @@ int MergeCommand(Host& host) {
          {std::make_pair(temporary.value_or(""), plan.library.temporary),
           std::make_pair(plan.journal, plan.library.journal)}) {
         if (found == Found::NotAFile) {
-            host.messages.Error(path +
-                                " is no plain file (a link, folder, FIFO or device): the "
-                                "library merges nothing while it stands there");
+            host.messages.Error(NoPlainFile(path));
             return kExitSetup;
         }
     }
     if (plan.library.temporary == Found::OtherUsers) {
-        host.messages.Error(*temporary +
-                            " belongs to another user: the library merges only a temporary "
-                            "file of the user who calls it, and touches nothing");
+        host.messages.Error(TemporaryOfAnotherUser(*temporary));
         return kExitSetup;
     }
     bool othersJournal = plan.library.journal == Found::OtherUsers;
@@ -52,24 +48,14 @@ int MergeCommand(Host& host) {
     std::string tailBefore = tailStart >= 0 ? ReadTail(saved, tailStart) : "";
 
     if (temporary && StateOf(plan.journal).exists && !othersJournal)
-        host.messages.Warn("the journal " + plan.journal +
-                           " of an interrupted merge is there: the library finishes or undoes "
-                           "that merge first, or sets the journal aside (renamed with ~1 to "
-                           "~9) when it does not describe this saved file");
+        host.messages.Warn(JournalThere(plan.journal));
     int result = host.library.wpSavMergeFiles(WindowsPath(saved).c_str());
     // Another user's file at the journal's name is never applied: moved aside, or, where the
     // folder lets only its owner move it, left standing with nothing merged.
     if (othersJournal && PlanOf(saved).library.journal == Found::OtherUsers)
-        host.messages.Error(plan.journal +
-                            " belongs to another user and this folder lets only its owner "
-                            "move it (a sticky folder): the library never applies it and "
-                            "merges nothing while it stands there; ask that user or the "
-                            "folder's owner to remove " +
-                            plan.journal);
+        host.messages.Error(JournalOfAnotherUserStays(plan.journal));
     else if (othersJournal)
-        host.messages.Warn(plan.journal +
-                           " belonged to another user: the library moved it aside (renamed "
-                           "with ~1 to ~9) without applying it");
+        host.messages.Warn(JournalOfAnotherUserMoved(plan.journal));
 
     MergeOutcome merged;
     merged.result = result;
@@ -84,11 +70,8 @@ int MergeCommand(Host& host) {
     // content was never merged.
     merged.lostWithoutMerge = result == 1 && merged.temporaryGone && temporaryBefore.size > 0 &&
                               !merged.changedFrom && plan.library.mergePoint < 0;
-    if (merged.lostWithoutMerge) {
-        host.messages.Warn(NoMergePoint() + " of " + saved +
-                           ": nothing was merged, and the library deleted the temporary file " +
-                           *temporary);
-    }
+    if (merged.lostWithoutMerge)
+        host.messages.Warn(TemporaryDeletedUnmerged(saved, *temporary));
     PrintMerge(host.options.json, saved, plan, merged);
     return result == 1 ? kExitSuccess : kExitFault;
 }

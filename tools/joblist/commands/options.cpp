@@ -83,8 +83,30 @@ bool CommandLine::Parse(int argc, char** argv, std::string& error) {
     options_.dryRun = Count(command, "--dry-run");
     options_.panelTempDir = Count(command, "--panel-tempdir");
     options_.explain = Count(command, "--explain");
+    options_.fix = Count(command, "--fix");
+    options_.watch = Count(command, "--watch");
     options_.libraryDefaults = Count(command, "--library-defaults");
     options_.json = options_.format == OutputFormat::kJson;
+    // --explain is a table of text; the other forms hold its lines in their own way, so asking for
+    // both is refused rather than one of them dropped without a word.
+    if (options_.explain && options_.format != OutputFormat::kText) {
+        error =
+            "--explain prints a table of text and goes with no other format (the lines of "
+            "--json and of a page hold what it shows)";
+        return false;
+    }
+    // A page is one document, and standard input is read once: neither can be watched.
+    if (options_.watch && options_.format == OutputFormat::kHtml) {
+        error =
+            "--watch writes a report on every change and goes with no --format html, which "
+            "is one page";
+        return false;
+    }
+    if (options_.watch && std::find(options_.arguments.begin(), options_.arguments.end(), "-") !=
+                              options_.arguments.end()) {
+        error = "--watch watches files; standard input (-) is read once";
+        return false;
+    }
     // What no option gave comes from the project file above the job list (project_file.h).
     ApplyProjectFile(options_);
     options_.panelNamed = !options_.panel.empty();

@@ -73,6 +73,10 @@ struct Options {
     std::vector<std::string> selectCodes;  // check --select: only these codes are reported
     std::vector<std::string> ignoreCodes;  // check --ignore: these codes are not
     FailOn failOn = FailOn::kError;        // check --fail-on
+    // check --fix: each suggestion that is the only one of its diagnostic applied to the file.
+    bool fix = false;
+    // check --watch: checked again on every change of the job lists and the panel's files.
+    bool watch = false;
 };
 
 }  // namespace joblist_tool

@@ -77,6 +77,15 @@ class JsonReporter : public Reporter {
         host.messages.ReportPrinted();
         return report.status;
     }
+    void Fixed(Host&, const std::string&, const std::vector<AppliedFix>& fixes) override {
+        for (const AppliedFix& fix : fixes) {
+            fixed_.push_back(JsonObject()
+                                 .AddNumber("line", static_cast<long long>(fix.line))
+                                 .AddNumber("column", static_cast<long long>(fix.column))
+                                 .Add("before", fix.before)
+                                 .Add("after", fix.after));
+        }
+    }
     void CheckFile(Host& host, const CheckFileReport& file) override {
         if (file.checked == nullptr) {
             host.messages.Error(file.failure);
@@ -93,20 +102,28 @@ class JsonReporter : public Reporter {
             .Add("warnings", WarningsJson(checked.diagnostics));
         if (checked.warningsLeftOut > 0)
             json.AddNumber("warningsLeftOut", static_cast<long long>(checked.warningsLeftOut));
+        if (!fixed_.empty())
+            json.Add("fixed", fixed_);
+        fixed_.clear();
         AddLines(json, &checked.lines);
         files_.push_back(json);
     }
     void CheckEnd(Host& host, int status, const std::vector<std::string>& failures) override {
         JsonObject json = JsonReport("check");
         json.Add("files", files_);
+        // Every job list that could not be read or used is named, as stderr names each.
+        std::string message;
+        for (const std::string& failure : failures)
+            message += (message.empty() ? "" : "; ") + failure;
         if (!failures.empty())
-            json.Add("error", JsonObject().AddNumber("status", status).Add("message", failures[0]));
+            json.Add("error", JsonObject().AddNumber("status", status).Add("message", message));
         std::printf("%s\n", json.Text().c_str());
         host.messages.ReportPrinted();
     }
 
   private:
     std::vector<JsonObject> files_;
+    std::vector<JsonObject> fixed_;  // check --fix: what it changed in the file reported next
 };
 
 }  // namespace

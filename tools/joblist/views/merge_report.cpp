@@ -100,6 +100,16 @@ std::string SizeText(const PathState& state) {
     return state.exists ? std::to_string(state.size) + " bytes" : "missing";
 }
 
+// The library's answer in the words of what happened to the temporary file, as its line says.
+std::string MergeResultText(const MergeOutcome& merged) {
+    if (merged.result == 1)
+        return merged.lostWithoutMerge ? "no \"M17\": nothing merged" : "merged, or no \"M17\"";
+    if (!merged.temporaryBefore.exists)
+        return "failure: nothing merged (there is no temporary file)";
+    return merged.temporaryGone ? "failure: nothing merged (the temporary file is gone)"
+                                : "failure: nothing merged (the temporary file is kept)";
+}
+
 }  // namespace
 
 void PrintDryRun(bool json, const std::string& saved, const Plan& plan,
@@ -151,15 +161,55 @@ void PrintMerge(bool json, const std::string& saved, const Plan& plan, const Mer
                     ? ("changed from byte " + std::to_string(*merged.changedFrom) + " on").c_str()
                     : "content unchanged");
     if (temporary) {
-        std::printf("temporary file: %s, %s, %s\n", temporary->c_str(),
-                    SizeText(merged.temporaryBefore).c_str(),
-                    merged.temporaryGone ? "consumed (deleted)"
-                                         : (merged.temporaryBefore.exists ? "kept" : "not there"));
+        // A missing file is only missing: there is nothing to consume or keep.
+        std::string state = SizeText(merged.temporaryBefore);
+        if (merged.temporaryBefore.exists)
+            state += merged.temporaryGone ? ", consumed (deleted)" : ", kept";
+        std::printf("temporary file: %s, %s\n", temporary->c_str(), state.c_str());
     }
-    std::printf("result:         %d, %s\n", merged.result,
-                merged.result == 1 ? (merged.lostWithoutMerge ? "no \"M17\": nothing merged"
-                                                              : "merged, or no \"M17\"")
-                                   : "failure (the temporary file is kept)");
+    std::printf("result:         %d, %s\n", merged.result, MergeResultText(merged).c_str());
+}
+
+std::string NotAPartProgram(const std::string& path, const std::string& kind) {
+    return path + " is " + kind + ", not a part program file";
+}
+
+std::string NoPlainFile(const std::string& path) {
+    return path +
+           " is no plain file (a link, folder, FIFO or device): the library merges nothing while "
+           "it stands there";
+}
+
+std::string TemporaryOfAnotherUser(const std::string& temporary) {
+    return temporary +
+           " belongs to another user: the library merges only a temporary file of the user who "
+           "calls it, and touches nothing";
+}
+
+std::string JournalThere(const std::string& journal) {
+    return "the journal " + journal +
+           " of an interrupted merge is there: the library finishes or undoes that merge first, "
+           "or sets the journal aside (renamed with ~1 to ~9) when it does not describe this "
+           "saved file";
+}
+
+std::string JournalOfAnotherUserStays(const std::string& journal) {
+    return journal +
+           " belongs to another user and this folder lets only its owner move it (a sticky "
+           "folder): the library never applies it and merges nothing while it stands there; ask "
+           "that user or the folder's owner to remove " +
+           journal;
+}
+
+std::string JournalOfAnotherUserMoved(const std::string& journal) {
+    return journal +
+           " belonged to another user: the library moved it aside (renamed with ~1 to ~9) "
+           "without applying it";
+}
+
+std::string TemporaryDeletedUnmerged(const std::string& saved, const std::string& temporary) {
+    return NoMergePoint() + " of " + saved +
+           ": nothing was merged, and the library deleted the temporary file " + temporary;
 }
 
 }  // namespace joblist_tool

@@ -45,6 +45,22 @@ std::string JobListMessage(const std::string& jobList, const std::string& text) 
     return jobList + ": " + text;
 }
 
+std::string FixRefusal(const std::string& jobList, const std::string& reason) {
+    return jobList + ": not fixed: " + reason;
+}
+
+void TellWatching(size_t files, bool first) {
+    std::fprintf(stderr, "joblist: watching %zu files for changes%s\n", files,
+                 first ? " (Ctrl-C ends)" : "");
+}
+
+void TellChanged(const std::vector<std::string>& changed) {
+    std::string names;
+    for (size_t i = 0; i < changed.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == changed.size() ? " and " : ", ") + changed[i];
+    std::fprintf(stderr, "joblist: %s changed; checking again\n", ControlsEscaped(names).c_str());
+}
+
 void WarnLeftOut(const Host& host, const SessionReport& report) {
     if (report.leftOut > 0)
         host.messages.Warn(

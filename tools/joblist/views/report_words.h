@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/job_analysis.h"
 #include "views/reporter.h"
@@ -19,6 +20,13 @@ std::string UnusableMessage(const std::string& jobList, int result, const std::s
 // "FILE: No such file or directory": what is said of one job list as a whole (that it cannot be
 // read, where its check stopped).
 std::string JobListMessage(const std::string& jobList, const std::string& text);
+// "FILE: not fixed: REASON", when check --fix cannot rewrite a job list.
+std::string FixRefusal(const std::string& jobList, const std::string& reason);
+
+// check --watch on stderr: "joblist: watching N files for changes (Ctrl-C ends)" after a round,
+// and "joblist: FILE changed; checking again" before the next one.
+void TellWatching(size_t files, bool first);
+void TellChanged(const std::vector<std::string>& changed);
 
 // "FILE: N more warnings, not shown" on stderr, for the warnings of a run only counted.
 void WarnLeftOut(const Host& host, const SessionReport& report);

@@ -10,6 +10,7 @@
 
 #include "analysis/diagnostic.h"
 #include "analysis/fault_reasons.h"
+#include "analysis/fix_plan.h"
 #include "analysis/job_analysis.h"
 #include "analysis/line_record.h"
 
@@ -52,6 +53,10 @@ class Reporter {
         (void)host;
         (void)jobLists;
     }
+    // What check --fix changed in a job list, before the job list is reported as it is now; on
+    // stderr unless the form has a place for it.
+    virtual void Fixed(Host& host, const std::string& jobList,
+                       const std::vector<AppliedFix>& fixes);
     virtual void CheckFile(Host& host, const CheckFileReport& file) = 0;
     virtual void CheckEnd(Host& host, int status, const std::vector<std::string>& failures) = 0;
 };

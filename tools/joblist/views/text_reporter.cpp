@@ -46,6 +46,9 @@ class TextReporter : public Reporter {
         WarnLeftOut(host, report);
         return FinishSession(host, report);
     }
+    void Fixed(Host&, const std::string& jobList, const std::vector<AppliedFix>& fixes) override {
+        std::fputs(FixedText(jobList, fixes).c_str(), stdout);
+    }
     void CheckFile(Host& host, const CheckFileReport& file) override {
         if (file.checked == nullptr) {
             host.messages.Error(file.failure);

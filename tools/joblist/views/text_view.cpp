@@ -98,6 +98,15 @@ void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* 
         std::fputs(GccText(diagnostic, color).c_str(), stream);
 }
 
+std::string FixedText(const std::string& file, const std::vector<AppliedFix>& fixes) {
+    std::string text;
+    for (const AppliedFix& fix : fixes)
+        text += ControlsEscaped(file) + ":" + std::to_string(fix.line) + ":" +
+                std::to_string(fix.column) + ": fixed: '" + ControlsEscaped(fix.before) + "' -> '" +
+                ControlsEscaped(fix.after) + "'\n";
+    return text;
+}
+
 std::string LeftOutMessage(const std::string& name, size_t leftOut, size_t kept) {
     return name + ": " + std::to_string(leftOut) + " more " +
            (leftOut == 1 ? "warning" : "warnings") + ", not shown (the first " +

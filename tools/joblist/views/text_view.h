@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/diagnostic.h"
+#include "analysis/fix_plan.h"
 #include "host/invocation.h"
 
 namespace joblist_tool {
@@ -25,6 +26,9 @@ std::string GccText(const JobDiagnostic& diagnostic, bool color = false);
 
 void PrintDiagnostics(const std::vector<JobDiagnostic>& diagnostics, std::FILE* stream,
                       bool color = false);
+
+// "FILE:LINE:COLUMN: fixed: 'OLD' -> 'NEW'", one line per fix that check --fix made.
+std::string FixedText(const std::string& file, const std::vector<AppliedFix>& fixes);
 
 // How to see what a view left out.
 constexpr const char* kAllLinesHint = "--lines-kept 0 shows all";
