@@ -75,12 +75,12 @@ int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const 
 
 CommandForm LoadCopyFormOf(CommandKind kind) {
     if (kind == kLoadCommand)
-        return {{"JOBLIST: LOAD ", 14, true}, {"", 0, true}};
-    return {{"JOBLIST: COPY ", 14, true}, {" -m", 3, true}};
+        return {CommandLineKind::kLoad, {"JOBLIST: LOAD ", 14, true}, {"", 0, true}};
+    return {CommandLineKind::kCopy, {"JOBLIST: COPY ", 14, true}, {" -m", 3, true}};
 }
 
 CommandForm UnloadForm() {
-    return {{"JOBLIST: UNLOAD ", 16, true}, {"", 0, true}};
+    return {CommandLineKind::kUnload, {"JOBLIST: UNLOAD ", 16, true}, {"", 0, true}};
 }
 
 void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& form,
@@ -90,7 +90,7 @@ void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& for
         CommandSuffixes suffixes;
         suffixes.ncName = NcSuffixOf(targets, i);
         suffixes.comment = CommentSuffixOf(targets, comment);
-        if (!WriteProgramCommandLine(commandFile, form.head, DirectoryPieceOf(path),
+        if (!WriteProgramCommandLine(commandFile, form.kind, form.head, DirectoryPieceOf(path),
                                      FilePieceOf(path), form.afterPath, suffixes)) {
             return;
         }

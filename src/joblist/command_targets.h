@@ -50,6 +50,7 @@ int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const 
 // The text around the program path of a command line: LOAD has nothing after it, COPY " -m",
 // UNLOAD nothing.
 struct CommandForm {
+    CommandLineKind kind;
     TextPiece head;
     TextPiece afterPath;
 };

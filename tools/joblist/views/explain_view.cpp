@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/nc_summary.h"
 #include "joblist.h"
 #include "support/ascii.h"
 #include "support/result_codes.h"
@@ -42,6 +43,31 @@ void PrintRow(std::FILE* out, const Palette& p, const std::string& number, const
               const char* color, const std::string& wrote) {
     std::fprintf(out, "%s%*s%s  %s  %s%s%s\n", p.dim, int(kNumberColumn), number.c_str(), p.reset,
                  Padded(job, kJobColumn).c_str(), color, wrote.c_str(), p.reset);
+}
+
+// What each NC receives, after the table: an NC a paragraph, its command lines in the host's
+// order beside the job line that wrote them.
+void PrintNcSummary(const NcSummary& summary, const Palette& p, std::FILE* out) {
+    std::fprintf(out, "\n%s%*s  %s%s\n", p.heading, int(kNumberColumn), "line",
+                 "what each NC receives, in the order the host carries it out", p.reset);
+    if (summary.ncs.empty())
+        std::fprintf(out, "%*s  nothing: the CommandFile has no command line\n", int(kNumberColumn),
+                     "");
+    for (const NcShare& share : summary.ncs) {
+        std::fprintf(out, "%s%*s  %s%s\n", p.heading, int(kNumberColumn), "",
+                     ControlsEscaped(NcNamed(share.nc)).c_str(), p.reset);
+        for (const NcReceipt& receipt : share.commands) {
+            std::string number = receipt.fileLine != 0 ? std::to_string(receipt.fileLine) : "";
+            std::fprintf(out, "%s%*s%s    %s%s%s\n", p.dim, int(kNumberColumn), number.c_str(),
+                         p.reset, p.command, ControlsEscaped(SentWords(receipt.command)).c_str(),
+                         p.reset);
+        }
+    }
+    if (summary.linesLeftOut > 0) {
+        std::fprintf(out,
+                     "%sthe summary is of the lines shown only: %zu more were not kept (%s)%s\n",
+                     p.dim, summary.linesLeftOut, kAllLinesHint, p.reset);
+    }
 }
 
 }  // namespace
@@ -90,6 +116,7 @@ void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out) {
         std::fprintf(out, "%s%zu more lines, not shown (the first %zu are; %s)%s\n", p.dim,
                      lines.leftOut, lines.Size(), kAllLinesHint, p.reset);
     }
+    PrintNcSummary(SummariseByNc(lines), p, out);
 }
 
 }  // namespace joblist_tool

@@ -14,6 +14,8 @@ namespace joblist_tool {
 // not "dumb" and no NO_COLOR (set to anything but the empty string).
 bool UsesColor(ColorWhen when, std::FILE* stream);
 
+// The table, then what each NC receives.
+// The table, then what each NC receives.
 void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out);
 
 }  // namespace joblist_tool

@@ -1,6 +1,7 @@
 #include "views/json_view.h"
 
 #include "support/result_codes.h"
+#include "views/line_words.h"
 
 namespace joblist_tool {
 namespace {
@@ -95,6 +96,35 @@ JsonObject LineJson(const LineRecord& record) {
         notes.push_back(
             JsonObject().Add("code", LineNoteCode(note)).Add("text", LineNoteText(note)));
     return line.Add("notes", notes);
+}
+
+JsonObject NcSummaryJson(const NcSummary& summary) {
+    std::vector<JsonObject> ncs;
+    for (const NcShare& share : summary.ncs) {
+        std::vector<JsonObject> commands;
+        for (const NcReceipt& receipt : share.commands) {
+            const SentCommand& sent = receipt.command;
+            JsonObject command;
+            command.Add("kind", SentKindName(sent.kind)).Add("program", sent.program);
+            if (sent.channel >= 0)
+                command.AddNumber("channel", sent.channel);
+            else
+                command.AddNull("channel");
+            command.AddBool("disk", sent.disk);
+            if (receipt.fileLine != 0)
+                command.AddNumber("fileLine", static_cast<long long>(receipt.fileLine));
+            else
+                command.AddNull("fileLine");
+            commands.push_back(command.AddNumber("line", receipt.line));
+        }
+        ncs.push_back(JsonObject()
+                          .Add("nc", share.nc)
+                          .Add("named", NcNamed(share.nc))
+                          .Add("commands", commands));
+    }
+    JsonObject json;
+    json.Add("ncs", ncs).AddNumber("commandLines", static_cast<long long>(summary.commandLines));
+    return json.AddNumber("linesLeftOut", static_cast<long long>(summary.linesLeftOut));
 }
 
 void AddLines(JsonObject& json, const KeptLines* lines) {

@@ -8,6 +8,7 @@
 #include "analysis/diagnostic.h"
 #include "analysis/fault_reasons.h"
 #include "analysis/line_record.h"
+#include "analysis/nc_summary.h"
 #include "support/json.h"
 
 namespace joblist_tool {
@@ -25,5 +26,7 @@ JsonObject FaultJson(const FaultyLine& fault);
 JsonObject LineJson(const LineRecord& record);
 // "lines" and "linesLeftOut", null both without an analysis of the lines.
 void AddLines(JsonObject& json, const KeptLines* lines);
+// What each NC receives ("summary").
+JsonObject NcSummaryJson(const NcSummary& summary);
 
 }  // namespace joblist_tool
