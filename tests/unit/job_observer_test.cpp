@@ -75,8 +75,9 @@ class JobObserverTest : public ::testing::Test {
 
     // Runs the job list to its end with the observer installed; the CommandFile's text.
     std::string Run(const std::string& jobList, int16_t mode, HostFileService* service,
-                    int skipExistenceCheck) {
-        testing_support::ScopedModuleSettings settings(folder_.path(), skipExistenceCheck);
+                    int skipExistenceCheck,
+                    testing_support::ListingFile listing = testing_support::ListingFile::None) {
+        testing_support::ScopedModuleSettings settings(folder_.path(), skipExistenceCheck, listing);
         std::string path = folder_.File("job.job");
         WriteFile(path, jobList);
         gJobObserver = &recording_;
@@ -128,16 +129,9 @@ TEST_F(JobObserverTest, EachCommandLineSaysWhatItAsksOfTheHost) {
     // the host reads in their text.
     FakeHostFileService files;
     files.SetListing(kLocalMpf, "A - 1\nB#c\n");
-    testing_support::ScopedModuleSettings settings(folder_.path(), 1,
-                                                   testing_support::ListingFile::InTempDirectory);
-    std::string path = folder_.File("job.job");
-    WriteFile(path, "LOAD P.MPF\nCOPY /SPF/Q.SPF #c\nSELECT R.MPF CH=2 DISK\nCOPY *.MPF\n");
-    gJobObserver = &recording_;
-    int16_t result = RunInterpretJob(&files, 0, 0, path.c_str(), directory_, "OUT", &line_);
-    while (result == JOB_DONE)
-        result =
-            RunInterpretJob(&files, 10, JOB_MODE_SELECT, path.c_str(), directory_, "OUT", &line_);
-    gJobObserver = nullptr;
+    const auto listing = testing_support::ListingFile::InTempDirectory;
+    Run("LOAD P.MPF\nCOPY /SPF/Q.SPF #c\nSELECT R.MPF CH=2 DISK\nCOPY *.MPF\n", JOB_MODE_SELECT,
+        &files, 1, listing);
     ASSERT_EQ(recording_.lines.size(), 4u);
     EXPECT_EQ(recording_.lines[0].facts, std::vector<std::string>{"LOAD \\MPF.DIR\\P.MPF"});
     EXPECT_EQ(recording_.lines[1].facts, std::vector<std::string>{"COPY \\SPF.DIR\\Q.SPF"});
@@ -146,13 +140,7 @@ TEST_F(JobObserverTest, EachCommandLineSaysWhatItAsksOfTheHost) {
     EXPECT_EQ(recording_.lines[3].facts, (std::vector<std::string>{"COPY A", "COPY B"}));
 
     recording_.lines.clear();
-    WriteFile(path, "LOAD P.MPF\n");
-    gJobObserver = &recording_;
-    result = RunInterpretJob(&files, 0, 0, path.c_str(), directory_, "OUT", &line_);
-    while (result == JOB_DONE)
-        result =
-            RunInterpretJob(&files, 10, JOB_MODE_UNLOAD, path.c_str(), directory_, "OUT", &line_);
-    gJobObserver = nullptr;
+    Run("LOAD P.MPF\n", JOB_MODE_UNLOAD, &files, 1, listing);
     ASSERT_EQ(recording_.lines.size(), 1u);
     EXPECT_EQ(recording_.lines[0].facts, std::vector<std::string>{"UNLOAD \\MPF.DIR\\P.MPF"});
 }
