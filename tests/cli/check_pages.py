@@ -444,6 +444,37 @@ def check_summary(tool, source, scratch, failures):
         expect(f"summary: the links {lines} do not all land on a row ({links})")
 
 
+def check_diff(tool, source, scratch, failures):
+    """diff's page: self-contained, a row per change of --json with its sign, job line, command
+    line and move, and each NC's steps under its name."""
+    arguments = [*example_options(source), "diff", "tests/cli/fixtures/jobs/diff-old.job",
+                 "tests/cli/fixtures/jobs/diff-moved.job"]
+    text, dom, _ = job_page(tool, source, scratch, arguments, "diff", 1)
+    report = json.loads(run_tool(tool, source, [*arguments, "--json"]).stdout)
+    expect = failures.append
+    if self_contained(text) or dom.references or getattr(dom, "duplicate_ids", None):
+        expect(f"diff: reaches outside itself: {self_contained(text)} {dom.references}")
+    rows = [(classes, [cell[1].strip() for cell in cells])
+            for classes, cells, table, _ in page_rows(dom) if table == "changes" and
+            cells[0][4] == "td"]
+    wanted = [(["removed" if c["sign"] == "-" else "added"],
+               [c["sign"], f"{c['file']}:{c['fileLine']}", c["command"],
+                "" if c["moved"] is None else
+                ("moved to " if c["sign"] == "-" else "moved from ") +
+                f"{c['moved']['file']}:{c['moved']['fileLine']}"])
+              for c in report["changes"]]
+    if not wanted or rows != wanted:
+        expect(f"diff: the page's changes {rows} are not the JSON's {wanted}")
+    steps = [[cell[1].strip() for cell in cells] for _, cells, table, _ in page_rows(dom)
+             if table == "receives" and cells[0][4] == "td"]
+    told = [[s["sign"].strip(), str(s["fileLine"]), f"{s['kind']} {s['program']}",
+             "" if s["channel"] is None else str(s["channel"])]
+            for nc in report["ncs"] for s in nc["steps"]]
+    names = re.findall(r'<h3 id="N\d+">([^<:]*)', text)
+    if steps != told or names != [nc["named"] for nc in report["ncs"]]:
+        expect(f"diff: the NCs {names} with {steps} are not the JSON's {told}")
+
+
 def check_check(tool, source, scratch, failures):
     jobs = ["examples/jobs/faulty.job", "examples/jobs/shaft.job"]
     arguments = [*example_options(source), "check", *jobs]
@@ -740,9 +771,9 @@ def main():
     SCREENSHOTS = options.screenshots
     options.scratch.mkdir(parents=True, exist_ok=True)
     failures = []
-    checks = (check_example, check_faulty, check_escaping, check_run, check_summary, check_check,
-              check_scan, check_job_escaping, check_left_out, check_filters, check_header,
-              check_no_break, check_landing)
+    checks = (check_example, check_faulty, check_escaping, check_run, check_summary, check_diff,
+              check_check, check_scan, check_job_escaping, check_left_out, check_filters,
+              check_header, check_no_break, check_landing)
     if options.wine_tool:
         checks = (lambda tool, *rest: check_wine_header(options, *rest),)
     for check in checks:

@@ -57,10 +57,7 @@ JsonObject FaultJson(const FaultyLine& fault) {
 JsonObject LineJson(const LineRecord& record) {
     JsonObject line;
     line.AddNumber("line", record.line);
-    if (record.piece.fileLine != 0)
-        line.AddNumber("fileLine", static_cast<long long>(record.piece.fileLine));
-    else
-        line.AddNull("fileLine");
+    AddFileLine(line, record.piece.fileLine);
     line.AddNumber("column", static_cast<long long>(record.piece.firstColumn));
     line.Add("text", PieceLineText(record.piece));
     line.AddNumber("result", record.result).Add("resultName", ResultName(record.result));
@@ -98,25 +95,30 @@ JsonObject LineJson(const LineRecord& record) {
     return line.Add("notes", notes);
 }
 
+JsonObject& AddFileLine(JsonObject& json, size_t fileLine) {
+    if (fileLine != 0)
+        return json.AddNumber("fileLine", static_cast<long long>(fileLine));
+    return json.AddNull("fileLine");
+}
+
+JsonObject ReceiptJson(const NcReceipt& receipt) {
+    const SentCommand& sent = receipt.command;
+    JsonObject json;
+    json.Add("kind", SentKindName(sent.kind)).Add("program", sent.program);
+    if (sent.channel >= 0)
+        json.AddNumber("channel", sent.channel);
+    else
+        json.AddNull("channel");
+    json.AddBool("disk", sent.disk);
+    return AddFileLine(json, receipt.fileLine);
+}
+
 JsonObject NcSummaryJson(const NcSummary& summary) {
     std::vector<JsonObject> ncs;
     for (const NcShare& share : summary.ncs) {
         std::vector<JsonObject> commands;
-        for (const NcReceipt& receipt : share.commands) {
-            const SentCommand& sent = receipt.command;
-            JsonObject command;
-            command.Add("kind", SentKindName(sent.kind)).Add("program", sent.program);
-            if (sent.channel >= 0)
-                command.AddNumber("channel", sent.channel);
-            else
-                command.AddNull("channel");
-            command.AddBool("disk", sent.disk);
-            if (receipt.fileLine != 0)
-                command.AddNumber("fileLine", static_cast<long long>(receipt.fileLine));
-            else
-                command.AddNull("fileLine");
-            commands.push_back(command.AddNumber("line", receipt.line));
-        }
+        for (const NcReceipt& receipt : share.commands)
+            commands.push_back(ReceiptJson(receipt).AddNumber("line", receipt.line));
         ncs.push_back(JsonObject()
                           .Add("nc", share.nc)
                           .Add("named", NcNamed(share.nc))

@@ -26,6 +26,10 @@ JsonObject FaultJson(const FaultyLine& fault);
 JsonObject LineJson(const LineRecord& record);
 // "lines" and "linesLeftOut", null both without an analysis of the lines.
 void AddLines(JsonObject& json, const KeptLines* lines);
+// "fileLine": a line of the job list, or null for 0 (a line it does not hold).
+JsonObject& AddFileLine(JsonObject& json, size_t fileLine);
+// A command line an NC receives: its kind, program, channel, DISK and the job line that wrote it.
+JsonObject ReceiptJson(const NcReceipt& receipt);
 // What each NC receives ("summary").
 JsonObject NcSummaryJson(const NcSummary& summary);
 
