@@ -442,6 +442,11 @@ def check_summary(tool, source, scratch, failures):
                     for c in share["commands"]})
     if not set(lines) <= set(links) or "summary" not in dom.ids:
         expect(f"summary: the links {lines} do not all land on a row ({links})")
+    # check reads on past a faulty line, which the host never does: its page has no summary.
+    checked = job_page(tool, source, scratch, [*example_options(source), "check",
+                                               "examples/jobs/faulty.job"], "summary-check", 1)[1]
+    if "summary" in checked.ids:
+        expect("summary: check's page says what each NC receives")
 
 
 def check_diff(tool, source, scratch, failures):

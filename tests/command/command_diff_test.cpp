@@ -66,6 +66,34 @@ TEST(EditScript, IsShortestWithRemovalsFirst) {
     }
 }
 
+TEST(EditScript, TooManyEditsShowTheMiddleRemovedAndAddedWhole) {
+    // 3000 edits apart, with one line both share in the middle, which a search within bounds
+    // would keep.
+    std::vector<std::string> before = {"head"}, after = {"head"};
+    for (int i = 0; i < 1500; ++i) {
+        if (i == 750) {
+            before.push_back("shared");
+            after.push_back("shared");
+        }
+        before.push_back("old " + std::to_string(i));
+        after.push_back("new " + std::to_string(i));
+    }
+    before.push_back("tail");
+    after.push_back("tail");
+    std::vector<EditStep> steps = EditScript(before, after);
+    ASSERT_EQ(steps.size(), 3004u);
+    EXPECT_EQ(steps.front().sign, ' ');
+    EXPECT_EQ(steps.back().sign, ' ');
+    EXPECT_EQ(steps.back().oldIndex, 1502u);
+    EXPECT_EQ(steps.back().newIndex, 1502u);
+    for (size_t i = 1; i <= 1501; ++i) {
+        EXPECT_EQ(steps[i].sign, '-');
+        EXPECT_EQ(steps[i].oldIndex, i);
+        EXPECT_EQ(steps[1501 + i].sign, '+');
+        EXPECT_EQ(steps[1501 + i].newIndex, i);
+    }
+}
+
 TEST(DiffCommandFiles, AMovedLineNamesItsOtherPlaceOnBothSides) {
     const std::vector<WrittenLine> before = {
         {"LOAD A", "old.job", 1}, {"COPY L", "old.job", 2}, {"LOAD B", "old.job", 3}};

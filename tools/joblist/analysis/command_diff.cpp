@@ -4,6 +4,13 @@
 #include <map>
 
 namespace joblist_tool {
+namespace {
+
+// The edits the search looks for at most: its frontiers take the square of them in memory
+// (about 32 MB here).
+constexpr long kMostEdits = 2000;
+
+}  // namespace
 
 std::vector<EditStep> EditScript(const std::vector<std::string>& before,
                                  const std::vector<std::string>& after) {
@@ -27,7 +34,7 @@ std::vector<EditStep> EditScript(const std::vector<std::string>& before,
     std::vector<long> v(size_t(2 * offset + 1), 0);
     std::vector<std::vector<long>> frontiers;
     long found = -1;
-    for (long d = 0; d <= n + m && found < 0; ++d) {
+    for (long d = 0; d <= std::min(n + m, kMostEdits) && found < 0; ++d) {
         for (long k = -d; k <= d; k += 2) {
             long x = (k == -d || (k != d && v[size_t(offset + k - 1)] < v[size_t(offset + k + 1)]))
                          ? v[size_t(offset + k + 1)]
@@ -44,6 +51,19 @@ std::vector<EditStep> EditScript(const std::vector<std::string>& before,
             }
         }
         frontiers.emplace_back(v.begin() + (offset - d), v.begin() + (offset + d + 1));
+    }
+    std::vector<EditStep> steps;
+    for (size_t i = 0; i < head; ++i)
+        steps.push_back({' ', i, i});
+    if (found < 0) {
+        // Too far apart for the frontiers' memory: what differs is shown removed and added whole.
+        for (long i = 0; i < n; ++i)
+            steps.push_back({'-', head + size_t(i), head});
+        for (long j = 0; j < m; ++j)
+            steps.push_back({'+', head + size_t(n), head + size_t(j)});
+        for (size_t i = 0; i < tail; ++i)
+            steps.push_back({' ', before.size() - tail + i, after.size() - tail + i});
+        return steps;
     }
     // Back from the end: each d's step is one removal or one addition, then the shared run
     // before it.
@@ -74,9 +94,6 @@ std::vector<EditStep> EditScript(const std::vector<std::string>& before,
         --y;
         reversed.push_back({' ', head + size_t(x), head + size_t(y)});
     }
-    std::vector<EditStep> steps;
-    for (size_t i = 0; i < head; ++i)
-        steps.push_back({' ', i, i});
     steps.insert(steps.end(), reversed.rbegin(), reversed.rend());
     for (size_t i = 0; i < tail; ++i)
         steps.push_back({' ', before.size() - tail + i, after.size() - tail + i});

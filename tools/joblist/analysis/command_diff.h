@@ -33,7 +33,8 @@ struct EditStep {
 };
 
 // The shortest edit script from `before` to `after` (Myers), with the removals of a changed run
-// before its additions.
+// before its additions. Past 2,000 edits between what both ends share, that part is removed and
+// added whole, which bounds the search's memory.
 std::vector<EditStep> EditScript(const std::vector<std::string>& before,
                                  const std::vector<std::string>& after);
 

@@ -470,7 +470,10 @@ void JobPageWriter::File(const JobPageFile& file) {
                     Plural(file.lines->leftOut, "more line was", "more lines were") +
                     " read and left out of this page (the first " +
                     std::to_string(file.lines->Size()) + " are shown).</p>\n";
-        html += SummarySection(*file.lines, prefix);
+        // check reads on past a faulty line, which the host never does: what each NC receives
+        // is a run's.
+        if (command_ != "check")
+            html += SummarySection(*file.lines, prefix);
     } else {
         html += "<p>No analysis of the lines.</p>\n";
         for (const JobDiagnostic& diagnostic : diagnostics)
