@@ -478,6 +478,11 @@ def check_diff(tool, source, scratch, failures):
     names = re.findall(r'<h3 id="N\d+">([^<:]*)', text)
     if steps != told or names != [nc["named"] for nc in report["ncs"]]:
         expect(f"diff: the NCs {names} with {steps} are not the JSON's {told}")
+    # Each side says what it was made from, as a run's page does.
+    headers = [dom.ids.get(f"source-{side}") for side in ("old", "new")]
+    shown = [term for term in dom.terms if term[0] == "panel"]
+    if None in headers or [path for _, path in shown] != [str(source / "examples/panel")] * 2:
+        expect(f"diff: the sides' headers {headers} name the panels {shown}")
 
 
 def check_check(tool, source, scratch, failures):

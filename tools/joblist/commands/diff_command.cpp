@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "support/result_codes.h"
 #include "views/diff_view.h"
+#include "views/page_reporter.h"
 #include "views/text_view.h"
 
 namespace joblist_tool {
@@ -36,7 +37,8 @@ Options SideOptions(const Options& common, const std::string& jobList, bool old)
 
 // Runs one side; an exit status other than kExitSuccess when it cannot be compared, told on
 // stderr.
-int RunSide(const Options& options, DiffSide& side, std::string& error) {
+int RunSide(const Options& options, bool pageWanted, DiffSide& side, PageSource& source,
+            std::string& error) {
     Host host(options);
     int status = SetUpHost(host);
     if (status != kExitSuccess) {
@@ -83,6 +85,9 @@ int RunSide(const Options& options, DiffSide& side, std::string& error) {
     side.fault = found.fault;
     side.lines = WrittenLines(found.run.lines, jobList.name);
     side.summary = SummariseByNc(found.run.lines);
+    // A page names what each side was made from, which goes with the side's host.
+    if (pageWanted)
+        source = SourceOfPage(host);
     return kExitSuccess;
 }
 
@@ -101,10 +106,12 @@ int DiffCommand(Host& host) {
     Options oldOptions = SideOptions(options, oldJob, true);
     Options newOptions = SideOptions(options, newJob, false);
     DiffSide before, after;
+    PageSource sources[2];
+    bool page = options.format == OutputFormat::kHtml;
     std::string error;
-    int status = RunSide(oldOptions, before, error);
+    int status = RunSide(oldOptions, page, before, sources[0], error);
     if (status == kExitSuccess)
-        status = RunSide(newOptions, after, error);
+        status = RunSide(newOptions, page, after, sources[1], error);
     if (status != kExitSuccess) {
         if (options.json)
             PrintDiffError(status, error);
@@ -115,7 +122,7 @@ int DiffCommand(Host& host) {
     if (options.format == OutputFormat::kJson)
         PrintDiffJson(diff, status, stdout);
     else if (options.format == OutputFormat::kHtml)
-        PrintDiffPage(diff, status, stdout);
+        PrintDiffPage(diff, sources, status, stdout);
     else
         PrintDiffText(diff, stdout);
     std::fflush(stdout);

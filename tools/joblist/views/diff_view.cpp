@@ -150,16 +150,22 @@ void PrintDiffJson(const JobListDiff& diff, int status, std::FILE* out) {
     std::fprintf(out, "%s\n", json.Text().c_str());
 }
 
-void PrintDiffPage(const JobListDiff& diff, int status, std::FILE* out) {
-    HtmlPage page("joblist diff: " + diff.before.jobList + " and " + diff.after.jobList, kStyles);
-    page.Add("<h1>What the new CommandFile changes</h1>\n<dl class=\"sides\">");
-    for (const DiffSide* side : {&diff.before, &diff.after}) {
-        page.Add(std::string("<dt>") + (side == &diff.before ? "old" : "new") + "<dd>" +
-                 Code(side->jobList) + " (" + HtmlText(Setting(*side)) + "): " +
-                 HtmlText(Lines(side->lines.size())) + ", " + HtmlText(ResultName(side->result)));
-        if (side->fault)
-            page.Add("<br><span class=\"error\">" + HtmlText(side->fault->diagnostic.message) +
+void PrintDiffPage(const JobListDiff& diff, const PageSource (&sources)[2], int status,
+                   std::FILE* out) {
+    HtmlPage page("joblist diff: " + diff.before.jobList + " and " + diff.after.jobList,
+                  std::string(kSourceStyles) + kStyles);
+    page.Add("<h1>joblist diff: " + HtmlText(diff.before.jobList) + " and " +
+             HtmlText(diff.after.jobList) + "</h1>\n<dl class=\"sides\">");
+    const DiffSide* sides[] = {&diff.before, &diff.after};
+    for (int i = 0; i < 2; ++i) {
+        const DiffSide& side = *sides[i];
+        page.Add(std::string("<dt>") + (i == 0 ? "old" : "new") + "<dd>" + Code(side.jobList) +
+                 ": " + HtmlText(Lines(side.lines.size())) + ", " +
+                 HtmlText(ResultName(side.result)));
+        if (side.fault)
+            page.Add("<br><span class=\"error\">" + HtmlText(side.fault->diagnostic.message) +
                      "</span>");
+        page.Add(SourceMarkup(sources[i], i == 0 ? "source-old" : "source-new"));
     }
     page.Add("</dl>\n<p class=\"summary\">" + HtmlText(DiffConclusion(diff)) + "</p>\n");
     if (!diff.lines.changes.empty()) {

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "analysis/command_diff.h"
+#include "views/job_pages.h"
 
 namespace joblist_tool {
 
 void PrintDiffText(const JobListDiff& diff, std::FILE* out);
 void PrintDiffJson(const JobListDiff& diff, int status, std::FILE* out);
-void PrintDiffPage(const JobListDiff& diff, int status, std::FILE* out);
+// Under the header of each side's page (`sources`: the old side's, then the new side's).
+void PrintDiffPage(const JobListDiff& diff, const PageSource (&sources)[2], int status,
+                   std::FILE* out);
 // The JSON of a diff that could not be made.
 void PrintDiffError(int status, const std::string& message);
 

@@ -22,6 +22,12 @@
 #include "views/text_view.h"
 
 namespace joblist_tool {
+
+const char* const kSourceStyles =
+    "dl.source{display:grid;grid-template-columns:max-content auto;gap:.1em 1em;margin:0}"
+    "dl.source dt{font-weight:600}dl.source dd{margin:0}"
+    "dl.source code{overflow-wrap:anywhere}";
+
 namespace {
 
 constexpr const char* kStyles =
@@ -34,9 +40,6 @@ constexpr const char* kStyles =
     "text-decoration:underline}"
     "#show-diagnostics:checked~section .lines tbody tr:not(.diagnosed),"
     "#show-silent:checked~section .lines tbody tr:not(.silent){display:none}"
-    "dl.source{display:grid;grid-template-columns:max-content auto;gap:.1em 1em;margin:0}"
-    "dl.source dt{font-weight:600}dl.source dd{margin:0}"
-    "dl.source code{overflow-wrap:anywhere}"
     ".bounded{border:2px solid #c64600;padding:.4em .6em;font-weight:600}"
     // A fixed layout, so that the browser need not measure every row first: the command lines'
     // column is as wide as the section's longest (its <col> says how wide), the job lines and
@@ -393,10 +396,13 @@ std::string FileMarkup(const PageSourceFile& file) {
     return html + " <span class=\"missing\">" + HtmlText(file.missing) + "</span>\n";
 }
 
-std::string SourceMarkup(const PageSource& source) {
-    std::string html = "<dl class=\"source\" id=\"source\">\n<dt>made by<dd class=\"version\">" +
-                       HtmlText(source.version) + ", library: " + HtmlText(source.library) + " " +
-                       Code(source.libraryPath) + "\n";
+}  // namespace
+
+std::string SourceMarkup(const PageSource& source, const std::string& id) {
+    std::string html = "<dl class=\"source\" id=\"" + HtmlText(id) +
+                       "\">\n<dt>made by<dd class=\"version\">" + HtmlText(source.version) +
+                       ", library: " + HtmlText(source.library) + " " + Code(source.libraryPath) +
+                       "\n";
     html += "<dt>on<dd class=\"date\"><time>" + HtmlText(source.date) + "</time> (UTC" +
             (source.dateFromEnvironment ? ", from SOURCE_DATE_EPOCH)" : ")") + "\n";
     html += "<dt>panel<dd class=\"panel\">" + PathText(source.panel) + "\n";
@@ -409,8 +415,6 @@ std::string SourceMarkup(const PageSource& source) {
         html += "<dt>NC variables<dd class=\"file\">none\n";
     return html + "</dl>\n";
 }
-
-}  // namespace
 
 std::string IsoUtcDate(long long seconds) {
     // Days since 1970-01-01 to the civil date (the proleptic Gregorian calendar).
@@ -433,7 +437,7 @@ std::string IsoUtcDate(long long seconds) {
 JobPageWriter::JobPageWriter(std::FILE* out, const std::string& command, const std::string& title,
                              const PageSource& source, bool severalFiles)
     : out_(out), command_(command), severalFiles_(severalFiles) {
-    HtmlPage page("joblist " + command + ": " + title, kStyles);
+    HtmlPage page("joblist " + command + ": " + title, std::string(kSourceStyles) + kStyles);
     page.Add("<h1>joblist " + HtmlText(command) + ": " + HtmlText(title) + "</h1>\n");
     page.Add(SourceMarkup(source));
     page.Add(kFilters);
