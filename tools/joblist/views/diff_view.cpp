@@ -13,7 +13,7 @@ std::string Place(const WrittenLine& line) {
     return line.file + ":" + (line.fileLine != 0 ? std::to_string(line.fileLine) : "?");
 }
 
-// "(panel P, drive D, NC variables N)": what the side ran on.
+// "panel P, drive D, NC variables N": what the side ran on.
 std::string Setting(const DiffSide& side) {
     std::string text = "panel " + side.panel;
     if (!side.drive.empty())
