@@ -29,6 +29,13 @@ struct Line {
 using Writer = bool (*)(platform::Stream&, TextPiece, TextPiece, TextPiece, TextPiece,
                         const CommandSuffixes&);
 
+// The kind only tells an observer what the line is; the reference writes the text alone.
+bool WriteLoadLine(platform::Stream& stream, TextPiece prefix, TextPiece directory, TextPiece file,
+                   TextPiece after, const CommandSuffixes& suffixes) {
+    return WriteProgramCommandLine(stream, CommandLineKind::kLoad, prefix, directory, file, after,
+                                   suffixes);
+}
+
 // Writes the filler and then the line twice (so a second line starts where the first one left the
 // buffer); returns the file's bytes, with the two results in front.
 std::string WriteWith(Writer writer, const Line& line, const std::string& path) {
@@ -92,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     line.plainAfter = line.plainAfter && line.after.find('\n') == std::string::npos;
 
     const std::string& folder = fuzzing::ScratchFolder::Path();
-    std::string got = WriteWith(WriteProgramCommandLine, line, folder + "/got.txt");
+    std::string got = WriteWith(WriteLoadLine, line, folder + "/got.txt");
     std::string want = WriteWith(reference::WriteProgramCommandLine, line, folder + "/want.txt");
     FUZZ_CHECK(got == want);
     return 0;

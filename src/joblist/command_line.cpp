@@ -17,6 +17,8 @@ constexpr size_t kMaxPieces = 10;
 // One command line: its pieces in their order, handed to a sink one by one. The order is written
 // once here for the three sinks: the bound, the copy in place and the list for the stream.
 struct ProgramLine {
+    CommandLineKind kind;
+    int32_t channel;  // a SELECT line's; 0 for the others
     TextPiece prefix;
     TextPiece directory;
     TextPiece file;
@@ -52,26 +54,22 @@ TextPiece SearchedPiece(const char* text) {
     return {text, text != nullptr ? strlen(text) : 0, false};
 }
 
-// Hands the line's pieces to the observer; out of the writer's own frame, which the shipped
-// library keeps small.
+// Hands the line's pieces, and what they say to the host, to the observer; out of the writer's
+// own frame, which the shipped library keeps small.
 [[gnu::noinline]] void ReportLine(const ProgramLine& line) {
+    const CommandLineFacts facts{line.kind,        line.directory, line.file,
+                                 line.ncName.text, line.channel,   line.disk};
+    if (!gJobObserver->wantsCommandTexts) {
+        gJobObserver->CommandLineWritten(nullptr, 0, facts);
+        return;
+    }
     TextPiece pieces[kMaxPieces];
     size_t count = 0;
     line.Visit([&pieces, &count](const TextPiece& piece) { pieces[count++] = piece; });
-    gJobObserver->CommandLineWritten(pieces, count);
+    gJobObserver->CommandLineWritten(pieces, count, facts);
 }
 
-}  // namespace
-
-bool WriteProgramCommandLine(platform::Stream& commandFile, TextPiece prefix, TextPiece directory,
-                             TextPiece file, TextPiece after, const CommandSuffixes& suffixes) {
-    const ProgramLine line{prefix,
-                           directory,
-                           file,
-                           after,
-                           SearchedPiece(suffixes.ncName),
-                           suffixes.disk,
-                           SearchedPiece(suffixes.comment)};
+bool WriteLine(platform::Stream& commandFile, const ProgramLine& line) {
     // The room it can take at most, as the stream counts it: every line feed doubles.
     size_t bound = 2;
     line.Visit([&bound](const TextPiece& piece) {
@@ -88,13 +86,19 @@ bool WriteProgramCommandLine(platform::Stream& commandFile, TextPiece prefix, Te
         line.Visit([&pieces, &count](const TextPiece& piece) { pieces[count++] = piece; });
         written = commandFile.WriteTextLine(pieces, count);
     }
-    if (written && gJobObserver != nullptr) {
-        if (gJobObserver->wantsCommandTexts)
-            ReportLine(line);
-        else
-            gJobObserver->CommandLineWritten(nullptr, 0);
-    }
+    if (written && gJobObserver != nullptr)
+        ReportLine(line);
     return written;
+}
+
+}  // namespace
+
+bool WriteProgramCommandLine(platform::Stream& commandFile, CommandLineKind kind, TextPiece prefix,
+                             TextPiece directory, TextPiece file, TextPiece after,
+                             const CommandSuffixes& suffixes) {
+    return WriteLine(commandFile,
+                     {kind, 0, prefix, directory, file, after, SearchedPiece(suffixes.ncName),
+                      suffixes.disk, SearchedPiece(suffixes.comment)});
 }
 
 void WriteSelectCommandLine(platform::Stream& commandFile, int32_t channelNumber,
@@ -102,6 +106,13 @@ void WriteSelectCommandLine(platform::Stream& commandFile, int32_t channelNumber
     // Room for "JOBLIST: SELECT " and any 32-bit channel number.
     char head[32];
     int length = snprintf(head, sizeof head, "JOBLIST: SELECT %02d ", channelNumber);
-    WriteProgramCommandLine(commandFile, {head, static_cast<size_t>(length), true}, directory, file,
-                            {"", 0, true}, suffixes);
+    WriteLine(commandFile, {CommandLineKind::kSelect,
+                            channelNumber,
+                            {head, static_cast<size_t>(length), true},
+                            directory,
+                            file,
+                            {"", 0, true},
+                            SearchedPiece(suffixes.ncName),
+                            suffixes.disk,
+                            SearchedPiece(suffixes.comment)});
 }

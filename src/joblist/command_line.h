@@ -8,6 +8,9 @@
 
 #include "platform/stream.h"
 
+// What a command line asks the host to do with its program.
+enum class CommandLineKind : uint8_t { kLoad, kCopy, kUnload, kSelect };
+
 // Suffixes of one command line; a null text leaves its suffix out.
 struct CommandSuffixes {
     const char* ncName = nullptr;   // " -NC=%s"
@@ -23,9 +26,11 @@ using TextPiece = platform::TextPiece;
 inline constexpr TextPiece kCommentSuffix = {"#", 1, true};
 
 // Writes "<prefix><directory>\<file><after>", then suffixes and line feed; a null directory
-// leaves out the directory and its backslash. False when the write failed.
-bool WriteProgramCommandLine(platform::Stream& commandFile, TextPiece prefix, TextPiece directory,
-                             TextPiece file, TextPiece after, const CommandSuffixes& suffixes);
+// leaves out the directory and its backslash. `kind` is what the prefix makes of the line, for an
+// observer. False when the write failed.
+bool WriteProgramCommandLine(platform::Stream& commandFile, CommandLineKind kind, TextPiece prefix,
+                             TextPiece directory, TextPiece file, TextPiece after,
+                             const CommandSuffixes& suffixes);
 
 // "JOBLIST: SELECT %02d <directory>\<file>", then suffixes and line feed. A failed write shows in
 // the stream's error state.

@@ -80,7 +80,7 @@ void WriteExplicitCommands(platform::Stream& commandFile, const CommandForm& for
         CommandSuffixes suffixes;
         suffixes.ncName = NcSuffixOf(targets, i);
         suffixes.comment = CommentSuffixOf(targets, comment);
-        if (!WriteProgramCommandLine(commandFile, form.head, DirectoryPieceOf(path),
+        if (!WriteProgramCommandLine(commandFile, form.kind, form.head, DirectoryPieceOf(path),
                                      FilePieceOf(path), form.afterPath, suffixes)) {
             return;
         }

@@ -50,18 +50,19 @@ int16_t ResolveTargetsAndProgram(char* channelArgument, CommandKind kind, const 
 // The text around the program path of a command line: LOAD has nothing after it, COPY " -m",
 // UNLOAD nothing.
 struct CommandForm {
+    CommandLineKind kind;
     TextPiece head;
     TextPiece afterPath;
 };
 
 constexpr CommandForm LoadCopyFormOf(CommandKind kind) {
     if (kind == kLoadCommand)
-        return {{"JOBLIST: LOAD ", 14, true}, {"", 0, true}};
-    return {{"JOBLIST: COPY ", 14, true}, {" -m", 3, true}};
+        return {CommandLineKind::kLoad, {"JOBLIST: LOAD ", 14, true}, {"", 0, true}};
+    return {CommandLineKind::kCopy, {"JOBLIST: COPY ", 14, true}, {" -m", 3, true}};
 }
 
 constexpr CommandForm UnloadForm() {
-    return {{"JOBLIST: UNLOAD ", 16, true}, {"", 0, true}};
+    return {CommandLineKind::kUnload, {"JOBLIST: UNLOAD ", 16, true}, {"", 0, true}};
 }
 
 // One command line per target for an explicit program; stops at the first failed write.

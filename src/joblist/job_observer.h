@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "channels/channel_resolution.h"
+#include "joblist/command_line.h"
 #include "joblist/program_path.h"
 #include "platform/stream.h"
 
@@ -28,11 +29,24 @@ enum class LineNote : uint8_t {
     kNotScanned,               // the scan: it writes SELECT lines only
 };
 
+// What one command line asks of the host, as its generator wrote it: the host reads the same in
+// its text, which an observer need not take apart.
+struct CommandLineFacts {
+    CommandLineKind kind;
+    // The program: the directory, a backslash and the file; a null directory text when the file
+    // is the whole path (a listed program).
+    platform::TextPiece directory;
+    platform::TextPiece file;
+    const char* ncName;  // of the " -NC=" suffix; null: none, the NC reached without a name
+    int32_t channel;     // a SELECT line's channel number; 0 for the others
+    bool disk;           // the " DISK" suffix
+};
+
 class JobObserver {
   public:
     virtual ~JobObserver() = default;
     // False: CommandLineWritten is told of each line without its pieces (null, 0), for an
-    // observer that only counts them.
+    // observer that only counts them or reads their facts.
     bool wantsCommandTexts = true;
     // A line as one read gave it, `length` characters (at most 499, NUL bytes among them, with
     // its line feed when it had one), before the split; `counter` is the library's line number.
@@ -58,10 +72,13 @@ class JobObserver {
     virtual void Note(LineNote note) { (void)note; }
     // One command line handed to the CommandFile, as its pieces in order, without its line feed
     // (and before the stream turns line feeds into CR LF where the platform's text files have
-    // them). A piece from the host or the job line may hold a line feed of its own.
-    virtual void CommandLineWritten(const platform::TextPiece* pieces, size_t count) {
+    // them), and what it asks of the host. A piece from the host or the job line may hold a line
+    // feed of its own.
+    virtual void CommandLineWritten(const platform::TextPiece* pieces, size_t count,
+                                    const CommandLineFacts& facts) {
         (void)pieces;
         (void)count;
+        (void)facts;
     }
     // The line's result: JOB_DONE, or the code that ends the run.
     virtual void LineDone(int16_t result) { (void)result; }

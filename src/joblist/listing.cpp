@@ -65,8 +65,8 @@ void WriteListedCommands(platform::Stream& commandFile, const CommandForm& form,
             CommandSuffixes suffixes;
             suffixes.ncName = NcSuffixOf(targets, i);
             suffixes.comment = CommentSuffixOf(targets, comment);
-            if (!WriteProgramCommandLine(commandFile, form.head, {nullptr, 0, true}, file,
-                                         form.afterPath, suffixes)) {
+            if (!WriteProgramCommandLine(commandFile, form.kind, form.head, {nullptr, 0, true},
+                                         file, form.afterPath, suffixes)) {
                 return;
             }
         }

@@ -416,6 +416,75 @@ def check_run(tool, source, scratch, failures):
         expect(f"run: the page's summary {summary} is not the one on stderr {told}")
 
 
+def check_summary(tool, source, scratch, failures):
+    """What each NC receives, after the lines: an NC a table under its name, its rows the JSON's
+    summary in the same order, each linked to the row of the job line that wrote it."""
+    arguments = [*example_options(source), "run", "examples/jobs/shaft.job"]
+    text, dom, _ = job_page(tool, source, scratch, arguments, "summary", 0)
+    report = json.loads(run_tool(tool, source, [*arguments, "--json"]).stdout)
+    expect = failures.append
+    wanted = [(share["named"], str(c["fileLine"]), c["kind"], c["program"],
+               "" if c["channel"] is None else str(c["channel"]) + (", DISK" if c["disk"] else ""))
+              for share in report["summary"]["ncs"] for c in share["commands"]]
+    names = re.findall(r'<h4 id="N(\d+)">([^<]*)</h4>', text)
+    rows = [cells for _, cells, table, _ in page_rows(dom) if table == "receives" and
+            cells[0][4] == "td"]
+    counts = [len(share["commands"]) for share in report["summary"]["ncs"]]
+    named = [name for (_, name), count in zip(names, counts) for _ in range(count)]
+    shown = [(name, *(cell[1].strip() for cell in cells)) for name, cells in zip(named, rows)]
+    if len(report["summary"]["ncs"]) < 2 or shown != wanted:
+        expect(f"summary: the page shows {shown}, the JSON {wanted}")
+    if [number for number, _ in names] != [str(i + 1) for i in range(len(names))]:
+        expect(f"summary: the NCs' anchors are {names}")
+    links = [href for href, _, _ in dom.links if href.startswith("#L") and
+             href[1:] in dom.ids and dom.ids[href[1:]].get("id") == href[1:]]
+    lines = sorted({f"#L{c['fileLine']}" for share in report["summary"]["ncs"]
+                    for c in share["commands"]})
+    if not set(lines) <= set(links) or "summary" not in dom.ids:
+        expect(f"summary: the links {lines} do not all land on a row ({links})")
+    # check reads on past a faulty line, which the host never does: its page has no summary.
+    checked = job_page(tool, source, scratch, [*example_options(source), "check",
+                                               "examples/jobs/faulty.job"], "summary-check", 1)[1]
+    if "summary" in checked.ids:
+        expect("summary: check's page says what each NC receives")
+
+
+def check_diff(tool, source, scratch, failures):
+    """diff's page: self-contained, a row per change of --json with its sign, job line, command
+    line and move, and each NC's steps under its name."""
+    arguments = [*example_options(source), "diff", "tests/cli/fixtures/jobs/diff-old.job",
+                 "tests/cli/fixtures/jobs/diff-moved.job"]
+    text, dom, _ = job_page(tool, source, scratch, arguments, "diff", 1)
+    report = json.loads(run_tool(tool, source, [*arguments, "--json"]).stdout)
+    expect = failures.append
+    if self_contained(text) or dom.references or getattr(dom, "duplicate_ids", None):
+        expect(f"diff: reaches outside itself: {self_contained(text)} {dom.references}")
+    rows = [(classes, [cell[1].strip() for cell in cells])
+            for classes, cells, table, _ in page_rows(dom) if table == "changes" and
+            cells[0][4] == "td"]
+    wanted = [(["removed" if c["sign"] == "-" else "added"],
+               [c["sign"], f"{c['file']}:{c['fileLine']}", c["command"],
+                "" if c["moved"] is None else
+                ("moved to " if c["sign"] == "-" else "moved from ") +
+                f"{c['moved']['file']}:{c['moved']['fileLine']}"])
+              for c in report["changes"]]
+    if not wanted or rows != wanted:
+        expect(f"diff: the page's changes {rows} are not the JSON's {wanted}")
+    steps = [[cell[1].strip() for cell in cells] for _, cells, table, _ in page_rows(dom)
+             if table == "receives" and cells[0][4] == "td"]
+    told = [[s["sign"].strip(), str(s["fileLine"]), f"{s['kind']} {s['program']}",
+             "" if s["channel"] is None else str(s["channel"])]
+            for nc in report["ncs"] for s in nc["steps"]]
+    names = re.findall(r'<h3 id="N\d+">([^<:]*)', text)
+    if steps != told or names != [nc["named"] for nc in report["ncs"]]:
+        expect(f"diff: the NCs {names} with {steps} are not the JSON's {told}")
+    # Each side says what it was made from, as a run's page does.
+    headers = [dom.ids.get(f"source-{side}") for side in ("old", "new")]
+    shown = [term for term in dom.terms if term[0] == "panel"]
+    if None in headers or [path for _, path in shown] != [str(source / "examples/panel")] * 2:
+        expect(f"diff: the sides' headers {headers} name the panels {shown}")
+
+
 def check_check(tool, source, scratch, failures):
     jobs = ["examples/jobs/faulty.job", "examples/jobs/shaft.job"]
     arguments = [*example_options(source), "check", *jobs]
@@ -712,9 +781,9 @@ def main():
     SCREENSHOTS = options.screenshots
     options.scratch.mkdir(parents=True, exist_ok=True)
     failures = []
-    checks = (check_example, check_faulty, check_escaping, check_run, check_check, check_scan,
-              check_job_escaping, check_left_out, check_filters, check_header, check_no_break,
-              check_landing)
+    checks = (check_example, check_faulty, check_escaping, check_run, check_summary, check_diff,
+              check_check, check_scan, check_job_escaping, check_left_out, check_filters,
+              check_header, check_no_break, check_landing)
     if options.wine_tool:
         checks = (lambda tool, *rest: check_wine_header(options, *rest),)
     for check in checks:

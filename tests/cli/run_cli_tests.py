@@ -177,7 +177,38 @@ def analysis_failures(report):
     appended = report["commands"][len(report["commands"]) - len(written):]
     if written != appended:
         return [f"the lines' commands {written} are not the run's {report['commands']}"]
-    return []
+    return summary_failures(report)
+
+
+def summary_failures(report):
+    """What each NC receives is every command line of the lines, each under the NC its -NC=
+    suffix names (the unnamed one without), in the order the lines wrote them."""
+    summary = report.get("summary")
+    if not isinstance(summary, dict):
+        return []
+    by_line = {}
+    for line in report["lines"]:
+        by_line.setdefault(line["fileLine"], []).extend(line["commands"])
+    failures = []
+    counted = 0
+    for share in summary["ncs"]:
+        last = 0
+        for command in share["commands"]:
+            counted += 1
+            suffix = f" -NC={share['nc']}"
+            heads = {"load": "JOBLIST: LOAD ", "copy": "JOBLIST: COPY ",
+                     "unload": "JOBLIST: UNLOAD ", "select": "JOBLIST: SELECT "}
+            if not any(text.startswith(heads[command["kind"]]) and command["program"] in text
+                       and (suffix in text) == (share["nc"] != "")
+                       for text in by_line.get(command["fileLine"], [])):
+                failures.append(f"summary: {command} of {share['named']} is no command line "
+                                f"of line {command['fileLine']}")
+            if command["line"] < last:
+                failures.append(f"summary: {share['named']}'s commands are out of order")
+            last = command["line"]
+    if summary["linesLeftOut"] == 0 and counted != summary["commandLines"]:
+        failures.append(f"summary: {counted} command lines, {summary['commandLines']} counted")
+    return failures
 
 
 def prepare_work(source, work):

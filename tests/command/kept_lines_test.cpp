@@ -34,6 +34,8 @@ LineRecord Full() {
                         {"file", "FindPrograms RX://domain/HD-NC/MPF.DIR A.MPF flags 0x0", ""}};
     record.commandLines = 1;
     record.commands = {"JOBLIST: SELECT 01 \\MPF.DIR\\A.MPF -NC=NC1", ""};
+    record.sent = {{CommandLineKind::kSelect, "\\MPF.DIR\\A.MPF", "NC1", 1, true},
+                   {CommandLineKind::kCopy, "B.MPF", "", -1, false}};
     record.notes = {LineNote::kExtraArgumentIgnored, LineNote::kTextAfterTokens};
     return record;
 }
@@ -62,6 +64,14 @@ void ExpectSame(const LineRecord& a, const LineRecord& b) {
     }
     EXPECT_EQ(a.commandLines, b.commandLines);
     EXPECT_EQ(a.commands, b.commands);
+    ASSERT_EQ(a.sent.size(), b.sent.size());
+    for (size_t i = 0; i < a.sent.size(); ++i) {
+        EXPECT_EQ(a.sent[i].kind, b.sent[i].kind);
+        EXPECT_EQ(a.sent[i].program, b.sent[i].program);
+        EXPECT_EQ(a.sent[i].nc, b.sent[i].nc);
+        EXPECT_EQ(a.sent[i].channel, b.sent[i].channel);
+        EXPECT_EQ(a.sent[i].disk, b.sent[i].disk);
+    }
     EXPECT_EQ(a.notes, b.notes);
 }
 

@@ -86,6 +86,13 @@ const std::vector<LineCase>& Cases() {
     return cases;
 }
 
+// The kind only tells an observer what the line is; the reference writes the text alone.
+bool WriteLoadLine(Stream& stream, TextPiece prefix, TextPiece directory, TextPiece file,
+                   TextPiece after, const CommandSuffixes& suffixes) {
+    return WriteProgramCommandLine(stream, CommandLineKind::kLoad, prefix, directory, file, after,
+                                   suffixes);
+}
+
 // The filler, then the line three times; the results and the error state in front of the bytes.
 std::string Written(bool (*writer)(Stream&, TextPiece, TextPiece, TextPiece, TextPiece,
                                    const CommandSuffixes&),
@@ -121,8 +128,8 @@ TEST(CommandLineReferenceTest, WritesWhatTheReferenceWritesAtEveryBufferPosition
                     SCOPED_TRACE(std::string(line.name) + ", room " + std::to_string(back) +
                                  (mode == StreamMode::WriteText ? ", text" : ", binary") +
                                  ", failed write " + std::to_string(failedWrite));
-                    std::string got = Written(WriteProgramCommandLine, line, mode, filler,
-                                              failedWrite, folder.File("got"));
+                    std::string got =
+                        Written(WriteLoadLine, line, mode, filler, failedWrite, folder.File("got"));
                     std::string want = Written(reference::WriteProgramCommandLine, line, mode,
                                                filler, failedWrite, folder.File("want"));
                     ASSERT_EQ(got, want);

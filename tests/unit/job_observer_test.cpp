@@ -22,9 +22,25 @@ using testing_support::WriteFile;
 
 constexpr char kLocalMpf[] = "RX://domain/HD-NC/MPF.DIR";
 
+// What a command line asks of the host, in a form a test compares: "LOAD \\MPF.DIR\\P.MPF",
+// with " NC=NC1", " channel 2" and " DISK" where the line has them.
+std::string FactsText(const CommandLineFacts& facts) {
+    static const char* const kKinds[] = {"LOAD", "COPY", "UNLOAD", "SELECT"};
+    std::string text = kKinds[int(facts.kind)] + std::string(" ");
+    if (facts.directory.text != nullptr)
+        text += std::string(facts.directory.text, facts.directory.length) + "\\";
+    text += std::string(facts.file.text, facts.file.length);
+    if (facts.ncName != nullptr)
+        text += std::string(" NC=") + facts.ncName;
+    if (facts.channel != 0)
+        text += " channel " + std::to_string(facts.channel);
+    return text + (facts.disk ? " DISK" : "");
+}
+
 struct Observed {
     std::string line;
     std::vector<std::string> commands;
+    std::vector<std::string> facts;
     std::vector<LineNote> notes;
     std::string path;
     int16_t result = 0;
@@ -33,18 +49,20 @@ struct Observed {
 class Recording : public JobObserver {
   public:
     void LineRead(int16_t, const char* line, size_t length) override {
-        lines.push_back({std::string(line, length), {}, {}, "", 0});
+        lines.push_back({std::string(line, length), {}, {}, {}, "", 0});
     }
     void ProgramResolved(const ProgramPath& path) override {
         lines.back().path = std::string(path.directoryPart, path.directoryLength) + "\\" +
                             std::string(path.filePart, path.fileLength);
     }
     void Note(LineNote note) override { lines.back().notes.push_back(note); }
-    void CommandLineWritten(const platform::TextPiece* pieces, size_t count) override {
+    void CommandLineWritten(const platform::TextPiece* pieces, size_t count,
+                            const CommandLineFacts& facts) override {
         std::string line;
         for (size_t i = 0; i < count; ++i)
             line.append(pieces[i].text, pieces[i].length);
         lines.back().commands.push_back(line);
+        lines.back().facts.push_back(FactsText(facts));
     }
     void LineDone(int16_t result) override { lines.back().result = result; }
 
@@ -57,8 +75,9 @@ class JobObserverTest : public ::testing::Test {
 
     // Runs the job list to its end with the observer installed; the CommandFile's text.
     std::string Run(const std::string& jobList, int16_t mode, HostFileService* service,
-                    int skipExistenceCheck) {
-        testing_support::ScopedModuleSettings settings(folder_.path(), skipExistenceCheck);
+                    int skipExistenceCheck,
+                    testing_support::ListingFile listing = testing_support::ListingFile::None) {
+        testing_support::ScopedModuleSettings settings(folder_.path(), skipExistenceCheck, listing);
         std::string path = folder_.File("job.job");
         WriteFile(path, jobList);
         gJobObserver = &recording_;
@@ -103,6 +122,27 @@ TEST_F(JobObserverTest, TheLinesCommandsInOrderAreTheCommandFile) {
     EXPECT_EQ(recording_.lines[1].path, "\\MPF.DIR\\P1.MPF");
     EXPECT_TRUE(recording_.lines[0].commands.empty());
     EXPECT_TRUE(recording_.lines[0].notes.empty());
+}
+
+TEST_F(JobObserverTest, EachCommandLineSaysWhatItAsksOfTheHost) {
+    // Every generator's lines, the listed programs of a wildcard among them: their facts are what
+    // the host reads in their text.
+    FakeHostFileService files;
+    files.SetListing(kLocalMpf, "A - 1\nB#c\n");
+    const auto listing = testing_support::ListingFile::InTempDirectory;
+    Run("LOAD P.MPF\nCOPY /SPF/Q.SPF #c\nSELECT R.MPF CH=2 DISK\nCOPY *.MPF\n", JOB_MODE_SELECT,
+        &files, 1, listing);
+    ASSERT_EQ(recording_.lines.size(), 4u);
+    EXPECT_EQ(recording_.lines[0].facts, std::vector<std::string>{"LOAD \\MPF.DIR\\P.MPF"});
+    EXPECT_EQ(recording_.lines[1].facts, std::vector<std::string>{"COPY \\SPF.DIR\\Q.SPF"});
+    EXPECT_EQ(recording_.lines[2].facts,
+              std::vector<std::string>{"SELECT \\MPF.DIR\\R.MPF channel 2 DISK"});
+    EXPECT_EQ(recording_.lines[3].facts, (std::vector<std::string>{"COPY A", "COPY B"}));
+
+    recording_.lines.clear();
+    Run("LOAD P.MPF\n", JOB_MODE_UNLOAD, &files, 1, listing);
+    ASSERT_EQ(recording_.lines.size(), 1u);
+    EXPECT_EQ(recording_.lines[0].facts, std::vector<std::string>{"UNLOAD \\MPF.DIR\\P.MPF"});
 }
 
 TEST_F(JobObserverTest, EachReasonForWritingNothingIsReportedAtItsLine) {

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     // A job list that is missing, a directory, a FIFO or a device is a wrong argument, told
     // before the library's start-up speaks.
     // check reports such a file in its turn, after the findings of the readable ones before it.
-    if (options.command == "run" || options.command == "scan") {
+    if (options.command == "run" || options.command == "scan" || options.command == "diff") {
         for (const std::string& argument : options.arguments) {
             std::string reason;
             if (argument != "-" && !joblist_tool::CheckJobListFile(argument, reason))
@@ -123,9 +123,10 @@ int main(int argc, char** argv) {
     options.library = joblist_tool::FindLibraryPath(options.library, argv[0]);
 
     Host host(options);
-    // The language server sets up a host of its own for each panel it is pointed at, and check
-    // --watch for each round.
-    if (options.command == "lsp" || (options.command == "check" && options.watch))
+    // The language server sets up a host of its own for each panel it is pointed at, check --watch
+    // one for each round, and diff one for each side.
+    if (options.command == "lsp" || options.command == "diff" ||
+        (options.command == "check" && options.watch))
         return subcommand->run(host);
     int status = joblist_tool::SetUpHost(host);
     if (status != joblist_tool::kExitSuccess) {

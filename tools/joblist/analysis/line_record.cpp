@@ -40,6 +40,7 @@ void KeptLines::Line(const LineRecord& record) {
                 {},
                 {},
                 {},
+                {},
                 {}};
     entry.targets = Range{targets_.size(), record.targets.size()};
     for (const LineTarget& target : record.targets)
@@ -51,6 +52,10 @@ void KeptLines::Line(const LineRecord& record) {
     entry.commands = Range{commands_.size(), record.commands.size()};
     for (const std::string& command : record.commands)
         commands_.push_back(Pack(command));
+    entry.sent = Range{sent_.size(), record.sent.size()};
+    for (const SentCommand& sent : record.sent)
+        sent_.push_back(
+            Sent{Pack(sent.program), Pack(sent.nc), sent.channel, sent.kind, sent.disk});
     entry.notes = Range{notes_.size(), record.notes.size()};
     notes_.insert(notes_.end(), record.notes.begin(), record.notes.end());
     entries_.push_back(entry);
@@ -81,6 +86,11 @@ LineRecord KeptLines::At(size_t index) const {
     record.commandLines = entry.commandLines;
     for (size_t i = 0; i < entry.commands.count; ++i)
         record.commands.push_back(Text(commands_[entry.commands.first + i]));
+    for (size_t i = 0; i < entry.sent.count; ++i) {
+        const Sent& sent = sent_[entry.sent.first + i];
+        record.sent.push_back(
+            SentCommand{sent.kind, Text(sent.program), Text(sent.nc), sent.channel, sent.disk});
+    }
     record.notes.assign(notes_.begin() + long(entry.notes.first),
                         notes_.begin() + long(entry.notes.first + entry.notes.count));
     return record;

@@ -22,6 +22,16 @@ struct LineTarget {
     long channel = -1;  // a SELECT line's channel number; -1 for LOAD, COPY and UNLOAD
 };
 
+// What one command line asks of the host, as the core wrote it: the host reads the same in its
+// text.
+struct SentCommand {
+    CommandLineKind kind = CommandLineKind::kLoad;
+    std::string program;  // as the line carries it: a directory, a backslash and the file
+    std::string nc;       // of its " -NC=" suffix; empty: the NC reached without a machine name
+    long channel = -1;    // a SELECT line's channel number; -1 for LOAD, COPY and UNLOAD
+    bool disk = false;    // a SELECT line's " DISK"
+};
+
 // The NC of a target in words: "NC NC1", or "the NC reached without a machine name".
 std::string NcNamed(const std::string& nc);
 
@@ -44,6 +54,9 @@ struct LineRecord {
     // The CommandFile's lines they make (a line feed in a piece ends one), when the run keeps
     // the texts (commandTexts).
     std::vector<std::string> commands;
+    // What each command line asks of the host, one for each handed to the CommandFile, when the
+    // run keeps the texts.
+    std::vector<SentCommand> sent;
     std::vector<LineNote> notes;
 
     bool Has(LineNote note) const;
@@ -97,13 +110,19 @@ class KeptLines : public LineSink {
     struct Question {
         Span service, question, answer;
     };
+    struct Sent {
+        Span program, nc;
+        long channel;
+        CommandLineKind kind;
+        bool disk;
+    };
     struct Entry {
         long long line;
         size_t fileLine, firstColumn, loneCr, nul, commandLines;
         int result;
         bool resolved, machineSwitch;
         Span text, path;
-        Range targets, questions, commands, notes;
+        Range targets, questions, commands, sent, notes;
     };
 
     Span Pack(const std::string& text);
@@ -116,6 +135,7 @@ class KeptLines : public LineSink {
     std::vector<Target> targets_;
     std::vector<Question> questions_;
     std::vector<Span> commands_;
+    std::vector<Sent> sent_;
     std::vector<LineNote> notes_;
 };
 

@@ -39,6 +39,7 @@ class LineRecorder final : public JobObserver, public ServiceListener {
         Recycle(record_.questions, spareQuestions_);
         record_.commandLines = 0;
         Recycle(record_.commands, spareCommands_);
+        Recycle(record_.sent, spareSent_);
         record_.notes.clear();
         JobPiece& piece = record_.piece;
         piece.text.assign(line, length);
@@ -87,10 +88,22 @@ class LineRecorder final : public JobObserver, public ServiceListener {
     void Note(LineNote note) override { record_.notes.push_back(note); }
     // As lines of the CommandFile: a line feed from the host's directory or a comment that
     // kept the job line's own ends one.
-    void CommandLineWritten(const platform::TextPiece* pieces, size_t count) override {
+    void CommandLineWritten(const platform::TextPiece* pieces, size_t count,
+                            const CommandLineFacts& facts) override {
         ++record_.commandLines;
         if (!commandTexts_)
             return;
+        SentCommand sent = Fresh(spareSent_);
+        sent.kind = facts.kind;
+        sent.program.clear();
+        if (facts.directory.text != nullptr)
+            sent.program.append(facts.directory.text, facts.directory.length).append(1, '\\');
+        if (facts.file.text != nullptr)
+            sent.program.append(facts.file.text, facts.file.length);
+        sent.nc.assign(facts.ncName != nullptr ? facts.ncName : "");
+        sent.channel = facts.kind == CommandLineKind::kSelect ? long(facts.channel) : -1;
+        sent.disk = facts.disk;
+        record_.sent.push_back(std::move(sent));
         std::string line = Fresh(spareCommands_);
         line.clear();
         for (size_t i = 0; i < count; ++i) {
@@ -154,6 +167,7 @@ class LineRecorder final : public JobObserver, public ServiceListener {
     size_t pathDirectory_ = 0, pathLength_ = 0;
     LineRecord record_;
     std::vector<std::string> spareCommands_;
+    std::vector<SentCommand> spareSent_;
     std::vector<ServiceQuestion> spareQuestions_;
     long long count_ = 0;
     bool open_ = false;

@@ -212,6 +212,16 @@ CommandLine::CommandLine(Options& options) : options_(options) {
     Value(check->add_option("--fail-on", options.failOn))->transform(FailOnValidator());
     Completes(check, "--fail-on", {"error", "warning", "note"});
 
+    CLI::App* diff = app_.get_subcommand("diff");
+    Format(diff, {"text", "json", "html"});
+    Value(diff->add_option("--old-panel", options.oldPanel))->type_name(kFolder);
+    Value(diff->add_option("--old-drive", options.oldDrive))->type_name(kFolder);
+    Value(diff->add_option("--old-nc-variables", options.oldNcVariables))->type_name(kFile);
+    Value(diff->add_option("--default-directory", options.defaultDirectory));
+    Value(diff->add_option("--mode", options.mode))->transform(ModeValidator());
+    Completes(diff, "--mode", kModeNames);
+    Flag(*diff, "--library-defaults");
+
     Flag(*app_.get_subcommand("lsp"), "--library-defaults");
 
     CLI::App* merge = app_.get_subcommand("merge");

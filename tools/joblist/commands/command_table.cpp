@@ -16,6 +16,8 @@ const std::vector<Command>& Commands() {
          "takes one job list", ScanCommand},
         {"check", "check JOBLIST...", "report every faulty line of every job list", kCheckHelp, 1,
          kAnyNumber, "needs at least one job list", CheckCommand},
+        {"diff", "diff OLD [NEW]", "compare the CommandFiles of two job lists or panels", kDiffHelp,
+         1, 2, "takes the old job list and the new one (one: the same on both sides)", DiffCommand},
         {"merge", "merge PATH", "merge TMP.<ext> into a saved part program at its M17", kMergeHelp,
          1, 1, "takes one saved part program", MergeCommand},
         {"config", "config", "show what start-up read from the panel directory", kConfigHelp, 0, 0,

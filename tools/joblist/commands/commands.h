@@ -8,6 +8,8 @@ struct Host;
 int RunCommand(Host& host);
 int ScanCommand(Host& host);
 int CheckCommand(Host& host);
+// Sets up a host of its own for each side, one after the other.
+int DiffCommand(Host& host);
 int MergeCommand(Host& host);
 int ConfigCommand(Host& host);
 // The language server sets up a host of its own for each panel it is pointed at.

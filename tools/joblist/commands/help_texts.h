@@ -71,6 +71,29 @@ options:
   --warnings-kept N       the warnings shown (0: all)                 (1000)
 )";
 
+inline constexpr char kDiffHelp[] =
+    R"(usage: joblist [common options] diff OLD [NEW] [options]
+
+Runs the old job list and the new one (one job list: the same on both sides)
+and prints the command lines only one CommandFile holds, each with the job
+line that writes it, in the order the host carries them out, then what each
+NC whose share changed receives. The common options are the new side's; the
+old side takes them too, but for those named here. Exit status 0 when the
+CommandFiles are equal, 1 when they differ.
+
+options:
+  --old-panel DIR         the old side's panel directory
+  --old-drive DIR         the old side's program drive
+  --old-nc-variables FILE the old side's NC variables file
+  --default-directory DIR directory of bare program names         (\MPF.DIR)
+  --mode MODE             select, unload, load or a number, as for run
+                                                                    (select)
+  --format FORMAT         text, json (as --json) or html: one self-contained
+                          page of the changes
+  --library-defaults      run without tav.ini and NetNames.ini, on the
+                          library's defaults (else a missing one stops it)
+)";
+
 inline constexpr char kScanHelp[] =
     R"(usage: joblist [common options] scan JOBLIST --workpiece DIR [options]
 

@@ -47,6 +47,8 @@ struct Options {
     bool panelNamed = false;  // by an option or a project file, not the default
     std::string drive;        // --drive, JOBLIST_DRIVE; default none
     std::string ncVariables;  // --nc-variables, JOBLIST_NC_VARIABLES; default none
+    // diff --old-panel, --old-drive, --old-nc-variables: the old side's; empty: the common one.
+    std::string oldPanel, oldDrive, oldNcVariables;
     std::string library;      // --library, JOBLIST_LIBRARY; default beside the command
     std::string provider;     // --provider, JOBLIST_PROVIDER: the panel's profile provider; none
     OutputFormat format = OutputFormat::kText;  // --format, --json

@@ -141,7 +141,8 @@ void ApplyProjectFile(Options& options) {
     if (!options.panel.empty() && !options.drive.empty() && !options.ncVariables.empty())
         return;
     bool fileArgument = options.command == "run" || options.command == "scan" ||
-                        options.command == "check" || options.command == "merge";
+                        options.command == "check" || options.command == "merge" ||
+                        options.command == "diff";
     std::string folder = ".";
     if (fileArgument && !options.arguments.empty() && options.arguments[0] != "-")
         folder = FolderOf(options.arguments[0]);

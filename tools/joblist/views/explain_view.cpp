@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/nc_summary.h"
 #include "joblist.h"
 #include "support/ascii.h"
 #include "support/result_codes.h"
@@ -120,6 +121,31 @@ class Table {
     Layout layout_;
 };
 
+// What each NC receives, after the table: an NC a paragraph, its command lines in the host's
+// order beside the job line that wrote them.
+void PrintNcSummary(const NcSummary& summary, const Palette& p, std::FILE* out) {
+    std::fprintf(out, "\n%s%*s  %s%s\n", p.heading, int(kNumberColumn), "line",
+                 "what each NC receives, in the order the host carries it out", p.reset);
+    if (summary.ncs.empty())
+        std::fprintf(out, "%*s  nothing: the CommandFile has no command line\n", int(kNumberColumn),
+                     "");
+    for (const NcShare& share : summary.ncs) {
+        std::fprintf(out, "%s%*s  %s%s\n", p.heading, int(kNumberColumn), "",
+                     ControlsEscaped(NcNamed(share.nc)).c_str(), p.reset);
+        for (const NcReceipt& receipt : share.commands) {
+            std::string number = receipt.fileLine != 0 ? std::to_string(receipt.fileLine) : "";
+            std::fprintf(out, "%s%*s%s    %s%s%s\n", p.dim, int(kNumberColumn), number.c_str(),
+                         p.reset, p.command, ControlsEscaped(SentWords(receipt.command)).c_str(),
+                         p.reset);
+        }
+    }
+    if (summary.linesLeftOut > 0) {
+        std::fprintf(out,
+                     "%sthe summary is of the lines shown only: %zu more were not kept (%s)%s\n",
+                     p.dim, summary.linesLeftOut, kAllLinesHint, p.reset);
+    }
+}
+
 }  // namespace
 
 void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out, size_t width) {
@@ -160,6 +186,7 @@ void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out, size_t
         std::fprintf(out, "%s%zu more lines, not shown (the first %zu are; %s)%s\n", p.dim,
                      lines.leftOut, lines.Size(), kAllLinesHint, p.reset);
     }
+    PrintNcSummary(SummariseByNc(lines), p, out);
 }
 
 }  // namespace joblist_tool

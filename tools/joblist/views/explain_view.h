@@ -9,7 +9,8 @@
 
 namespace joblist_tool {
 
-// `width`: the columns of the terminal (TerminalWidth), 0 for none: the table then cuts nothing.
+// The table, then what each NC receives. `width`: the columns of the terminal (TerminalWidth), 0
+// for none: the table then cuts nothing.
 void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out, size_t width);
 
 }  // namespace joblist_tool

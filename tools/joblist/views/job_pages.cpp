@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "analysis/line_tokens.h"
+#include "analysis/nc_summary.h"
 #include "joblist.h"
 #include "support/result_codes.h"
 #include "views/html_page.h"
@@ -21,6 +22,12 @@
 #include "views/text_view.h"
 
 namespace joblist_tool {
+
+const char* const kSourceStyles =
+    "dl.source{display:grid;grid-template-columns:max-content auto;gap:.1em 1em;margin:0}"
+    "dl.source dt{font-weight:600}dl.source dd{margin:0}"
+    "dl.source code{overflow-wrap:anywhere}";
+
 namespace {
 
 constexpr const char* kStyles =
@@ -33,9 +40,6 @@ constexpr const char* kStyles =
     "text-decoration:underline}"
     "#show-diagnostics:checked~section .lines tbody tr:not(.diagnosed),"
     "#show-silent:checked~section .lines tbody tr:not(.silent){display:none}"
-    "dl.source{display:grid;grid-template-columns:max-content auto;gap:.1em 1em;margin:0}"
-    "dl.source dt{font-weight:600}dl.source dd{margin:0}"
-    "dl.source code{overflow-wrap:anywhere}"
     ".bounded{border:2px solid #c64600;padding:.4em .6em;font-weight:600}"
     // A fixed layout, so that the browser need not measure every row first: the command lines'
     // column is as wide as the section's longest (its <col> says how wide), the job lines and
@@ -54,6 +58,7 @@ constexpr const char* kStyles =
     ".lines small{display:block;color:#555}.lines small code{font-size:1.05em}"
     ".lines p{margin:.1em 0}.lines p code{white-space:nowrap}"
     ".questions td{overflow-wrap:break-word}"
+    "table.receives td:nth-child(3){font-family:ui-monospace,monospace;white-space:pre}"
     ".error{border-left:4px solid #c01c28;padding-left:.4em}"
     ".warning{border-left:4px solid #c64600;padding-left:.4em}"
     ".note{border-left:4px solid #1a5fb4;padding-left:.4em}"
@@ -326,6 +331,44 @@ std::string LinesTable(const KeptLines& kept, const std::vector<JobDiagnostic>& 
     return html + questions.Table();
 }
 
+// What each NC receives, after the lines: an NC a table, its command lines in the host's order,
+// each linked to the row of the job line that wrote it.
+std::string SummarySection(const KeptLines& kept, const std::string& prefix) {
+    NcSummary summary = SummariseByNc(kept);
+    std::string html =
+        "<div class=\"receives\" id=\"" + prefix + "summary\">\n<h3>What each NC receives</h3>\n";
+    if (summary.linesLeftOut > 0)
+        html += "<p class=\"bounded\">Of the lines shown only: the command lines of " +
+                Plural(summary.linesLeftOut, "line", "lines") + " left out are not here.</p>\n";
+    if (summary.ncs.empty())
+        return html + "<p>Nothing: the CommandFile has no command line.</p>\n</div>\n";
+    html +=
+        "<p>Each NC's command lines in the order the host carries them out, beside the job "
+        "line that wrote each.</p>\n";
+    for (size_t i = 0; i < summary.ncs.size(); ++i) {
+        const NcShare& share = summary.ncs[i];
+        html += "<h4 id=\"" + prefix + "N" + std::to_string(i + 1) + "\">" +
+                HtmlText(NcNamed(share.nc)) +
+                "</h4>\n<table class=\"receives\">\n"
+                "<thead><tr><th>line<th>does<th>program<th>channel</thead>\n<tbody>\n";
+        for (const NcReceipt& receipt : share.commands) {
+            const SentCommand& sent = receipt.command;
+            std::string line = "?";
+            if (receipt.fileLine != 0) {
+                std::string row = std::to_string(receipt.fileLine);
+                line = "<a href=\"#" + prefix + "L" + row + "\">" + row + "</a>";
+            }
+            std::string channel = sent.channel >= 0 ? std::to_string(sent.channel) : "";
+            if (sent.disk)
+                channel += ", DISK";
+            html += "<tr><td>" + line + "<td>" + SentKindName(sent.kind) + "<td>" +
+                    Code(sent.program) + "<td>" + HtmlText(channel) + "\n";
+        }
+        html += "</tbody>\n</table>\n";
+    }
+    return html + "</div>\n";
+}
+
 // What the page says of the lines it leaves out, at the top of their section.
 std::string BoundNotice(const std::string& command, const KeptLines& kept) {
     size_t read = kept.Size() + kept.leftOut;
@@ -353,10 +396,13 @@ std::string FileMarkup(const PageSourceFile& file) {
     return html + " <span class=\"missing\">" + HtmlText(file.missing) + "</span>\n";
 }
 
-std::string SourceMarkup(const PageSource& source) {
-    std::string html = "<dl class=\"source\" id=\"source\">\n<dt>made by<dd class=\"version\">" +
-                       HtmlText(source.version) + ", library: " + HtmlText(source.library) + " " +
-                       Code(source.libraryPath) + "\n";
+}  // namespace
+
+std::string SourceMarkup(const PageSource& source, const std::string& id) {
+    std::string html = "<dl class=\"source\" id=\"" + HtmlText(id) +
+                       "\">\n<dt>made by<dd class=\"version\">" + HtmlText(source.version) +
+                       ", library: " + HtmlText(source.library) + " " + Code(source.libraryPath) +
+                       "\n";
     html += "<dt>on<dd class=\"date\"><time>" + HtmlText(source.date) + "</time> (UTC" +
             (source.dateFromEnvironment ? ", from SOURCE_DATE_EPOCH)" : ")") + "\n";
     html += "<dt>panel<dd class=\"panel\">" + PathText(source.panel) + "\n";
@@ -369,8 +415,6 @@ std::string SourceMarkup(const PageSource& source) {
         html += "<dt>NC variables<dd class=\"file\">none\n";
     return html + "</dl>\n";
 }
-
-}  // namespace
 
 std::string IsoUtcDate(long long seconds) {
     // Days since 1970-01-01 to the civil date (the proleptic Gregorian calendar).
@@ -393,7 +437,7 @@ std::string IsoUtcDate(long long seconds) {
 JobPageWriter::JobPageWriter(std::FILE* out, const std::string& command, const std::string& title,
                              const PageSource& source, bool severalFiles)
     : out_(out), command_(command), severalFiles_(severalFiles) {
-    HtmlPage page("joblist " + command + ": " + title, kStyles);
+    HtmlPage page("joblist " + command + ": " + title, std::string(kSourceStyles) + kStyles);
     page.Add("<h1>joblist " + HtmlText(command) + ": " + HtmlText(title) + "</h1>\n");
     page.Add(SourceMarkup(source));
     page.Add(kFilters);
@@ -430,6 +474,10 @@ void JobPageWriter::File(const JobPageFile& file) {
                     Plural(file.lines->leftOut, "more line was", "more lines were") +
                     " read and left out of this page (the first " +
                     std::to_string(file.lines->Size()) + " are shown).</p>\n";
+        // check reads on past a faulty line, which the host never does: what each NC receives
+        // is a run's.
+        if (command_ != "check")
+            html += SummarySection(*file.lines, prefix);
     } else {
         html += "<p>No analysis of the lines.</p>\n";
         for (const JobDiagnostic& diagnostic : diagnostics)

@@ -38,6 +38,11 @@ struct PageSource {
 // "YYYY-MM-DDThh:mm:ssZ" of a count of seconds since 1970-01-01 in UTC (0 to the end of 9999).
 std::string IsoUtcDate(long long seconds);
 
+// The header that says what a page was made from, as a list with the id given.
+std::string SourceMarkup(const PageSource& source, const std::string& id = "source");
+// The style of that header, for a page of another view.
+extern const char* const kSourceStyles;
+
 // One job list on the page, as its command reports it.
 struct JobPageFile {
     std::string name;

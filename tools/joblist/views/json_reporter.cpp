@@ -68,6 +68,10 @@ class JsonReporter : public Reporter {
             json.AddNull("commands");
         json.Add("startupOutput", host.library.startupOutput);
         AddLines(json, report.analysis);
+        if (report.analysis != nullptr)
+            json.Add("summary", NcSummaryJson(SummariseByNc(*report.analysis)));
+        else
+            json.AddNull("summary");
         if (!report.failure.empty()) {
             json.Add(
                 "error",

@@ -1,6 +1,7 @@
 #include "views/json_view.h"
 
 #include "support/result_codes.h"
+#include "views/line_words.h"
 
 namespace joblist_tool {
 namespace {
@@ -56,10 +57,7 @@ JsonObject FaultJson(const FaultyLine& fault) {
 JsonObject LineJson(const LineRecord& record) {
     JsonObject line;
     line.AddNumber("line", record.line);
-    if (record.piece.fileLine != 0)
-        line.AddNumber("fileLine", static_cast<long long>(record.piece.fileLine));
-    else
-        line.AddNull("fileLine");
+    AddFileLine(line, record.piece.fileLine);
     line.AddNumber("column", static_cast<long long>(record.piece.firstColumn));
     line.Add("text", PieceLineText(record.piece));
     line.AddNumber("result", record.result).Add("resultName", ResultName(record.result));
@@ -95,6 +93,40 @@ JsonObject LineJson(const LineRecord& record) {
         notes.push_back(
             JsonObject().Add("code", LineNoteCode(note)).Add("text", LineNoteText(note)));
     return line.Add("notes", notes);
+}
+
+JsonObject& AddFileLine(JsonObject& json, size_t fileLine) {
+    if (fileLine != 0)
+        return json.AddNumber("fileLine", static_cast<long long>(fileLine));
+    return json.AddNull("fileLine");
+}
+
+JsonObject ReceiptJson(const NcReceipt& receipt) {
+    const SentCommand& sent = receipt.command;
+    JsonObject json;
+    json.Add("kind", SentKindName(sent.kind)).Add("program", sent.program);
+    if (sent.channel >= 0)
+        json.AddNumber("channel", sent.channel);
+    else
+        json.AddNull("channel");
+    json.AddBool("disk", sent.disk);
+    return AddFileLine(json, receipt.fileLine);
+}
+
+JsonObject NcSummaryJson(const NcSummary& summary) {
+    std::vector<JsonObject> ncs;
+    for (const NcShare& share : summary.ncs) {
+        std::vector<JsonObject> commands;
+        for (const NcReceipt& receipt : share.commands)
+            commands.push_back(ReceiptJson(receipt).AddNumber("line", receipt.line));
+        ncs.push_back(JsonObject()
+                          .Add("nc", share.nc)
+                          .Add("named", NcNamed(share.nc))
+                          .Add("commands", commands));
+    }
+    JsonObject json;
+    json.Add("ncs", ncs).AddNumber("commandLines", static_cast<long long>(summary.commandLines));
+    return json.AddNumber("linesLeftOut", static_cast<long long>(summary.linesLeftOut));
 }
 
 void AddLines(JsonObject& json, const KeptLines* lines) {

@@ -8,6 +8,7 @@
 #include "analysis/diagnostic.h"
 #include "analysis/fault_reasons.h"
 #include "analysis/line_record.h"
+#include "analysis/nc_summary.h"
 #include "support/json.h"
 
 namespace joblist_tool {
@@ -25,5 +26,11 @@ JsonObject FaultJson(const FaultyLine& fault);
 JsonObject LineJson(const LineRecord& record);
 // "lines" and "linesLeftOut", null both without an analysis of the lines.
 void AddLines(JsonObject& json, const KeptLines* lines);
+// "fileLine": a line of the job list, or null for 0 (a line it does not hold).
+JsonObject& AddFileLine(JsonObject& json, size_t fileLine);
+// A command line an NC receives: its kind, program, channel, DISK and the job line that wrote it.
+JsonObject ReceiptJson(const NcReceipt& receipt);
+// What each NC receives ("summary").
+JsonObject NcSummaryJson(const NcSummary& summary);
 
 }  // namespace joblist_tool

@@ -12,6 +12,27 @@ std::string TargetWords(const LineTarget& target) {
     return target.channel >= 0 ? "channel " + std::to_string(target.channel) + " of " + nc : nc;
 }
 
+const char* SentKindName(CommandLineKind kind) {
+    switch (kind) {
+        case CommandLineKind::kLoad:
+            return "load";
+        case CommandLineKind::kCopy:
+            return "copy";
+        case CommandLineKind::kUnload:
+            return "unload";
+        case CommandLineKind::kSelect:
+            break;
+    }
+    return "select";
+}
+
+std::string SentWords(const SentCommand& sent) {
+    std::string words = SentKindName(sent.kind) + (" " + sent.program);
+    if (sent.channel >= 0)
+        words += " in channel " + std::to_string(sent.channel);
+    return sent.disk ? words + ", DISK" : words;
+}
+
 std::string NothingWritten(const LineRecord& record) {
     std::string why;
     for (LineNote note : record.notes)

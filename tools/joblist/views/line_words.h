@@ -13,6 +13,13 @@ namespace joblist_tool {
 // name".
 std::string TargetWords(const LineTarget& target);
 
+// What a command line asks the host to do, as a word: "load", "copy", "unload", "select".
+const char* SentKindName(CommandLineKind kind);
+
+// A command line's request in words, without its NC: "load \MPF.DIR\PART1.MPF", "select
+// \MPF.DIR\PART1.MPF in channel 2, DISK".
+std::string SentWords(const SentCommand& sent);
+
 // A line that wrote nothing: "nothing", with the core's notes after it ("nothing: ...; ...").
 std::string NothingWritten(const LineRecord& record);
 

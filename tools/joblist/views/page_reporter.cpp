@@ -55,9 +55,10 @@ PageSourceFile SourceFile(const std::string& role, const std::string& path, bool
     return file;
 }
 
-// The command, the time and the panel's files, drive and NC variables of the page. The panel's
-// files are the panel directory's own, as the user keeps them; the library reads copies of them
-// (TempDir made the run's own).
+}  // namespace
+
+// The panel's files are the panel directory's own, as the user keeps them; the library reads
+// copies of them (TempDir made the run's own).
 PageSource SourceOfPage(const Host& host) {
     const Options& options = host.options;
     PageSource source;
@@ -84,6 +85,8 @@ PageSource SourceOfPage(const Host& host) {
         source.ncVariables = SourceFile("NC variables", options.ncVariables, true);
     return source;
 }
+
+namespace {
 
 // The page takes the CommandFile's place on stdout, a job list at a time; the summary stays on
 // stderr.

@@ -4,9 +4,14 @@
 
 #include <memory>
 
+#include "views/job_pages.h"
 #include "views/reporter.h"
 
 namespace joblist_tool {
+
+// What a page of the host's run is traced by: the command, the time, the panel's files with
+// their digests, the drive and the NC variables.
+PageSource SourceOfPage(const Host& host);
 
 std::unique_ptr<Reporter> MakePageReporter();
 
