@@ -966,7 +966,7 @@ def row_nc_variables_not_offered(c):
         if NO_NC_SERVICE:
             assert len(told) == 1 and told[0][:3] == (1, 1, 2) and \
                 "RXVar.Var2 is not registered" in told[0][4], told
-            assert "channel-not-assigned" in [row[3] for row in expected], expected
+            assert "no-nc-variable-service" in [row[3] for row in expected], expected
         else:
             assert not told, told
         rest = [row for row in got if row[3] is not None]

@@ -112,7 +112,7 @@ def main():
         save(names, names.read_bytes().replace(b"TURNING", b"LATHE"))
         third = lines.until(r"^joblist: watching \d+ files for changes$")
         expect(third, [r"^joblist: examples/panel[/\\]NetNames\.ini changed; checking again$",
-                       r"^watched\.job:1:21: error: .*'CG=TURNING'",
+                       r"^watched\.job:1:21: error: unknown channel set 'TURNING'",
                        r"^watched\.job: 1 faulty line$"], "after the panel's change")
     finally:
         if options.wine_prefix:
