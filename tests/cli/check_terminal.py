@@ -85,9 +85,11 @@ def main():
         widest = max(len(row) for row in rows)
         if widest > width or (width > 100 and widest <= 80):
             failures.append(f"explain in {width} columns: a row of {widest}:\n" + "\n".join(rows))
-        # A row's left part is its line's number and job text, or nothing.
+        # A row's left part is its line's number and job text, or nothing, up to the blank row
+        # that ends the table (what each NC receives follows it).
         heading = rows[0].index("command lines")
-        if any(row[:heading].strip() and not row[:6].strip().isdigit() for row in rows[1:]):
+        table = rows[1:rows.index("")] if "" in rows else rows[1:]
+        if any(row[:heading].strip() and not row[:6].strip().isdigit() for row in table):
             failures.append(f"explain in {width} columns: a row outside its column:\n" +
                             "\n".join(rows))
     piped = subprocess.run(explain, capture_output=True, env=base, cwd=work)

@@ -122,10 +122,18 @@ class Table {
 };
 
 // What each NC receives, after the table: an NC a paragraph, its command lines in the host's
-// order beside the job line that wrote them.
-void PrintNcSummary(const NcSummary& summary, const Palette& p, std::FILE* out) {
-    std::fprintf(out, "\n%s%*s  %s%s\n", p.heading, int(kNumberColumn), "line",
-                 "what each NC receives, in the order the host carries it out", p.reset);
+// order beside the job line that wrote them, broken within `width` as the table is.
+void PrintNcSummary(const NcSummary& summary, const Palette& p, std::FILE* out, size_t width) {
+    const size_t indent = kNumberColumn + 4;
+    const size_t room = width > indent ? width - indent : 0;
+    std::vector<std::string> heading =
+        Broken("what each NC receives, in the order the host carries it out",
+               width > kNumberColumn + 2 ? width - kNumberColumn - 2 : 0);
+    std::fprintf(out, "\n");
+    for (size_t i = 0; i < heading.size(); ++i) {
+        std::fprintf(out, "%s%*s  %s%s\n", p.heading, int(kNumberColumn), i == 0 ? "line" : "",
+                     heading[i].c_str(), p.reset);
+    }
     if (summary.ncs.empty())
         std::fprintf(out, "%*s  nothing: the CommandFile has no command line\n", int(kNumberColumn),
                      "");
@@ -134,9 +142,13 @@ void PrintNcSummary(const NcSummary& summary, const Palette& p, std::FILE* out) 
                      ControlsEscaped(NcNamed(share.nc)).c_str(), p.reset);
         for (const NcReceipt& receipt : share.commands) {
             std::string number = receipt.fileLine != 0 ? std::to_string(receipt.fileLine) : "";
-            std::fprintf(out, "%s%*s%s    %s%s%s\n", p.dim, int(kNumberColumn), number.c_str(),
-                         p.reset, p.command, ControlsEscaped(SentWords(receipt.command)).c_str(),
-                         p.reset);
+            std::vector<std::string> rows =
+                Broken(ControlsEscaped(SentWords(receipt.command)), room);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                std::fprintf(out, "%s%*s%s    %s%s%s\n", p.dim, int(kNumberColumn),
+                             i == 0 ? number.c_str() : "", p.reset, p.command, rows[i].c_str(),
+                             p.reset);
+            }
         }
     }
     if (summary.linesLeftOut > 0) {
@@ -186,7 +198,7 @@ void PrintExplanation(const KeptLines& lines, bool color, std::FILE* out, size_t
         std::fprintf(out, "%s%zu more lines, not shown (the first %zu are; %s)%s\n", p.dim,
                      lines.leftOut, lines.Size(), kAllLinesHint, p.reset);
     }
-    PrintNcSummary(SummariseByNc(lines), p, out);
+    PrintNcSummary(SummariseByNc(lines), p, out, width);
 }
 
 }  // namespace joblist_tool
