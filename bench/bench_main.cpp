@@ -88,7 +88,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         double ratio = measured->second / baseline->second;
         char goal[16] = "-";
         if (figure.goal > 0)
-            snprintf(goal, sizeof goal, "%.1f", figure.goal);
+            snprintf(goal, sizeof goal, "%g", figure.goal);
         printf("%-62s %10.3fms %10.3fms %7.2f %6s%s\n", figure.title, measured->second * 1e3,
                baseline->second * 1e3, ratio, goal,
                figure.goal > 0 && ratio > figure.goal ? "  MISSED" : "");

@@ -12,6 +12,7 @@
 #include "analysis/diagnostic.h"
 #include "analysis/fault_reasons.h"
 #include "analysis/line_record.h"
+#include "analysis/session_outcome.h"
 #include "host/invocation.h"
 #include "joblist.h"
 
@@ -31,6 +32,8 @@ struct AnalysisRequest {
     bool questions = true;
     // The warnings kept (size_t(-1): every one); the rest are only counted.
     size_t keptWarnings = kKeptWarnings;
+    // Asked between the library's step calls whether the analysis is still wanted.
+    Abandoned abandoned;
 };
 
 struct JobListAnalysis {
@@ -44,6 +47,9 @@ struct JobListAnalysis {
     std::vector<JobDiagnostic> diagnostics;  // in the order of their places
     std::vector<FaultyLine> faultyLines;
     KeptLines lines{0};  // the records of its lines, as many as asked for
+    // The lines read when the request's `abandoned` ended it; nothing when it was not: an
+    // abandoned analysis is not the file's and is not shown.
+    std::optional<long long> abandonedAfter;
 };
 
 // The file the analysis' runs name as their CommandFile, in the TempDir the library writes.
@@ -54,6 +60,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request, const
 // options.
 JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::string& path,
                                size_t keptLines = 0, bool questions = true,
-                               size_t keptWarnings = kKeptWarnings);
+                               size_t keptWarnings = kKeptWarnings,
+                               const Abandoned& abandoned = {});
 
 }  // namespace joblist_tool

@@ -116,20 +116,24 @@ void WriteDiagnostic(JsonWriter& out, const JobDiagnostic& found, const std::str
 
 }  // namespace
 
-std::string Diagnose(const std::string& uri, Document& document, LoadedPanel& panel) {
-    const DocumentAnalysis* analysis = AnalysisOf(document, panel);
-    if (analysis == nullptr) {
+std::optional<std::string> Diagnose(const std::string& uri, Document& document, LoadedPanel& panel,
+                                    const Abandoned& abandoned, long long* abandonedAfter) {
+    if (!panel.host) {
         JsonWriter out;
         out.Array();
         WriteMessage(out, 0, kSeverityError, Utf8FromWindows1252(panel.setupError));
         return out.End().Text();
     }
+    const DocumentAnalysis* analysis = AnalysisOf(document, panel, abandoned, abandonedAfter);
+    if (analysis == nullptr)
+        return std::nullopt;
     return DiagnosticsOf(*analysis, document.text, document.lineStarts, uri);
 }
 
 std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::string& name,
                                                     const std::string& text,
-                                                    const std::string& file) {
+                                                    const std::string& file,
+                                                    const Abandoned& abandoned) {
     auto analysed = std::make_shared<DocumentAnalysis>();
     if (!WriteJobList(file, text)) {
         analysed->unwritten = "cannot write the job list to " + file;
@@ -141,18 +145,26 @@ std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::strin
     // Every line is kept for hover, which says what a line writes, not what the services were
     // asked for it; and the editor gets every diagnostic.
     analysed->analysis =
-        AnalyseJobList(host, name, file, KeptLines::kAllLines, false, KeptCount(0));
+        AnalyseJobList(host, name, file, KeptLines::kAllLines, false, KeptCount(0), abandoned);
     std::remove(file.c_str());
     return analysed;
 }
 
-const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel) {
+const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel,
+                                   const Abandoned& abandoned, long long* abandonedAfter) {
     if (!panel.host)
         return nullptr;
     if (!document.analysis) {
         std::string file = DocumentFile(*panel.host);
         std::string name = document.path.empty() ? file : document.path;
-        document.analysis = AnalyseText(*panel.host, name, document.text, file);
+        std::shared_ptr<const DocumentAnalysis> made =
+            AnalyseText(*panel.host, name, document.text, file, abandoned);
+        if (const std::optional<long long>& after = made->analysis.abandonedAfter) {
+            if (abandonedAfter != nullptr)
+                *abandonedAfter = *after;
+            return nullptr;
+        }
+        document.analysis = std::move(made);
     }
     return document.analysis.get();
 }

@@ -14,12 +14,18 @@ namespace joblist_tool {
 
 // The analysis of a job list's text (UTF-8, as the editor holds it) with every line's record: the
 // text is written in the panel's code page to `file` (a file of the host's private TempDir),
-// analysed there, and removed. `name` names the job list.
+// analysed there, and removed. `name` names the job list. `abandoned` is asked between the
+// library's steps whether the analysis is still wanted (see JobListAnalysis::abandonedAfter).
 std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::string& name,
                                                     const std::string& text,
-                                                    const std::string& file);
-// The analysis of the document's text as it is now, made when it has none.
-const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel);
+                                                    const std::string& file,
+                                                    const Abandoned& abandoned = {});
+// The analysis of the document's text as it is now, made when it has none. Null without a panel,
+// or when `abandoned` ended the analysis, which is then not kept (`abandonedAfter`: the lines it
+// had read).
+const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel,
+                                   const Abandoned& abandoned = {},
+                                   long long* abandonedAfter = nullptr);
 
 // The LSP diagnostics of the document `uri` of that text from its analysis, as the JSON text of
 // an array (a long job list has tens of thousands, written as text at once); `count`, when
@@ -38,7 +44,10 @@ std::string JobListDiagnostics(Host& host, const std::string& uri, const std::st
                                const std::string& text, const std::string& file,
                                size_t* count = nullptr);
 
-// The diagnostics of the document's text, or the set-up error of its panel.
-std::string Diagnose(const std::string& uri, Document& document, LoadedPanel& panel);
+// The diagnostics of the document's text, or the set-up error of its panel; nothing when
+// `abandoned` ended its analysis (as AnalysisOf).
+std::optional<std::string> Diagnose(const std::string& uri, Document& document, LoadedPanel& panel,
+                                    const Abandoned& abandoned = {},
+                                    long long* abandonedAfter = nullptr);
 
 }  // namespace joblist_tool
