@@ -85,13 +85,12 @@ LspBench& Bench() {
 
 // What the server does for one version of the document.
 void Diagnose(LspBench& bench, benchmark::State& state) {
-    joblist_tool::Json message = joblist_tool::Json::parse(bench.didOpen, nullptr, false);
+    joblist_tool::Json message = joblist_tool::ParseMessage(bench.didOpen).message;
     const joblist_tool::Json& item = message["params"]["textDocument"];
     std::string uri = item["uri"].get<std::string>();
     size_t found = 0;
-    std::string diagnostics = joblist_tool::JobListDiagnostics(
-        *bench.host, uri, bench.file, item["text"].get<std::string>(), bench.document, &found);
-    std::string sent = joblist_tool::PublishDiagnostics(uri, 1, diagnostics);
+    std::string sent = joblist_tool::JobListDiagnostics(
+        *bench.host, uri, bench.file, item["text"].get<std::string>(), bench.document, 1, &found);
     benchmark::DoNotOptimize(sent.data());
     if (found != kLspWarnings)
         state.SkipWithError("the diagnostics are not the 25,000 warnings");

@@ -37,15 +37,19 @@ std::string DiagnosticsOf(const DocumentAnalysis& analysis, const std::string& t
 // The publishDiagnostics notification of a document's diagnostics.
 std::string PublishDiagnostics(const std::string& uri, std::optional<long long> version,
                                const std::string& diagnostics);
+// The same of an analysis, written in one pass: no copy of a long array of diagnostics.
+std::string PublishedDiagnostics(const std::string& uri, std::optional<long long> version,
+                                 const DocumentAnalysis& analysis, const std::string& text,
+                                 const std::vector<size_t>& lineStarts, size_t* count = nullptr);
 
-// What the server publishes for one version of a document: its analysis made and its
-// diagnostics taken from it (the benchmark's figure 7).
+// What the server publishes for one version of a document: its analysis made and the
+// publishDiagnostics notification written from it (the benchmark's figure 7).
 std::string JobListDiagnostics(Host& host, const std::string& uri, const std::string& name,
                                const std::string& text, const std::string& file,
-                               size_t* count = nullptr);
+                               std::optional<long long> version, size_t* count = nullptr);
 
-// The diagnostics of the document's text, or the set-up error of its panel; nothing when
-// `abandoned` ended its analysis (as AnalysisOf).
+// The publishDiagnostics notification of the document's version: its diagnostics, or the set-up
+// error of its panel; nothing when `abandoned` ended its analysis (as AnalysisOf).
 std::optional<std::string> Diagnose(const std::string& uri, Document& document, LoadedPanel& panel,
                                     const Abandoned& abandoned = {},
                                     long long* abandonedAfter = nullptr);

@@ -108,8 +108,10 @@ class Server {
             SendError(Json(), kInvalidRequest, "the id of a request is a number or a string");
             return;
         }
+        // Not copied: a document's text is megabytes.
+        static const Json kNoParams = Json::object();
         const Json* found = Member(message, "params");
-        Json params = found != nullptr ? *found : Json::object();
+        const Json& params = found != nullptr ? *found : kNoParams;
         std::string name = method->get<std::string>();
         try {
             if (id != nullptr)
@@ -278,9 +280,9 @@ class Server {
             std::string checkedUri = uri;
             long long version = document.version;
             long long readLines = 0;
-            std::optional<std::string> diagnostics = Diagnose(
+            std::optional<std::string> published = Diagnose(
                 checkedUri, document, panels_.Of(document), NewerTextWaits(checkedUri), &readLines);
-            if (!diagnostics) {
+            if (!published) {
                 // The messages that ended it wait in the queue; they give the newest text.
                 document.checked = false;
                 Log("the check of " + checkedUri + " version " + std::to_string(version) +
@@ -290,7 +292,7 @@ class Server {
             // Messages that came during the check are read first: a change makes it stale.
             queue_.ReadWaiting();
             if (!queue_.ChangeWaitingFor(checkedUri))
-                SendText(PublishDiagnostics(checkedUri, version, *diagnostics));
+                SendText(*published);
             return;
         }
     }
