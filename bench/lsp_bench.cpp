@@ -189,7 +189,7 @@ class TypingEditor : public joblist_tool::LspStream {
                     {{"textDocument",
                       {{"uri", uri}, {"languageId", "joblist"}, {"version", 1}, {"text", text}}}});
         std::string typed = text;
-        typed[typed.size() / 2 + 3] = 'X';  // within a line in the middle
+        typed[typed.find("; remark", typed.size() / 2) + 2] = 'R';  // a remark in the middle
         longer_ = change(2, text + "; one line more\n");
         keystroke_ = change(3, typed);
         closing_ = message("shutdown", nullptr, 2) + message("exit", nullptr);
@@ -212,7 +212,7 @@ class TypingEditor : public joblist_tool::LspStream {
     }
     bool InputWaiting() const override {
         if (At() == 0 && keystrokeDue_ && !typed_ && Clock::now() >= typeAt_)
-            const_cast<TypingEditor*>(this)->Type(Clock::now());
+            Type(Clock::now());
         return At() > 0;
     }
     bool Write(const std::string& bytes) override {
@@ -246,22 +246,26 @@ class TypingEditor : public joblist_tool::LspStream {
         return version == std::string::npos ? 0 : std::atoi(bytes.c_str() + version + 10);
     }
     size_t At() const { return pending_.size() - taken_; }
-    void Release(const std::string& bytes) {
+    // The key is typed when the server looks whether input waits, a const look.
+    void Release(const std::string& bytes) const {
         pending_ = bytes;
         taken_ = 0;
         ++phase_;
     }
-    void Type(Clock::time_point now) {
+    void Type(Clock::time_point now) const {
         typed_ = true;
         typedAt_ = now;
         Release(keystroke_);
     }
 
-    std::string opening_, longer_, keystroke_, closing_, pending_;
-    size_t taken_ = 0;
-    int phase_ = 0;
-    bool keystrokeDue_ = false, typed_ = false, keyTaken_ = false, olderPublished_ = false;
-    Clock::time_point opened_, typeAt_, typedAt_, keyTakenAt_, newest_;
+    std::string opening_, longer_, keystroke_, closing_;
+    mutable std::string pending_;
+    mutable size_t taken_ = 0;
+    mutable int phase_ = 0;
+    mutable bool typed_ = false;
+    mutable Clock::time_point typedAt_;
+    bool keystrokeDue_ = false, keyTaken_ = false, olderPublished_ = false;
+    Clock::time_point opened_, typeAt_, keyTakenAt_, newest_;
 };
 
 // A keystroke during the check of a 100,000-line document, through the whole server: the time
