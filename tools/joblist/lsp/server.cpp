@@ -300,8 +300,8 @@ class Server {
     // Asked between the steps of a check: now and then (a look at the channel is a system call, a
     // line takes microseconds) the messages that wait are read, and a change of the document, its
     // close, a reload or the exit among them ends the check. On both builds this is the server's
-    // one thread, which holds the library and its COM services: natively poll, on Windows
-    // PeekNamedPipe, looks whether input waits (channel_*.cpp).
+    // one thread, which holds the library and its COM services: natively poll looks whether input
+    // waits, on Windows the buffer that the channel's reader thread fills (channel_*.cpp).
     Abandoned NewerTextWaits(const std::string& uri) {
         auto next = std::chrono::steady_clock::now() + kLookInterval;
         return [this, uri, next]() mutable {
