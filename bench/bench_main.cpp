@@ -88,7 +88,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         double ratio = measured->second / baseline->second;
         char goal[16] = "-";
         if (figure.goal > 0)
-            snprintf(goal, sizeof goal, "%.1f", figure.goal);
+            // One decimal unless the goal has two (1.25).
+            snprintf(goal, sizeof goal,
+                     figure.goal * 10 == double(int(figure.goal * 10)) ? "%.1f" : "%.2f",
+                     figure.goal);
         printf("%-62s %10.3fms %10.3fms %7.2f %6s%s\n", figure.title, measured->second * 1e3,
                baseline->second * 1e3, ratio, goal,
                figure.goal > 0 && ratio > figure.goal ? "  MISSED" : "");

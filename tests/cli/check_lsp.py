@@ -19,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import threading
+import time
 
 TIMEOUT = 60
 
@@ -444,6 +445,53 @@ def row_only_the_newest_text_is_checked(c):
         assert published["params"]["version"] == 3, published
         codes = [(d["range"]["start"]["line"], d["code"]) for d in published["params"]["diagnostics"]]
         assert codes == [(1, "JOB_BAD_ARGUMENT")], codes
+
+
+def row_a_change_ends_the_check(c):
+    """A change that comes while a long text is checked ends that check at a line's end: the
+    server's log says so, the older version gets no diagnostics, and the newest text is checked
+    at once. The change is sent a quarter of one check's time after the check began, as a
+    keystroke comes; should it come before or after the check, the attempt is made again."""
+    lines = 100000
+    shapes = ("LOAD /MPF/PART1.MPF CH=T_MAIN\n", "COPY /SPF/L100.SPF NC=NC2\n", "; remark\n")
+    text = "".join(shapes[n % 3] for n in range(lines))
+    uri = uri_of(c.scratch / "long.job")
+    newest = "LOAD /MPF/PART1.MPF CH=T_MAIN\nLOAD\n"
+    with c.server() as server:
+        server.start()
+        began = time.monotonic()
+        server.send(open_message(uri, text))
+        server.diagnostics(uri)
+        one_check = time.monotonic() - began
+        tried = []
+        for attempt in range(3):
+            longer, typed = 2 * attempt + 2, 2 * attempt + 3
+            # The completion's answer comes once the change is taken: the check starts then.
+            completion = server.request("textDocument/completion", at(uri, 0, 0))
+            server.send(change_message(uri, text + "; %d\n" % attempt, longer), completion)
+            server.reply_to(completion)
+            time.sleep(one_check / 4)
+            server.send(change_message(uri, newest, typed))
+            published, seen = server.answer(
+                lambda a: a.get("method") == "textDocument/publishDiagnostics"
+                and a["params"]["uri"] == uri and a["params"].get("version") == typed)
+            older = [a["params"].get("version") for a in seen
+                     if a.get("method") == "textDocument/publishDiagnostics"]
+            logs = [a["params"]["message"] for a in seen
+                    if a.get("method") == "window/logMessage"]
+            codes = [(d["range"]["start"]["line"], d["code"])
+                     for d in published["params"]["diagnostics"]]
+            assert codes == [(1, "JOB_BAD_ARGUMENT")], codes
+            ended = [m for m in logs if f"{uri} version {longer} ended after " in m]
+            tried.append((older, logs))
+            if ended and not older:
+                read = int(ended[0].split(" ended after ")[1].split()[0])
+                assert 0 < read < lines, ended
+                print(f"  the check of {lines} lines ended after {read} "
+                      f"(one check {one_check:.2f} s)")
+                assert server.stop() == 0
+                return
+        raise AssertionError(f"no check ended early in three attempts: {tried}")
 
 
 def row_completion(c):
@@ -1044,8 +1092,8 @@ ROWS = [row_initialize, row_diagnostics_are_checks, row_notes_are_information,
         row_no_manual_no_link, row_every_code_has_its_heading, row_malformed_messages,
         row_deep_nesting, row_resynchronised_after_a_bad_frame, row_changes_are_coalesced,
         row_unknown_method, row_params_of_the_wrong_type, row_cancelled_request,
-        row_only_the_newest_text_is_checked, row_completion, row_completion_order,
-        row_diagnostic_range_after_wide_characters, row_completion_mid_line,
+        row_only_the_newest_text_is_checked, row_a_change_ends_the_check, row_completion,
+        row_completion_order, row_diagnostic_range_after_wide_characters, row_completion_mid_line,
         row_completion_filtered, row_definition,
         row_hover, row_hover_on_tokens, row_hover_reads_the_newest_version, row_quick_fixes,
         row_quick_fixes_from_data_alone, row_every_diagnostic_is_published, row_semantic_tokens,

@@ -51,6 +51,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
         core.directory = request.defaultDirectory;
         core.commandTexts = request.keptLines > 0;
         core.questions = request.keptLines > 0 && request.questions;
+        core.abandoned = request.abandoned;
         RecordedRun run;
         ReadLines lines(reading, request.keptLines > 0 ? &analysis.lines : nullptr, blanked);
         RecordRun(host, request.name, core, KeptWarnings(analysis.diagnostics), run, &lines, false,
@@ -59,6 +60,11 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
             analysis.finalResult = JOB_COMMANDFILE_UNOPENABLE;
             analysis.unanalysed = run.error;
             break;
+        }
+        if (run.core.result == JOB_CLOSED && request.abandoned) {
+            analysis.finalResult = JOB_CLOSED;
+            analysis.abandonedAfter = run.core.lines;
+            return analysis;
         }
         unboundSelects += run.unboundSelects;
         analysis.warningsLeftOut += run.leftOut;
@@ -118,7 +124,8 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
 }
 
 JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::string& path,
-                               size_t keptLines, bool questions, size_t keptWarnings) {
+                               size_t keptLines, bool questions, size_t keptWarnings,
+                               const Abandoned& abandoned) {
     AnalysisRequest request;
     request.name = name;
     request.path = path;
@@ -127,6 +134,7 @@ JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::s
     request.keptLines = keptLines;
     request.questions = questions;
     request.keptWarnings = keptWarnings;
+    request.abandoned = abandoned;
     return AnalyseJobList(host, request, ReadKnownNames(host));
 }
 

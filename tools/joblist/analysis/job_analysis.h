@@ -13,6 +13,7 @@
 #include "analysis/diagnostic.h"
 #include "analysis/fault_reasons.h"
 #include "analysis/line_record.h"
+#include "analysis/session_outcome.h"
 #include "host/invocation.h"
 #include "joblist.h"
 
@@ -35,6 +36,8 @@ struct AnalysisRequest {
     // The codes reported (--select, --ignore); a faulty line of another code is still judged and
     // run past, but not reported.
     CodeFilter filter;
+    // Asked between the library's step calls whether the analysis is still wanted.
+    Abandoned abandoned;
 };
 
 struct JobListAnalysis {
@@ -49,6 +52,9 @@ struct JobListAnalysis {
     std::vector<JobDiagnostic> diagnostics;  // in the order of their places
     std::vector<FaultyLine> faultyLines;
     KeptLines lines{0};  // the records of its lines, as many as asked for
+    // The lines read when the request's `abandoned` ended it; nothing when it was not: an
+    // abandoned analysis is not the file's and is not shown.
+    std::optional<long long> abandonedAfter;
 };
 
 // The file the analysis' runs name as their CommandFile, in the TempDir the library writes.
@@ -59,6 +65,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request, const
 // options.
 JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::string& path,
                                size_t keptLines = 0, bool questions = true,
-                               size_t keptWarnings = kKeptWarnings);
+                               size_t keptWarnings = kKeptWarnings,
+                               const Abandoned& abandoned = {});
 
 }  // namespace joblist_tool

@@ -44,7 +44,7 @@ int RunSession(Host& host, const CoreRunRequest& request, char* directory, int16
     if (request.scan)
         return RunSelectScan(path, directory, name, &line);
     SessionOutcome outcome = StepThrough(&RunInterpretJob, host.FileService(), request.callType,
-                                         request.mode, path, directory, name);
+                                         request.mode, path, directory, name, request.abandoned);
     line = int16_t(outcome.libraryLine);
     return outcome.result;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/line_record.h"
+#include "analysis/session_outcome.h"
 
 namespace joblist_tool {
 
@@ -40,6 +41,8 @@ struct CoreRunRequest {
     bool commandTexts = true;
     // Whether they carry what the services were asked, for a view that shows it.
     bool questions = true;
+    // Asked between step calls whether the run is still wanted (not for a scan).
+    Abandoned abandoned;
 };
 
 // Runs the command's own core over the job list with every line recorded into the sink. False

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/invocation.h"
@@ -16,21 +17,31 @@ struct SessionOutcome {
     long long lines = 0;  // the same count, kept by the command, never wrapped
 };
 
+// Asked between step calls, where a line ends, whether the run is no longer wanted (the language
+// server's check of a text that a newer one replaces): true ends it there.
+using Abandoned = std::function<bool()>;
+
 // The library counts lines in 16 bits.
 constexpr long long kCounterRange = 65536;
 
 // One session as the panel drives the library: the open call with the call type, then step calls
 // in the mode while they return JOB_DONE. `interpret` is the loaded library's InterpretJob or the
 // core's own; the lines are counted from its 16-bit counter, a step's difference taken modulo
-// 2^16, as a step reads a few lines.
+// 2^16, as a step reads a few lines. When `abandoned` says so the session is closed with a close
+// call and ends JOB_CLOSED, as a panel closes one it no longer wants.
 template <typename Interpret>
 SessionOutcome StepThrough(Interpret interpret, HostFileService* service, int callType, int mode,
-                           const char* path, char* directory, const char* name) {
+                           const char* path, char* directory, const char* name,
+                           const Abandoned& abandoned = {}) {
     int16_t line = 0;
     int16_t result =
         interpret(service, static_cast<int16_t>(callType), 0, path, directory, name, &line);
     long long lines = 0;
     while (result == JOB_DONE) {
+        if (abandoned && abandoned()) {
+            interpret(service, JOB_CALL_CLOSE_MIN, 0, path, directory, name, &line);
+            return SessionOutcome{JOB_CLOSED, line, lines};
+        }
         int16_t before = line;
         result = interpret(service, JOB_CALL_STEP, static_cast<int16_t>(mode), path, directory,
                            name, &line);

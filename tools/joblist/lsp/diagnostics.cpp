@@ -78,34 +78,63 @@ void WriteMessage(JsonWriter& out, size_t line, int severity, const std::string&
     out.Key("message").String(message).End();
 }
 
+// What the diagnostics of one document share, kept from one to the next: a long job list has
+// tens of thousands, mostly of a few codes, and each would otherwise make its texts anew.
+struct DiagnosticWriting {
+    const std::string& text;
+    const std::vector<size_t>& lineStarts;
+    const std::string& uri;
+    std::string line;        // the diagnostic's line, in UTF-8
+    std::string code, link;  // the code of the diagnostic before, and its manual's section
+    std::string converted;   // a text of the code page in UTF-8
+};
+
+// A text of the code page in UTF-8: most are ASCII, the same bytes.
+const std::string& Utf8Of(const std::string& text, std::string& converted) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            converted = Utf8FromWindows1252(text);
+            return converted;
+        }
+    }
+    return text;
+}
+
 // The diagnostic's range is the token it concerns, its data the names a quick fix may put in
 // place of what the library refused, each with the range it replaces (as clangd's fixes and
 // ruff's diagnostic data carry them): the quick fixes are made of that data alone. Written as
 // text directly: a long job list has tens of thousands.
-void WriteDiagnostic(JsonWriter& out, const JobDiagnostic& found, const std::string& text,
-                     const std::vector<size_t>& lineStarts, const std::string& uri) {
+void WriteDiagnostic(JsonWriter& out, const JobDiagnostic& found, DiagnosticWriting& writing) {
     size_t line = found.line == 0 ? 0 : found.line - 1;
-    std::string utf8 = LineOf(text, lineStarts, line);
-    JsonWriter range;
-    WriteColumns(range, line, utf8, found.column, found.endColumn);
-    out.Object().Key("range").Raw(range.Text());
+    std::string& utf8 = writing.line;
+    CopyLine(writing.text, writing.lineStarts, line, utf8);
+    out.Object().Key("range");
+    WriteColumns(out, line, utf8, found.column, found.endColumn);
     out.Key("severity").Number(SeverityOf(found.severity)).Key("code").String(found.code);
-    if (!ManualUri().empty())
-        out.Key("codeDescription").Object().Key("href").String(CodeExplanation(found.code)).End();
-    out.Key("source").String("joblist").Key("message").String(Utf8FromWindows1252(found.message));
+    if (!ManualUri().empty()) {
+        if (writing.code != found.code || writing.link.empty()) {
+            writing.code = found.code;
+            writing.link = CodeExplanation(found.code);
+        }
+        out.Key("codeDescription").Object().Key("href").String(writing.link).End();
+    }
+    out.Key("source").String("joblist").Key("message").String(
+        Utf8Of(found.message, writing.converted));
     if (!found.notes.empty()) {
         out.Key("relatedInformation").Array();
         for (const std::string& note : found.notes) {
-            out.Object().Key("location").Object().Key("uri").String(uri);
-            out.Key("range").Raw(range.Text()).End();
-            out.Key("message").String(Utf8FromWindows1252(note)).End();
+            out.Object().Key("location").Object().Key("uri").String(writing.uri);
+            out.Key("range");
+            WriteColumns(out, line, utf8, found.column, found.endColumn);
+            out.End().Key("message").String(Utf8Of(note, writing.converted)).End();
         }
         out.End();
     }
     if (!found.suggestions.empty()) {
         out.Key("data").Object().Key("suggestions").Array();
         for (const Suggestion& suggestion : found.suggestions) {
-            out.Object().Key("name").String(Utf8FromWindows1252(suggestion.name)).Key("range");
+            out.Object().Key("name").String(Utf8Of(suggestion.name, writing.converted));
+            out.Key("range");
             WriteColumns(out, line, utf8, suggestion.startColumn, suggestion.endColumn);
             out.End();
         }
@@ -114,54 +143,11 @@ void WriteDiagnostic(JsonWriter& out, const JobDiagnostic& found, const std::str
     out.End();
 }
 
-}  // namespace
-
-std::string Diagnose(const std::string& uri, Document& document, LoadedPanel& panel) {
-    const DocumentAnalysis* analysis = AnalysisOf(document, panel);
-    if (analysis == nullptr) {
-        JsonWriter out;
-        out.Array();
-        WriteMessage(out, 0, kSeverityError, Utf8FromWindows1252(panel.setupError));
-        return out.End().Text();
-    }
-    return DiagnosticsOf(*analysis, document.text, document.lineStarts, uri, nullptr,
-                         panel.setupWarning);
-}
-
-std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::string& name,
-                                                    const std::string& text,
-                                                    const std::string& file) {
-    auto analysed = std::make_shared<DocumentAnalysis>();
-    if (!WriteJobList(file, text)) {
-        analysed->unwritten = "cannot write the job list to " + file;
-        return analysed;
-    }
-    // Each version is analysed against the drive as it is now; unchanged folders keep their lists.
-    if (host.drive)
-        host.drive->NewRound();
-    // Every line is kept for hover, which says what a line writes, not what the services were
-    // asked for it; and the editor gets every diagnostic.
-    analysed->analysis =
-        AnalyseJobList(host, name, file, KeptLines::kAllLines, false, KeptCount(0));
-    std::remove(file.c_str());
-    return analysed;
-}
-
-const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel) {
-    if (!panel.host)
-        return nullptr;
-    if (!document.analysis) {
-        std::string file = DocumentFile(*panel.host);
-        std::string name = document.path.empty() ? file : document.path;
-        document.analysis = AnalyseText(*panel.host, name, document.text, file);
-    }
-    return document.analysis.get();
-}
-
-std::string DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& text,
-                          const std::vector<size_t>& lineStarts, const std::string& uri,
-                          size_t* count, const std::string& panelWarning) {
-    JsonWriter out;
+// The diagnostics of an analysis as an array, after the panel's warning when there is one; how
+// many, when asked.
+void WriteDiagnostics(JsonWriter& out, const DocumentAnalysis& analysed, const std::string& text,
+                      const std::vector<size_t>& lineStarts, const std::string& uri, size_t* count,
+                      const std::string& panelWarning) {
     out.Array();
     size_t written = 0;
     if (!panelWarning.empty()) {
@@ -173,8 +159,12 @@ std::string DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& t
         ++written;
     } else {
         const JobListAnalysis& analysis = analysed.analysis;
+        // Room for all of them at once: some 300 bytes each, with the link and the URI.
+        out.Reserve(out.Text().size() +
+                    analysis.diagnostics.size() * (320 + ManualUri().size() + uri.size()));
+        DiagnosticWriting writing{text, lineStarts, uri, {}, {}, {}, {}};
         for (const JobDiagnostic& found : analysis.diagnostics)
-            WriteDiagnostic(out, found, text, lineStarts, uri);
+            WriteDiagnostic(out, found, writing);
         written += analysis.diagnostics.size();
         // Where the analysis stopped, at the last faulty line: what follows has no diagnostics.
         if (!analysis.stoppedAt.empty() && !analysis.faultyLines.empty()) {
@@ -183,26 +173,107 @@ std::string DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& t
             ++written;
         }
     }
+    out.End();
     if (count != nullptr)
         *count = written;
-    return out.End().Text();
 }
 
-std::string PublishDiagnostics(const std::string& uri, std::optional<long long> version,
-                               const std::string& diagnostics) {
-    JsonWriter out;
+// The envelope of a publishDiagnostics notification, up to its array of diagnostics.
+void OpenPublication(JsonWriter& out, const std::string& uri, std::optional<long long> version) {
     out.Object().Key("jsonrpc").String("2.0").Key("method").String(
         "textDocument/publishDiagnostics");
     out.Key("params").Object().Key("uri").String(uri);
     if (version)
         out.Key("version").Number(*version);
-    return out.Key("diagnostics").Raw(diagnostics).End().End().Text();
+    out.Key("diagnostics");
+}
+
+}  // namespace
+
+std::optional<std::string> Diagnose(const std::string& uri, Document& document, LoadedPanel& panel,
+                                    const Abandoned& abandoned, long long* abandonedAfter) {
+    if (!panel.host) {
+        JsonWriter out;
+        out.Array();
+        WriteMessage(out, 0, kSeverityError, Utf8FromWindows1252(panel.setupError));
+        return PublishDiagnostics(uri, document.version, out.End().Text());
+    }
+    const DocumentAnalysis* analysis = AnalysisOf(document, panel, abandoned, abandonedAfter);
+    if (analysis == nullptr)
+        return std::nullopt;
+    return PublishedDiagnostics(uri, document.version, *analysis, document.text,
+                                document.lineStarts, nullptr, panel.setupWarning);
+}
+
+std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::string& name,
+                                                    const std::string& text,
+                                                    const std::string& file,
+                                                    const Abandoned& abandoned) {
+    auto analysed = std::make_shared<DocumentAnalysis>();
+    if (!WriteJobList(file, text)) {
+        analysed->unwritten = "cannot write the job list to " + file;
+        return analysed;
+    }
+    // Each version is analysed against the drive as it is now; unchanged folders keep their lists.
+    if (host.drive)
+        host.drive->NewRound();
+    // Every line is kept for hover, which says what a line writes, not what the services were
+    // asked for it; and the editor gets every diagnostic.
+    analysed->analysis =
+        AnalyseJobList(host, name, file, KeptLines::kAllLines, false, KeptCount(0), abandoned);
+    std::remove(file.c_str());
+    return analysed;
+}
+
+const DocumentAnalysis* AnalysisOf(Document& document, LoadedPanel& panel,
+                                   const Abandoned& abandoned, long long* abandonedAfter) {
+    if (!panel.host)
+        return nullptr;
+    if (!document.analysis) {
+        std::string file = DocumentFile(*panel.host);
+        std::string name = document.path.empty() ? file : document.path;
+        std::shared_ptr<const DocumentAnalysis> made =
+            AnalyseText(*panel.host, name, document.text, file, abandoned);
+        if (const std::optional<long long>& after = made->analysis.abandonedAfter) {
+            if (abandonedAfter != nullptr)
+                *abandonedAfter = *after;
+            return nullptr;
+        }
+        document.analysis = std::move(made);
+    }
+    return document.analysis.get();
+}
+
+std::string DiagnosticsOf(const DocumentAnalysis& analysed, const std::string& text,
+                          const std::vector<size_t>& lineStarts, const std::string& uri,
+                          size_t* count, const std::string& panelWarning) {
+    JsonWriter out;
+    WriteDiagnostics(out, analysed, text, lineStarts, uri, count, panelWarning);
+    return out.TakeText();
+}
+
+std::string PublishDiagnostics(const std::string& uri, std::optional<long long> version,
+                               const std::string& diagnostics) {
+    JsonWriter out;
+    OpenPublication(out, uri, version);
+    return out.Raw(diagnostics).End().End().TakeText();
+}
+
+std::string PublishedDiagnostics(const std::string& uri, std::optional<long long> version,
+                                 const DocumentAnalysis& analysis, const std::string& text,
+                                 const std::vector<size_t>& lineStarts, size_t* count,
+                                 const std::string& panelWarning) {
+    JsonWriter out;
+    OpenPublication(out, uri, version);
+    WriteDiagnostics(out, analysis, text, lineStarts, uri, count, panelWarning);
+    return out.End().End().TakeText();
 }
 
 std::string JobListDiagnostics(Host& host, const std::string& uri, const std::string& name,
-                               const std::string& text, const std::string& file, size_t* count) {
+                               const std::string& text, const std::string& file,
+                               std::optional<long long> version, size_t* count) {
     std::shared_ptr<const DocumentAnalysis> analysed = AnalyseText(host, name, text, file);
-    return DiagnosticsOf(*analysed, text, LineStarts(text), uri, count);
+    return PublishedDiagnostics(uri, version, *analysed, text, LineStarts(text), count);
 }
 
 }  // namespace joblist_tool

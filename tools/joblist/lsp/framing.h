@@ -21,8 +21,17 @@ struct Incoming {
 // message of the protocol nests more than a few levels.
 constexpr size_t kMaxNesting = 64;
 
-// Whether the arrays and objects of a JSON text nest no deeper than `limit`.
-bool NestsWithin(const std::string& text, size_t limit);
+// Strings of a message at least this long (a document's text) are decoded apart from the rest.
+constexpr size_t kLongString = 4096;
+
+// One message's body parsed: its JSON, or why it is none (nesting deeper than kMaxNesting, or no
+// JSON). The JSON library's lexer takes some 60 instructions a character of a string; a message's
+// bulk is the text of a document, so each string of at least kLongString bytes is decoded by a
+// pass of its own and the library parses the rest. The value is the library's own parse of the
+// whole body in every case: where the pass meets anything it does not take as the library does
+// (an escape of a surrogate, a byte that is no UTF-8, a long string as a key), the library parses
+// the whole body itself.
+Incoming ParseMessage(const std::string& body);
 
 // The Content-Length of a header of "Name: value" lines (without the blank line that ends it);
 // nothing when a line is not a field, or the length is missing, not a number, too large, or

@@ -30,18 +30,30 @@ std::vector<size_t> LineStarts(const std::string& text) {
 }
 
 std::string LineOf(const std::string& text, const std::vector<size_t>& starts, size_t line) {
-    if (line >= starts.size())
-        return "";
-    size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : text.size();
-    std::string found = text.substr(starts[line], end - starts[line]);
-    if (!found.empty() && found.back() == '\r')
-        found.pop_back();
+    std::string found;
+    CopyLine(text, starts, line, found);
     return found;
 }
 
+void CopyLine(const std::string& text, const std::vector<size_t>& starts, size_t line,
+              std::string& out) {
+    out.clear();
+    if (line >= starts.size())
+        return;
+    size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : text.size();
+    out.assign(text, starts[line], end - starts[line]);
+    if (!out.empty() && out.back() == '\r')
+        out.pop_back();
+}
+
 size_t Utf16Offset(const std::string& utf8Line, size_t characters) {
-    size_t units = 0;
-    for (size_t at = 0; at < utf8Line.size() && characters > 0; --characters) {
+    // An ASCII start, most of a job list's lines, is a unit a character.
+    size_t at = 0;
+    while (at < characters && at < utf8Line.size() &&
+           static_cast<unsigned char>(utf8Line[at]) < 0x80)
+        ++at;
+    size_t units = at;
+    for (characters -= at; at < utf8Line.size() && characters > 0; --characters) {
         size_t length = 0;
         units += DecodeUtf8(utf8Line, at, length) >= 0x10000 ? 2 : 1;
         at += length;

@@ -16,6 +16,9 @@ std::vector<size_t> LineStarts(const std::string& text);
 // Line `line` (from 0) of the text whose lines start there, without its line end; empty past the
 // last.
 std::string LineOf(const std::string& text, const std::vector<size_t>& starts, size_t line);
+// The same into `out`, whose room is kept from line to line.
+void CopyLine(const std::string& text, const std::vector<size_t>& starts, size_t line,
+              std::string& out);
 
 // The UTF-16 offset of the character at `characters` (one a byte of the job list) in the line.
 size_t Utf16Offset(const std::string& utf8Line, size_t characters);

@@ -1,9 +1,11 @@
 // joblist lsp: a language server over stdio. One thread reads the messages, answers requests in
 // order, and checks a changed job list only when no message is waiting: a burst of changes is
-// checked once, in its newest version, and a check whose text changed meanwhile is not sent.
+// checked once, in its newest version, and a check whose text changes meanwhile ends early, at a
+// line's end, so that the newest text is checked at once.
 // The library is loaded for one panel at a time; a job list of another panel sets that one up.
 #include "lsp/server.h"
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <optional>
@@ -24,6 +26,10 @@
 
 namespace joblist_tool {
 namespace {
+
+// How often a check looks whether a newer text waits: a change is seen within this much of its
+// arrival.
+constexpr std::chrono::milliseconds kLookInterval{2};
 
 class Server {
   public:
@@ -105,8 +111,10 @@ class Server {
             SendError(Json(), kInvalidRequest, "the id of a request is a number or a string");
             return;
         }
+        // Not copied: a document's text is megabytes.
+        static const Json kNoParams = Json::object();
         const Json* found = Member(message, "params");
-        Json params = found != nullptr ? *found : Json::object();
+        const Json& params = found != nullptr ? *found : kNoParams;
         std::string name = method->get<std::string>();
         try {
             if (id != nullptr)
@@ -282,13 +290,47 @@ class Server {
             document.checked = true;
             std::string checkedUri = uri;
             long long version = document.version;
-            std::string diagnostics = Diagnose(checkedUri, document, panels_.Of(document));
+            long long readLines = 0;
+            std::optional<std::string> published = Diagnose(
+                checkedUri, document, panels_.Of(document), NewerTextWaits(checkedUri), &readLines);
+            if (!published) {
+                // The messages that ended it wait in the queue; they give the newest text.
+                document.checked = false;
+                Log("the check of " + checkedUri + " version " + std::to_string(version) +
+                    " ended after " + std::to_string(readLines) + " lines: a newer text waits");
+                return;
+            }
             // Messages that came during the check are read first: a change makes it stale.
             queue_.ReadWaiting();
             if (!queue_.ChangeWaitingFor(checkedUri))
-                SendText(PublishDiagnostics(checkedUri, version, diagnostics));
+                SendText(*published);
             return;
         }
+    }
+
+    // Asked between the steps of a check: now and then (a look at the channel is a system call, a
+    // line takes microseconds) the messages that wait are read, and a change of the document, its
+    // close, a reload or the exit among them ends the check. On both builds this is the server's
+    // one thread, which holds the library and its COM services: natively poll looks whether input
+    // waits, on Windows the buffer that the channel's reader thread fills (channel_*.cpp).
+    Abandoned NewerTextWaits(const std::string& uri) {
+        auto next = std::chrono::steady_clock::now() + kLookInterval;
+        return [this, uri, next]() mutable {
+            auto now = std::chrono::steady_clock::now();
+            if (now < next)
+                return false;
+            next = now + kLookInterval;
+            queue_.ReadWaiting();
+            return queue_.ChangeWaitingFor(uri);
+        };
+    }
+
+    // A line of the editor's log of the server (window/logMessage, type Log).
+    void Log(const std::string& message) {
+        JsonWriter out;
+        out.Object().Key("jsonrpc").String("2.0").Key("method").String("window/logMessage");
+        out.Key("params").Object().Key("type").Number(4).Key("message").String(message);
+        SendText(out.End().End().Text());
     }
 
     Json AnswerCompletion(Document& document, const Json& params) {

@@ -23,13 +23,17 @@ class JsonWriter {
   public:
     JsonWriter& Object();
     JsonWriter& Array();
-    JsonWriter& End();  // of the innermost object or array
+    JsonWriter& End();                 // of the innermost object or array
     JsonWriter& Key(const char* key);  // a name of the protocol: letters only
     JsonWriter& String(const std::string& text);
     JsonWriter& Number(long long number);
     // A value already written as JSON text.
     JsonWriter& Raw(const std::string& text);
     const std::string& Text() const { return text_; }
+    // Room for a text of about that many bytes, made once (a long document's is megabytes).
+    void Reserve(size_t bytes) { text_.reserve(bytes); }
+    // The text, given away rather than copied.
+    std::string TakeText() { return std::move(text_); }
 
   private:
     void BeforeValue();
