@@ -9,7 +9,6 @@ started in jobs/ with the tree's joblist.ini naming the panel, leaves no mark; w
 
 Usage: check_loaded_code.py --tool JOBLIST --provider KELP32_MARK --source CHECKOUT
        --scratch DIR [--wine-prefix DIR]"""
-import argparse
 import os
 import pathlib
 import shutil
@@ -105,12 +104,8 @@ COMMANDS = [
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--tool", required=True, type=pathlib.Path)
+    parser = run_cli_tests.end_to_end_arguments(__doc__)
     parser.add_argument("--provider", required=True, type=pathlib.Path)
-    parser.add_argument("--source", required=True, type=pathlib.Path)
-    parser.add_argument("--scratch", required=True, type=pathlib.Path)
-    parser.add_argument("--wine-prefix", type=pathlib.Path)
     tree = Tree(parser.parse_args())
     failures = []
 

@@ -13,7 +13,6 @@ copy of its input, which Windows does not let go), and the next run removes the 
 folders of a run killed by SIGKILL go with the next run, but for those of a run still going.
 
 Usage: check_private_folders.py --tool JOBLIST --source CHECKOUT --scratch DIR [--wine-prefix DIR]"""
-import argparse
 import os
 import pathlib
 import shutil
@@ -206,11 +205,7 @@ WINE_ROWS = [row_ctrl_c_removes_what_is_not_held_open,
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--tool", required=True, type=pathlib.Path)
-    parser.add_argument("--source", required=True, type=pathlib.Path)
-    parser.add_argument("--scratch", required=True, type=pathlib.Path)
-    parser.add_argument("--wine-prefix", type=pathlib.Path)
+    parser = run_cli_tests.end_to_end_arguments(__doc__)
     options = parser.parse_args()
     work = Work(options.tool, options.source, options.scratch, options.wine_prefix)
     failures = check_lsp.run_rows(WINE_ROWS if options.wine_prefix else NATIVE_ROWS, work)

@@ -5,10 +5,8 @@ set, with TERM=dumb or through a pipe. The table of run --explain fits the termi
 (COLUMNS, else the terminal's own) and is not cut through a pipe.
   check_terminal.py --tool JOBLIST --source REPOSITORY --scratch FOLDER"""
 
-import argparse
 import fcntl
 import os
-import pathlib
 import pty
 import struct
 import subprocess
@@ -43,10 +41,7 @@ def on_terminal(command, env, cwd, columns=None):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--tool", required=True, type=pathlib.Path)
-    parser.add_argument("--source", required=True, type=pathlib.Path)
-    parser.add_argument("--scratch", required=True, type=pathlib.Path)
+    parser = run_cli_tests.end_to_end_arguments(__doc__, wine=False)
     options = parser.parse_args()
     work = options.scratch.resolve() / "terminal"
     run_cli_tests.prepare_work(options.source, work)

@@ -5,7 +5,6 @@ reads the report of each round; natively Ctrl-C (SIGINT) then ends the run with 
 nothing left in the temporary folder. With --wine-prefix the same with joblist.exe under Wine,
 where ReadDirectoryChangesW reports the changes (the run is then ended by a kill).
   check_watch.py --tool TOOL --source REPOSITORY --scratch DIR [--wine-prefix PREFIX]"""
-import argparse
 import os
 import pathlib
 import queue
@@ -69,11 +68,7 @@ def expect(lines, wanted, round_name):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--tool", required=True, type=pathlib.Path)
-    parser.add_argument("--source", required=True, type=pathlib.Path)
-    parser.add_argument("--scratch", required=True, type=pathlib.Path)
-    parser.add_argument("--wine-prefix", type=pathlib.Path)
+    parser = run_cli_tests.end_to_end_arguments(__doc__)
     options = parser.parse_args()
     work = options.scratch.resolve() / "watch"
     run_cli_tests.prepare_work(options.source, work)

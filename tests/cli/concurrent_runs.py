@@ -6,9 +6,7 @@ what they give alone, several times over; and no run leaves its private TempDir 
 With --wine-prefix the command is joblist.exe under Wine (in the prefix of the Wine CLI cases);
 the temporary folders of the prefix's users are then looked at before and after."""
 
-import argparse
 import os
-import pathlib
 import subprocess
 import sys
 
@@ -28,11 +26,7 @@ def private_folders(roots):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--tool", required=True, type=pathlib.Path)
-    parser.add_argument("--source", required=True, type=pathlib.Path)
-    parser.add_argument("--scratch", required=True, type=pathlib.Path)
-    parser.add_argument("--wine-prefix", type=pathlib.Path)
+    parser = run_cli_tests.end_to_end_arguments(__doc__)
     options = parser.parse_args()
     work = options.scratch.resolve() / "concurrent-runs"
     run_cli_tests.prepare_work(options.source, work)

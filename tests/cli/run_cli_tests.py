@@ -211,6 +211,18 @@ def summary_failures(report):
     return failures
 
 
+def end_to_end_arguments(description, wine=True):
+    """The arguments every end-to-end script takes: the command, the source tree and a scratch
+    folder, and where it runs joblist.exe, the Wine prefix; a script adds its own."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--tool", required=True, type=pathlib.Path)
+    parser.add_argument("--source", required=True, type=pathlib.Path)
+    parser.add_argument("--scratch", required=True, type=pathlib.Path)
+    if wine:
+        parser.add_argument("--wine-prefix", type=pathlib.Path)
+    return parser
+
+
 def prepare_work(source, work):
     if work.exists():
         shutil.rmtree(work)
