@@ -38,15 +38,19 @@ void CompareAnsiToWide(const std::string& text, size_t capacity) {
 
 void CompareWideToAnsi(const std::wstring& wide, size_t capacity, const std::string& label) {
     std::string system(capacity, '\x7F');
-    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), &system[0],
-                                    int(capacity - 1), nullptr, nullptr);
-    std::string ours(capacity, '\x7F');
+    // With no room but the terminator's the system's call would count the bytes, not convert.
+    int bytes = capacity == 1
+                    ? 0
+                    : WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), &system[0],
+                                          int(capacity - 1), nullptr, nullptr);
+    std::string ours(capacity + 1, '\x7F');  // a byte past the room, which must stay as it is
     int written = platform::WideToAnsi(reinterpret_cast<const OLECHAR*>(wide.data()), wide.size(),
                                        &ours[0], capacity);
     if (wide.empty()) {
         Expect(written == 0 && ours[0] == '\0', "WideToAnsi of nothing", label);
         return;
     }
+    Expect(ours[capacity] == '\x7F', "WideToAnsi within its room", label);
     Expect(written == (bytes > 0 ? bytes : -1), "WideToAnsi's count", label);
     if (bytes > 0)
         Expect(ours.compare(0, size_t(bytes), system, 0, size_t(bytes)) == 0 &&
@@ -97,6 +101,7 @@ int main() {
         {L"\x20AC", 4, "euro sign"},
         {L"x\x4E00", 8, "an ideograph"},
         {L"\xE4", 1, "a Latin-1 letter without room"},
+        {L"A", 1, "a letter without room"},
     };
     for (const auto& c : wideCases)
         CompareWideToAnsi(c.wide, c.capacity, c.label);

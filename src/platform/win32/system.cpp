@@ -163,6 +163,10 @@ int WideToAnsi(const OLECHAR* wide, size_t length, char* ansi, size_t capacity) 
         ansi[0] = '\0';
         return 0;
     }
+    if (capacity == 1) {  // room for the terminator only: the system's call would count instead
+        ansi[0] = '\0';
+        return -1;
+    }
     if (length < capacity && AllAscii(wide, length)) {
         for (size_t i = 0; i < length; ++i)
             ansi[i] = static_cast<char>(wide[i]);
