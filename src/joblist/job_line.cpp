@@ -98,15 +98,22 @@ char* FinishCuts(char* from, char first, JobLine* out) {
     // whole buffer, as far as its terminator.
     char* cut = from;
     char kind = first;
+    // Loops of the class table, not strcspn: the rest is short, and some C libraries search it
+    // with a nested loop over the marks (some 40 ns a call under Wine).
     if (ClassOf(first) != kCutClass) {
-        cut = from + 1 + strcspn(from + 1, kCutMarks);
+        cut = from + 1;
+        while (*cut != '\0' && ClassOf(*cut) != kCutClass)
+            ++cut;
         kind = *cut;
     }
     *cut = '\0';
     if (kind == kCommentMark) {
         char* comment = cut + 1;
         out->comment = comment;
-        comment[strcspn(comment, kRemarkMarks)] = '\0';
+        char* end = comment;
+        while (*end != '\0' && !IsRemarkMark(*end))
+            ++end;
+        *end = '\0';
     }
     return cut;
 }

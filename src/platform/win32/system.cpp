@@ -118,9 +118,36 @@ void ShowMessageBox(const char* caption, const char* text) {
     MessageBoxA(nullptr, text, caption, MB_OK);
 }
 
+namespace {
+
+// ASCII is the same in every ANSI code page Windows runs with (and in UTF-8), both ways: such
+// texts, the NC names and monikers of every SELECT line, need not go through the system's tables.
+size_t AsciiLength(const char* ansi) {
+    size_t length = 0;
+    while (static_cast<unsigned char>(ansi[length]) - 1u < 0x7Fu)
+        ++length;
+    return ansi[length] == '\0' ? length : size_t(-1);
+}
+
+bool AllAscii(const OLECHAR* wide, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (wide[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int AnsiToWide(const char* ansi, OLECHAR* wide, size_t capacity) {
     if (capacity == 0)
         return -1;
+    size_t ascii = AsciiLength(ansi);
+    if (ascii < capacity) {  // a text too long for the room fails as the system's conversion does
+        for (size_t i = 0; i <= ascii; ++i)
+            wide[i] = static_cast<OLECHAR>(ansi[i]);
+        return static_cast<int>(ascii);
+    }
     int written = MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, static_cast<int>(capacity));
     if (written <= 0) {
         wide[0] = 0;
@@ -135,6 +162,16 @@ int WideToAnsi(const OLECHAR* wide, size_t length, char* ansi, size_t capacity) 
     if (length == 0) {
         ansi[0] = '\0';
         return 0;
+    }
+    if (capacity == 1) {  // room for the terminator only: the system's call would count instead
+        ansi[0] = '\0';
+        return -1;
+    }
+    if (length < capacity && AllAscii(wide, length)) {
+        for (size_t i = 0; i < length; ++i)
+            ansi[i] = static_cast<char>(wide[i]);
+        ansi[length] = '\0';
+        return static_cast<int>(length);
     }
     int written = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(length), ansi,
                                       static_cast<int>(capacity - 1), nullptr, nullptr);
@@ -151,6 +188,9 @@ bool IsAnsiLeadByte(char byte) {
 }
 
 size_t WideLength(const char* ansi) {
+    size_t ascii = AsciiLength(ansi);
+    if (ascii != size_t(-1))
+        return ascii;
     int units = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
     return units > 0 ? static_cast<size_t>(units - 1) : 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace joblist_tool {
@@ -12,7 +13,8 @@ struct CodeFilter {
     std::vector<std::string> select;  // empty: every code
     std::vector<std::string> ignore;
 
-    bool Keeps(const std::string& code) const {
+    // A view: every warning line asks, and a code is longer than a short string holds in place.
+    bool Keeps(std::string_view code) const {
         auto named = [&code](const std::vector<std::string>& codes) {
             return std::find(codes.begin(), codes.end(), code) != codes.end();
         };

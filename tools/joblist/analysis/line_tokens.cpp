@@ -15,9 +15,12 @@ std::vector<LineToken> LineTokens(const std::string& pieceText) {
 }
 
 size_t TokenEnd(const std::string& pieceText, size_t offset) {
-    for (const LineToken& token : LineTokens(pieceText)) {
-        if (token.offset <= offset && offset < token.end)
-            return token.end;
+    // From the split itself: each kept warning asks, and the tokens' texts are not needed here.
+    JobLineTokens places;
+    int16_t count = LocateJobLineTokens(pieceText.c_str(), &places);
+    for (int16_t i = 0; i < count; ++i) {
+        if (places.offsets[i] <= offset && offset < places.ends[i])
+            return places.ends[i];
     }
     return offset;
 }

@@ -1,5 +1,6 @@
 #include "analysis/warning_table.h"
 
+#include <cstring>
 #include <string>
 
 namespace joblist_tool {
@@ -11,17 +12,21 @@ const WarningKind& KindOf(Warning id) {
 namespace {
 
 // The text with %0, %1, ... replaced by the kind's limit, when it names one, and the arguments.
+// Built in place: every kept warning of a check comes through here.
 std::string Expanded(const WarningKind& kind, const char* text,
                      const std::vector<std::string>& given) {
-    std::vector<std::string> arguments;
-    if (kind.limit != 0)
-        arguments.push_back(std::to_string(kind.limit));
-    arguments.insert(arguments.end(), given.begin(), given.end());
+    std::string limit = kind.limit != 0 ? std::to_string(kind.limit) : std::string();
+    size_t first = kind.limit != 0 ? 1 : 0;
+    size_t count = first + given.size();
+    size_t room = std::strlen(text) + limit.size();
+    for (const std::string& argument : given)
+        room += argument.size();
     std::string expanded;
+    expanded.reserve(room);
     for (const char* c = text; *c != '\0'; ++c) {
         size_t index = c[0] == '%' && c[1] >= '0' && c[1] <= '9' ? size_t(c[1] - '0') : 10;
-        if (index < arguments.size()) {
-            expanded += arguments[index];
+        if (index < count) {
+            expanded += index < first ? limit : given[index - first];
             ++c;
         } else {
             expanded += *c;
