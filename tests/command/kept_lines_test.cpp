@@ -40,6 +40,11 @@ LineRecord Full() {
     return record;
 }
 
+// The blank line at `index` of a run.
+LineRecord Blank(size_t index) {
+    return Record(static_cast<long long>(index + 1), index + 1, 1, "\n");
+}
+
 void ExpectSame(const LineRecord& a, const LineRecord& b) {
     EXPECT_EQ(a.line, b.line);
     EXPECT_EQ(a.piece.text, b.piece.text);
@@ -88,6 +93,33 @@ TEST(KeptLines, EachRecordComesBackWholeBetweenOthers) {
     ExpectSame(all[2], Record(8, 7, 1, "\n"));
 }
 
+// A record's items run up to the next record's first ones, or to the end of their lists for the
+// last: the full record comes back whole wherever it stands among empty ones, with room made for
+// the records beforehand or not.
+TEST(KeptLines, ARecordsItemsWhereverItStands) {
+    struct Case {
+        const char* name;
+        size_t fullAt, records;
+        size_t reserved;  // records reserved for; 0: none
+    };
+    for (const Case& row : std::vector<Case>{{"alone", 0, 1, 0},
+                                             {"first", 0, 3, 0},
+                                             {"middle", 1, 3, 2},
+                                             {"last", 2, 3, 100},
+                                             {"last, room for fewer", 3, 4, 1}}) {
+        KeptLines kept(KeptLines::kAllLines);
+        if (row.reserved > 0)
+            kept.Reserve(row.reserved, 16);
+        for (size_t i = 0; i < row.records; ++i)
+            kept.Line(i == row.fullAt ? Full() : Blank(i));
+        ASSERT_EQ(kept.Size(), row.records) << row.name;
+        for (size_t i = 0; i < row.records; ++i) {
+            SCOPED_TRACE(std::string(row.name) + ", record " + std::to_string(i));
+            ExpectSame(kept.At(i), i == row.fullAt ? Full() : Blank(i));
+        }
+    }
+}
+
 // A long line's pieces are records of the same line of the file, in the order read; a line the
 // run did not read, or a blank one between, has its own or none.
 TEST(KeptLines, TheRecordsOfALineOfTheFile) {
@@ -110,6 +142,7 @@ TEST(KeptLines, TheRecordsOfALineOfTheFile) {
 
 TEST(KeptLines, PastTheBoundRecordsAreCounted) {
     KeptLines kept(2);
+    kept.Reserve(100, 0);  // never room for more than it keeps
     for (long long line = 1; line <= 5; ++line)
         kept.Line(Record(line, size_t(line), 1, "LOAD /MPF/A.MPF\n"));
     EXPECT_EQ(kept.Size(), 2u);

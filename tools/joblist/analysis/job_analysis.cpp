@@ -33,6 +33,9 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
     size_t found = 0;  // every faulty line, reported or not
     long long size = 0;
     KindOf(request.path, &size);
+    // A line's record keeps its text, its path and its command lines: some four times its bytes.
+    if (request.keptLines > 0 && request.lines > 0)
+        analysis.lines.Reserve(request.lines, 4 * size_t(size));
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
     long long blanked = 0;
     LinePlace next;  // where the line after the blanked ones stands
@@ -125,7 +128,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
 
 JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::string& path,
                                size_t keptLines, bool questions, size_t keptWarnings,
-                               const Abandoned& abandoned) {
+                               const Abandoned& abandoned, size_t lines) {
     AnalysisRequest request;
     request.name = name;
     request.path = path;
@@ -135,6 +138,7 @@ JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::s
     request.questions = questions;
     request.keptWarnings = keptWarnings;
     request.abandoned = abandoned;
+    request.lines = lines;
     return AnalyseJobList(host, request, ReadKnownNames(host));
 }
 

@@ -18,6 +18,16 @@ KeptLines::Span KeptLines::Pack(const std::string& text) {
     return span;
 }
 
+void KeptLines::Reserve(size_t records, size_t textBytes) {
+    records = std::min(records, keep_);
+    entries_.reserve(records);
+    chars_.reserve(textBytes);
+    // Most lines write one command line to one target.
+    targets_.reserve(records);
+    commands_.reserve(records);
+    sent_.reserve(records);
+}
+
 void KeptLines::Line(const LineRecord& record) {
     if (entries_.size() >= keep_) {
         ++leftOut;
@@ -26,39 +36,23 @@ void KeptLines::Line(const LineRecord& record) {
     const JobPiece& piece = record.piece;
     if (!entries_.empty() && piece.fileLine < entries_.back().fileLine)
         inOrder_ = false;
-    Entry entry{record.line,
-                piece.fileLine,
-                piece.firstColumn,
-                piece.loneCr,
-                piece.nul,
-                record.commandLines,
-                record.result,
-                record.resolved,
-                record.machineSwitch,
-                Pack(piece.text),
-                Pack(record.path),
-                {},
-                {},
-                {},
-                {},
-                {}};
-    entry.targets = Range{targets_.size(), record.targets.size()};
+    Span text = Pack(piece.text);
+    chars_ += record.path;
+    entries_.push_back(Entry{record.line, piece.fileLine, piece.firstColumn, piece.loneCr,
+                             piece.nul, record.commandLines, text, record.path.size(),
+                             targets_.size(), questions_.size(), commands_.size(), sent_.size(),
+                             notes_.size(), record.result, record.resolved, record.machineSwitch});
     for (const LineTarget& target : record.targets)
         targets_.push_back(Target{Pack(target.nc), target.channel});
-    entry.questions = Range{questions_.size(), record.questions.size()};
     for (const ServiceQuestion& question : record.questions)
         questions_.push_back(
             Question{Pack(question.service), Pack(question.question), Pack(question.answer)});
-    entry.commands = Range{commands_.size(), record.commands.size()};
     for (const std::string& command : record.commands)
         commands_.push_back(Pack(command));
-    entry.sent = Range{sent_.size(), record.sent.size()};
     for (const SentCommand& sent : record.sent)
         sent_.push_back(
             Sent{Pack(sent.program), Pack(sent.nc), sent.channel, sent.kind, sent.disk});
-    entry.notes = Range{notes_.size(), record.notes.size()};
     notes_.insert(notes_.end(), record.notes.begin(), record.notes.end());
-    entries_.push_back(entry);
 }
 
 LineRecord KeptLines::At(size_t index) const {
@@ -73,26 +67,28 @@ LineRecord KeptLines::At(size_t index) const {
     record.result = entry.result;
     record.resolved = entry.resolved;
     record.machineSwitch = entry.machineSwitch;
-    for (size_t i = 0; i < entry.targets.count; ++i) {
-        const Target& target = targets_[entry.targets.first + i];
-        record.targets.push_back(LineTarget{Text(target.nc), target.channel});
-    }
-    record.path = Text(entry.path);
-    for (size_t i = 0; i < entry.questions.count; ++i) {
-        const Question& question = questions_[entry.questions.first + i];
+    Range targets = Items(index, &Entry::targets, targets_.size());
+    for (size_t i = targets.first; i < targets.end; ++i)
+        record.targets.push_back(LineTarget{Text(targets_[i].nc), targets_[i].channel});
+    record.path = Text(Span{entry.text.at + entry.text.length, entry.pathLength});
+    Range questions = Items(index, &Entry::questions, questions_.size());
+    for (size_t i = questions.first; i < questions.end; ++i) {
+        const Question& question = questions_[i];
         record.questions.push_back(ServiceQuestion{Text(question.service), Text(question.question),
                                                    Text(question.answer)});
     }
     record.commandLines = entry.commandLines;
-    for (size_t i = 0; i < entry.commands.count; ++i)
-        record.commands.push_back(Text(commands_[entry.commands.first + i]));
-    for (size_t i = 0; i < entry.sent.count; ++i) {
-        const Sent& sent = sent_[entry.sent.first + i];
+    Range commands = Items(index, &Entry::commands, commands_.size());
+    for (size_t i = commands.first; i < commands.end; ++i)
+        record.commands.push_back(Text(commands_[i]));
+    Range sentLines = Items(index, &Entry::sent, sent_.size());
+    for (size_t i = sentLines.first; i < sentLines.end; ++i) {
+        const Sent& sent = sent_[i];
         record.sent.push_back(
             SentCommand{sent.kind, Text(sent.program), Text(sent.nc), sent.channel, sent.disk});
     }
-    record.notes.assign(notes_.begin() + long(entry.notes.first),
-                        notes_.begin() + long(entry.notes.first + entry.notes.count));
+    Range notes = Items(index, &Entry::notes, notes_.size());
+    record.notes.assign(notes_.begin() + long(notes.first), notes_.begin() + long(notes.end));
     return record;
 }
 

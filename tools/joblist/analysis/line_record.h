@@ -81,6 +81,9 @@ class KeptLines : public LineSink {
 
     explicit KeptLines(size_t keep = kKeptLines) : keep_(keep) {}
     void Line(const LineRecord& record) override;
+    // Room for so many records (never more than it keeps) and so many bytes of their texts, made
+    // at once: a long job list kept whole would otherwise be copied as its room doubles.
+    void Reserve(size_t records, size_t textBytes);
 
     // How many it keeps at most.
     size_t Keep() const { return keep_; }
@@ -100,9 +103,6 @@ class KeptLines : public LineSink {
     struct Span {
         size_t at = 0, length = 0;
     };
-    struct Range {
-        size_t first = 0, count = 0;
-    };
     struct Target {
         Span nc;
         long channel;
@@ -116,17 +116,28 @@ class KeptLines : public LineSink {
         CommandLineKind kind;
         bool disk;
     };
+    // A record's items are those of its lists from its own first ones up to the next record's;
+    // its path follows its text.
     struct Entry {
         long long line;
         size_t fileLine, firstColumn, loneCr, nul, commandLines;
+        Span text;
+        size_t pathLength;
+        size_t targets, questions, commands, sent, notes;
         int result;
         bool resolved, machineSwitch;
-        Span text, path;
-        Range targets, questions, commands, sent, notes;
+    };
+    struct Range {
+        size_t first, end;
     };
 
     Span Pack(const std::string& text);
     std::string Text(Span span) const { return chars_.substr(span.at, span.length); }
+    // The items of the record at `index` in a list of `total`, of which `first` is its first.
+    Range Items(size_t index, size_t Entry::*first, size_t total) const {
+        return Range{entries_[index].*first,
+                     index + 1 < entries_.size() ? entries_[index + 1].*first : total};
+    }
 
     size_t keep_;
     bool inOrder_ = true;  // the entries stand in the order of their file lines
