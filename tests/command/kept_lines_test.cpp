@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,46 @@ TEST(KeptLines, ARecordsItemsWhereverItStands) {
             SCOPED_TRACE(std::string(row.name) + ", record " + std::to_string(i));
             ExpectSame(kept.At(i), i == row.fullAt ? Full() : Blank(i));
         }
+    }
+}
+
+// Each number is kept in as many bytes as it needs: every one comes back as it was at the edges
+// of those bytes and of its type, the places' marks (none, unknown) among them.
+TEST(KeptLines, NumbersComeBackAtTheirEdges) {
+    struct Case {
+        long long line;
+        size_t column, place;
+        int result;
+        long channel;
+    };
+    const size_t npos = std::string::npos;
+    const std::vector<Case> cases{
+        {0, 1, 0, 0, 0},
+        {127, 127, 125, -1, -1},
+        {128, 128, 126, 1, 64},
+        {-64, 16384, npos, JOB_CLOSED, -65},
+        {std::numeric_limits<long long>::max(), npos, joblist_tool::JobPiece::kUnknown,
+         std::numeric_limits<int>::min(), std::numeric_limits<long>::max()},
+        {std::numeric_limits<long long>::min(), npos - 2, npos - 3, std::numeric_limits<int>::max(),
+         std::numeric_limits<long>::min()}};
+    KeptLines kept(KeptLines::kAllLines);
+    std::vector<LineRecord> records;
+    for (const Case& row : cases) {
+        LineRecord record = Full();
+        record.line = row.line;
+        record.piece.firstColumn = row.column;
+        record.piece.loneCr = record.piece.nul = row.place;
+        record.piece.fileLine = row.column;
+        record.result = row.result;
+        record.commandLines = row.column;
+        record.targets[0].channel = record.sent[1].channel = row.channel;
+        records.push_back(record);
+        kept.Line(record);
+    }
+    ASSERT_EQ(kept.Size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        ExpectSame(kept.At(i), records[i]);
     }
 }
 

@@ -33,9 +33,10 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
     size_t found = 0;  // every faulty line, reported or not
     long long size = 0;
     KindOf(request.path, &size);
-    // A line's record keeps its text, its path and its command lines: some four times its bytes.
+    // A line's record keeps its text, its path and its command lines: some three and a half
+    // times its bytes.
     if (request.keptLines > 0 && request.lines > 0)
-        analysis.lines.Reserve(request.lines, 4 * size_t(size));
+        analysis.lines.Reserve(request.lines, 5 * size_t(size));
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
     long long blanked = 0;
     LinePlace next;  // where the line after the blanked ones stands

@@ -1,6 +1,7 @@
 #include "analysis/line_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace joblist_tool {
 
@@ -12,20 +13,82 @@ bool LineRecord::Has(LineNote note) const {
     return std::find(notes.begin(), notes.end(), note) != notes.end();
 }
 
-KeptLines::Span KeptLines::Pack(const std::string& text) {
-    Span span{chars_.size(), text.size()};
-    chars_ += text;
-    return span;
+namespace {
+
+// A place in a text, or none (npos) or unknown (JobPiece::kUnknown): shifted by two, so that the
+// two marks take a byte each.
+constexpr size_t kPlaceShift = 2;
+
+// Reads a record back in the order KeptLines::Line wrote it.
+class RecordReader {
+  public:
+    explicit RecordReader(const char* at) : at_(reinterpret_cast<const unsigned char*>(at)) {}
+
+    size_t Number() {
+        size_t number = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            unsigned char byte = *at_++;
+            number |= size_t(byte & 0x7f) << shift;
+            if ((byte & 0x80) == 0)
+                return number;
+        }
+    }
+    long long Signed() {
+        size_t folded = Number();
+        return (folded & 1) != 0 ? -static_cast<long long>(folded >> 1) - 1
+                                 : static_cast<long long>(folded >> 1);
+    }
+    size_t Place() { return Number() - kPlaceShift; }
+    std::string Text() {
+        size_t length = Number();
+        std::string text(reinterpret_cast<const char*>(at_), length);
+        at_ += length;
+        return text;
+    }
+
+  private:
+    const unsigned char* at_;
+};
+
+// Writes a record into room made for it: seven bits of a number a byte, the lowest first, a set
+// high bit saying another byte follows; a signed one with its sign in the lowest bit, so that a
+// small number of either sign takes a byte; a text after its length.
+class RecordWriter {
+  public:
+    // The most bytes a number takes.
+    static constexpr size_t kNumberBytes = (sizeof(size_t) * 8 + 6) / 7;
+
+    explicit RecordWriter(char* at) : at_(at) {}
+    char* At() const { return at_; }
+
+    void Number(size_t number) {
+        for (; number >= 0x80; number >>= 7)
+            *at_++ = static_cast<char>((number & 0x7f) | 0x80);
+        *at_++ = static_cast<char>(number);
+    }
+    void Signed(long long number) {
+        Number(number < 0 ? (size_t(-(number + 1)) << 1) | 1 : size_t(number) << 1);
+    }
+    void Text(const std::string& text) {
+        Number(text.size());
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+
+  private:
+    char* at_;
+};
+
+// The most bytes a text takes.
+size_t TextBound(const std::string& text) {
+    return RecordWriter::kNumberBytes + text.size();
 }
 
-void KeptLines::Reserve(size_t records, size_t textBytes) {
-    records = std::min(records, keep_);
-    entries_.reserve(records);
-    chars_.reserve(textBytes);
-    // Most lines write one command line to one target.
-    targets_.reserve(records);
-    commands_.reserve(records);
-    sent_.reserve(records);
+}  // namespace
+
+void KeptLines::Reserve(size_t records, size_t bytes) {
+    entries_.reserve(std::min(records, keep_));
+    bytes_.reserve(bytes);
 }
 
 void KeptLines::Line(const LineRecord& record) {
@@ -36,59 +99,101 @@ void KeptLines::Line(const LineRecord& record) {
     const JobPiece& piece = record.piece;
     if (!entries_.empty() && piece.fileLine < entries_.back().fileLine)
         inOrder_ = false;
-    Span text = Pack(piece.text);
-    chars_ += record.path;
-    entries_.push_back(Entry{record.line, piece.fileLine, piece.firstColumn, piece.loneCr,
-                             piece.nul, record.commandLines, text, record.path.size(),
-                             targets_.size(), questions_.size(), commands_.size(), sent_.size(),
-                             notes_.size(), record.result, record.resolved, record.machineSwitch});
+    // The room it can take at most, given back past what it took.
+    constexpr size_t kNumber = RecordWriter::kNumberBytes;
+    size_t bound = 12 * kNumber + TextBound(piece.text) + TextBound(record.path);
     for (const LineTarget& target : record.targets)
-        targets_.push_back(Target{Pack(target.nc), target.channel});
+        bound += TextBound(target.nc) + kNumber;
     for (const ServiceQuestion& question : record.questions)
-        questions_.push_back(
-            Question{Pack(question.service), Pack(question.question), Pack(question.answer)});
+        bound +=
+            TextBound(question.service) + TextBound(question.question) + TextBound(question.answer);
     for (const std::string& command : record.commands)
-        commands_.push_back(Pack(command));
+        bound += TextBound(command);
     for (const SentCommand& sent : record.sent)
-        sent_.push_back(
-            Sent{Pack(sent.program), Pack(sent.nc), sent.channel, sent.kind, sent.disk});
-    notes_.insert(notes_.end(), record.notes.begin(), record.notes.end());
+        bound += TextBound(sent.program) + TextBound(sent.nc) + 3 * kNumber;
+    bound += record.notes.size() * kNumber;
+    size_t start = bytes_.size();
+    bytes_.resize(start + bound);
+    RecordWriter out(&bytes_[start]);
+    out.Signed(record.line);
+    out.Number(piece.firstColumn);
+    out.Number(piece.loneCr + kPlaceShift);
+    out.Number(piece.nul + kPlaceShift);
+    out.Signed(record.result);
+    out.Number((record.resolved ? 1u : 0u) | (record.machineSwitch ? 2u : 0u));
+    out.Text(piece.text);
+    out.Text(record.path);
+    out.Number(record.commandLines);
+    out.Number(record.targets.size());
+    for (const LineTarget& target : record.targets) {
+        out.Text(target.nc);
+        out.Signed(target.channel);
+    }
+    out.Number(record.questions.size());
+    for (const ServiceQuestion& question : record.questions) {
+        out.Text(question.service);
+        out.Text(question.question);
+        out.Text(question.answer);
+    }
+    out.Number(record.commands.size());
+    for (const std::string& command : record.commands)
+        out.Text(command);
+    out.Number(record.sent.size());
+    for (const SentCommand& sent : record.sent) {
+        out.Number(size_t(sent.kind));
+        out.Text(sent.program);
+        out.Text(sent.nc);
+        out.Signed(sent.channel);
+        out.Number(sent.disk ? 1 : 0);
+    }
+    out.Number(record.notes.size());
+    for (LineNote note : record.notes)
+        out.Number(size_t(note));
+    bytes_.resize(size_t(out.At() - bytes_.data()));
+    entries_.push_back(Entry{start, piece.fileLine});
 }
 
 LineRecord KeptLines::At(size_t index) const {
     const Entry& entry = entries_[index];
+    RecordReader in(bytes_.data() + entry.at);
     LineRecord record;
-    record.line = entry.line;
-    record.piece.text = Text(entry.text);
+    record.line = in.Signed();
     record.piece.fileLine = entry.fileLine;
-    record.piece.firstColumn = entry.firstColumn;
-    record.piece.loneCr = entry.loneCr;
-    record.piece.nul = entry.nul;
-    record.result = entry.result;
-    record.resolved = entry.resolved;
-    record.machineSwitch = entry.machineSwitch;
-    Range targets = Items(index, &Entry::targets, targets_.size());
-    for (size_t i = targets.first; i < targets.end; ++i)
-        record.targets.push_back(LineTarget{Text(targets_[i].nc), targets_[i].channel});
-    record.path = Text(Span{entry.text.at + entry.text.length, entry.pathLength});
-    Range questions = Items(index, &Entry::questions, questions_.size());
-    for (size_t i = questions.first; i < questions.end; ++i) {
-        const Question& question = questions_[i];
-        record.questions.push_back(ServiceQuestion{Text(question.service), Text(question.question),
-                                                   Text(question.answer)});
+    record.piece.firstColumn = in.Number();
+    record.piece.loneCr = in.Place();
+    record.piece.nul = in.Place();
+    record.result = int(in.Signed());
+    size_t flags = in.Number();
+    record.resolved = (flags & 1) != 0;
+    record.machineSwitch = (flags & 2) != 0;
+    record.piece.text = in.Text();
+    record.path = in.Text();
+    record.commandLines = in.Number();
+    record.targets.resize(in.Number());
+    for (LineTarget& target : record.targets) {
+        target.nc = in.Text();
+        target.channel = long(in.Signed());
     }
-    record.commandLines = entry.commandLines;
-    Range commands = Items(index, &Entry::commands, commands_.size());
-    for (size_t i = commands.first; i < commands.end; ++i)
-        record.commands.push_back(Text(commands_[i]));
-    Range sentLines = Items(index, &Entry::sent, sent_.size());
-    for (size_t i = sentLines.first; i < sentLines.end; ++i) {
-        const Sent& sent = sent_[i];
-        record.sent.push_back(
-            SentCommand{sent.kind, Text(sent.program), Text(sent.nc), sent.channel, sent.disk});
+    record.questions.resize(in.Number());
+    for (ServiceQuestion& question : record.questions) {
+        question.service = in.Text();
+        question.question = in.Text();
+        question.answer = in.Text();
     }
-    Range notes = Items(index, &Entry::notes, notes_.size());
-    record.notes.assign(notes_.begin() + long(notes.first), notes_.begin() + long(notes.end));
+    record.commands.resize(in.Number());
+    for (std::string& command : record.commands)
+        command = in.Text();
+    record.sent.resize(in.Number());
+    for (SentCommand& sent : record.sent) {
+        sent.kind = static_cast<CommandLineKind>(in.Number());
+        sent.program = in.Text();
+        sent.nc = in.Text();
+        sent.channel = long(in.Signed());
+        sent.disk = in.Number() != 0;
+    }
+    record.notes.resize(in.Number());
+    for (LineNote& note : record.notes)
+        note = static_cast<LineNote>(in.Number());
     return record;
 }
 
