@@ -79,6 +79,9 @@ class RecordWriter {
     char* at_;
 };
 
+// Room made for records at a time.
+constexpr size_t kRoomStep = 64 * 1024;
+
 // The most bytes a text takes.
 size_t TextBound(const std::string& text) {
     return RecordWriter::kNumberBytes + text.size();
@@ -112,8 +115,10 @@ void KeptLines::Line(const LineRecord& record) {
     for (const SentCommand& sent : record.sent)
         bound += TextBound(sent.program) + TextBound(sent.nc) + 3 * kNumber;
     bound += record.notes.size() * kNumber;
-    size_t start = bytes_.size();
-    bytes_.resize(start + bound);
+    // The room is made a step at a time rather than for each record: making it writes zeros.
+    size_t start = used_;
+    if (start + bound > bytes_.size())
+        bytes_.resize(std::max(start + bound, bytes_.size() + kRoomStep));
     RecordWriter out(&bytes_[start]);
     out.Signed(record.line);
     out.Number(piece.firstColumn);
@@ -149,7 +154,7 @@ void KeptLines::Line(const LineRecord& record) {
     out.Number(record.notes.size());
     for (LineNote note : record.notes)
         out.Number(size_t(note));
-    bytes_.resize(size_t(out.At() - bytes_.data()));
+    used_ = size_t(out.At() - bytes_.data());
     entries_.push_back(Entry{start, piece.fileLine});
 }
 

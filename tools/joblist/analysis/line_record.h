@@ -108,7 +108,8 @@ class KeptLines : public LineSink {
     size_t keep_;
     bool inOrder_ = true;  // the entries stand in the order of their file lines
     std::vector<Entry> entries_;
-    std::string bytes_;  // the records, one after the other
+    std::string bytes_;  // the records, one after the other, and room for more
+    size_t used_ = 0;    // of bytes_, by the records
 };
 
 }  // namespace joblist_tool
