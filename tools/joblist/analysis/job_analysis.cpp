@@ -34,7 +34,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
     long long size = 0;
     KindOf(request.path, &size);
     // A line's record keeps its text, its path and its command lines: some three and a half
-    // times its bytes.
+    // times its bytes, and room is made for five.
     if (request.keptLines > 0 && request.lines > 0)
         analysis.lines.Reserve(request.lines, 5 * size_t(size));
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;

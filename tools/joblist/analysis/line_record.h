@@ -72,8 +72,8 @@ class LineSink {
 
 // Keeps the first records of a run, as many as asked (10,000 unless the user asked for more, or
 // all), and counts the rest. Each is kept packed in one text after the one before, its numbers
-// in as many bytes as they need, so that keeping a line costs no allocation of its own and a
-// tenth of a record made whole: the language server keeps every line of each open document.
+// in as many bytes as they need, so that keeping a line costs no allocation of its own and little
+// more than its texts: the language server keeps every line of each open document.
 class KeptLines : public LineSink {
   public:
     static constexpr size_t kKeptLines = kDefaultLinesKept;
