@@ -1,6 +1,7 @@
 #include "analysis/line_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace joblist_tool {
@@ -16,31 +17,32 @@ bool LineRecord::Has(LineNote note) const {
 namespace {
 
 // A place in a text, or none (npos) or unknown (JobPiece::kUnknown): shifted by two, so that the
-// two marks take a byte each.
-constexpr size_t kPlaceShift = 2;
+// two marks take a byte each where sizes are of 64 bits.
+constexpr uint64_t kPlaceShift = 2;
 
 // Reads a record back in the order KeptLines::Line wrote it.
 class RecordReader {
   public:
     explicit RecordReader(const char* at) : at_(reinterpret_cast<const unsigned char*>(at)) {}
 
-    size_t Number() {
-        size_t number = 0;
+    uint64_t Number() {
+        uint64_t number = 0;
         for (unsigned shift = 0;; shift += 7) {
             unsigned char byte = *at_++;
-            number |= size_t(byte & 0x7f) << shift;
+            number |= uint64_t(byte & 0x7f) << shift;
             if ((byte & 0x80) == 0)
                 return number;
         }
     }
     long long Signed() {
-        size_t folded = Number();
+        uint64_t folded = Number();
         return (folded & 1) != 0 ? -static_cast<long long>(folded >> 1) - 1
                                  : static_cast<long long>(folded >> 1);
     }
-    size_t Place() { return Number() - kPlaceShift; }
+    size_t Size() { return size_t(Number()); }
+    size_t Place() { return size_t(Number() - kPlaceShift); }
     std::string Text() {
-        size_t length = Number();
+        size_t length = Size();
         std::string text(reinterpret_cast<const char*>(at_), length);
         at_ += length;
         return text;
@@ -55,19 +57,20 @@ class RecordReader {
 // small number of either sign takes a byte; a text after its length.
 class RecordWriter {
   public:
-    // The most bytes a number takes.
-    static constexpr size_t kNumberBytes = (sizeof(size_t) * 8 + 6) / 7;
+    // The most bytes a number takes: every number is written in 64 bits, a line's count as wide
+    // where sizes are of 32.
+    static constexpr size_t kNumberBytes = (64 + 6) / 7;
 
     explicit RecordWriter(char* at) : at_(at) {}
     char* At() const { return at_; }
 
-    void Number(size_t number) {
+    void Number(uint64_t number) {
         for (; number >= 0x80; number >>= 7)
             *at_++ = static_cast<char>((number & 0x7f) | 0x80);
         *at_++ = static_cast<char>(number);
     }
     void Signed(long long number) {
-        Number(number < 0 ? (size_t(-(number + 1)) << 1) | 1 : size_t(number) << 1);
+        Number(number < 0 ? (uint64_t(-(number + 1)) << 1) | 1 : uint64_t(number) << 1);
     }
     void Text(const std::string& text) {
         Number(text.size());
@@ -122,8 +125,8 @@ void KeptLines::Line(const LineRecord& record) {
     RecordWriter out(&bytes_[start]);
     out.Signed(record.line);
     out.Number(piece.firstColumn);
-    out.Number(piece.loneCr + kPlaceShift);
-    out.Number(piece.nul + kPlaceShift);
+    out.Number(uint64_t(piece.loneCr) + kPlaceShift);
+    out.Number(uint64_t(piece.nul) + kPlaceShift);
     out.Signed(record.result);
     out.Number((record.resolved ? 1u : 0u) | (record.machineSwitch ? 2u : 0u));
     out.Text(piece.text);
@@ -164,31 +167,31 @@ LineRecord KeptLines::At(size_t index) const {
     LineRecord record;
     record.line = in.Signed();
     record.piece.fileLine = entry.fileLine;
-    record.piece.firstColumn = in.Number();
+    record.piece.firstColumn = in.Size();
     record.piece.loneCr = in.Place();
     record.piece.nul = in.Place();
     record.result = int(in.Signed());
-    size_t flags = in.Number();
+    size_t flags = in.Size();
     record.resolved = (flags & 1) != 0;
     record.machineSwitch = (flags & 2) != 0;
     record.piece.text = in.Text();
     record.path = in.Text();
-    record.commandLines = in.Number();
-    record.targets.resize(in.Number());
+    record.commandLines = in.Size();
+    record.targets.resize(in.Size());
     for (LineTarget& target : record.targets) {
         target.nc = in.Text();
         target.channel = long(in.Signed());
     }
-    record.questions.resize(in.Number());
+    record.questions.resize(in.Size());
     for (ServiceQuestion& question : record.questions) {
         question.service = in.Text();
         question.question = in.Text();
         question.answer = in.Text();
     }
-    record.commands.resize(in.Number());
+    record.commands.resize(in.Size());
     for (std::string& command : record.commands)
         command = in.Text();
-    record.sent.resize(in.Number());
+    record.sent.resize(in.Size());
     for (SentCommand& sent : record.sent) {
         sent.kind = static_cast<CommandLineKind>(in.Number());
         sent.program = in.Text();
@@ -196,7 +199,7 @@ LineRecord KeptLines::At(size_t index) const {
         sent.channel = long(in.Signed());
         sent.disk = in.Number() != 0;
     }
-    record.notes.resize(in.Number());
+    record.notes.resize(in.Size());
     for (LineNote& note : record.notes)
         note = static_cast<LineNote>(in.Number());
     return record;
