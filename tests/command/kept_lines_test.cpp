@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ LineRecord Full() {
                    {CommandLineKind::kCopy, "B.MPF", "", -1, false}};
     record.notes = {LineNote::kExtraArgumentIgnored, LineNote::kTextAfterTokens};
     return record;
+}
+
+// The blank line at `index` of a run.
+LineRecord Blank(size_t index) {
+    return Record(static_cast<long long>(index + 1), index + 1, 1, "\n");
 }
 
 void ExpectSame(const LineRecord& a, const LineRecord& b) {
@@ -88,6 +94,73 @@ TEST(KeptLines, EachRecordComesBackWholeBetweenOthers) {
     ExpectSame(all[2], Record(8, 7, 1, "\n"));
 }
 
+// A record's items run up to the next record's first ones, or to the end of their lists for the
+// last: the full record comes back whole wherever it stands among empty ones, with room made for
+// the records beforehand or not.
+TEST(KeptLines, ARecordsItemsWhereverItStands) {
+    struct Case {
+        const char* name;
+        size_t fullAt, records;
+        size_t reserved;  // records reserved for; 0: none
+    };
+    for (const Case& row : std::vector<Case>{{"alone", 0, 1, 0},
+                                             {"first", 0, 3, 0},
+                                             {"middle", 1, 3, 2},
+                                             {"last", 2, 3, 100},
+                                             {"last, room for fewer", 3, 4, 1}}) {
+        KeptLines kept(KeptLines::kAllLines);
+        if (row.reserved > 0)
+            kept.Reserve(row.reserved, 16);
+        for (size_t i = 0; i < row.records; ++i)
+            kept.Line(i == row.fullAt ? Full() : Blank(i));
+        ASSERT_EQ(kept.Size(), row.records) << row.name;
+        for (size_t i = 0; i < row.records; ++i) {
+            SCOPED_TRACE(std::string(row.name) + ", record " + std::to_string(i));
+            ExpectSame(kept.At(i), i == row.fullAt ? Full() : Blank(i));
+        }
+    }
+}
+
+// Each number is kept in as many bytes as it needs: every one comes back as it was at the edges
+// of those bytes and of its type, the places' marks (none, unknown) among them.
+TEST(KeptLines, NumbersComeBackAtTheirEdges) {
+    struct Case {
+        long long line;
+        size_t column, place;
+        int result;
+        long channel;
+    };
+    const size_t npos = std::string::npos;
+    const std::vector<Case> cases{
+        {0, 1, 0, 0, 0},
+        {127, 127, 125, -1, -1},
+        {128, 128, 126, 1, 64},
+        {-64, 16384, npos, JOB_CLOSED, -65},
+        {std::numeric_limits<long long>::max(), npos, joblist_tool::JobPiece::kUnknown,
+         std::numeric_limits<int>::min(), std::numeric_limits<long>::max()},
+        {std::numeric_limits<long long>::min(), npos - 2, npos - 3, std::numeric_limits<int>::max(),
+         std::numeric_limits<long>::min()}};
+    KeptLines kept(KeptLines::kAllLines);
+    std::vector<LineRecord> records;
+    for (const Case& row : cases) {
+        LineRecord record = Full();
+        record.line = row.line;
+        record.piece.firstColumn = row.column;
+        record.piece.loneCr = record.piece.nul = row.place;
+        record.piece.fileLine = row.column;
+        record.result = row.result;
+        record.commandLines = row.column;
+        record.targets[0].channel = record.sent[1].channel = row.channel;
+        records.push_back(record);
+        kept.Line(record);
+    }
+    ASSERT_EQ(kept.Size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        ExpectSame(kept.At(i), records[i]);
+    }
+}
+
 // A long line's pieces are records of the same line of the file, in the order read; a line the
 // run did not read, or a blank one between, has its own or none.
 TEST(KeptLines, TheRecordsOfALineOfTheFile) {
@@ -110,6 +183,7 @@ TEST(KeptLines, TheRecordsOfALineOfTheFile) {
 
 TEST(KeptLines, PastTheBoundRecordsAreCounted) {
     KeptLines kept(2);
+    kept.Reserve(100, 0);  // never room for more than it keeps
     for (long long line = 1; line <= 5; ++line)
         kept.Line(Record(line, size_t(line), 1, "LOAD /MPF/A.MPF\n"));
     EXPECT_EQ(kept.Size(), 2u);

@@ -18,6 +18,8 @@ namespace {
 // would exceed the larger of 1 GiB and four times the file: each faulty line costs a copy.
 constexpr size_t kMaxFaults = 100;
 constexpr long long kCopyBudget = 1LL << 30;
+// The most room made at once for the records kept.
+constexpr long long kMostRoomMade = 256LL << 20;
 
 }  // namespace
 
@@ -33,6 +35,11 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
     size_t found = 0;  // every faulty line, reported or not
     long long size = 0;
     KindOf(request.path, &size);
+    // A line's record keeps its text, its path and its command lines: some three and a half
+    // times its bytes, and room is made for five, up to 256 MiB (a longer job list's records
+    // make theirs as they come, where a process of 32 bits could not make it at once).
+    if (request.keptLines > 0 && request.lines > 0)
+        analysis.lines.Reserve(request.lines, size_t(std::min(5 * size, kMostRoomMade)));
     long long budget = std::max(kCopyBudget, 4 * size), copied = 0;
     long long blanked = 0;
     LinePlace next;  // where the line after the blanked ones stands
@@ -125,7 +132,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request,
 
 JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::string& path,
                                size_t keptLines, bool questions, size_t keptWarnings,
-                               const Abandoned& abandoned) {
+                               const Abandoned& abandoned, size_t lines) {
     AnalysisRequest request;
     request.name = name;
     request.path = path;
@@ -135,6 +142,7 @@ JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::s
     request.questions = questions;
     request.keptWarnings = keptWarnings;
     request.abandoned = abandoned;
+    request.lines = lines;
     return AnalyseJobList(host, request, ReadKnownNames(host));
 }
 

@@ -29,6 +29,9 @@ struct AnalysisRequest {
     // The records kept for a view, with their command lines (KeptLines::kAllLines: every one);
     // 0: none.
     size_t keptLines = 0;
+    // The job list's lines, when the caller knows them (the language server holds the text): the
+    // records' room is made for them at once. 0: not known.
+    size_t lines = 0;
     // Whether the records kept say what the services were asked.
     bool questions = true;
     // The warnings kept (size_t(-1): every one); the rest are only counted.
@@ -65,7 +68,7 @@ JobListAnalysis AnalyseJobList(Host& host, const AnalysisRequest& request, const
 // options.
 JobListAnalysis AnalyseJobList(Host& host, const std::string& name, const std::string& path,
                                size_t keptLines = 0, bool questions = true,
-                               size_t keptWarnings = kKeptWarnings,
-                               const Abandoned& abandoned = {});
+                               size_t keptWarnings = kKeptWarnings, const Abandoned& abandoned = {},
+                               size_t lines = 0);
 
 }  // namespace joblist_tool

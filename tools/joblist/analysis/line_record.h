@@ -71,9 +71,9 @@ class LineSink {
 };
 
 // Keeps the first records of a run, as many as asked (10,000 unless the user asked for more, or
-// all), and counts the rest. They are kept packed, their texts one after the other, so that
-// keeping a line costs no allocation of its own: the language server keeps every line of each
-// open document.
+// all), and counts the rest. Each is kept packed in one text after the one before, its numbers
+// in as many bytes as they need, so that keeping a line costs no allocation of its own and little
+// more than its texts: the language server keeps every line of each open document.
 class KeptLines : public LineSink {
   public:
     static constexpr size_t kKeptLines = kDefaultLinesKept;
@@ -81,6 +81,9 @@ class KeptLines : public LineSink {
 
     explicit KeptLines(size_t keep = kKeptLines) : keep_(keep) {}
     void Line(const LineRecord& record) override;
+    // Room for so many records (never more than it keeps) and so many bytes of them, made at
+    // once: a long job list kept whole would otherwise be copied as its room doubles.
+    void Reserve(size_t records, size_t bytes);
 
     // How many it keeps at most.
     size_t Keep() const { return keep_; }
@@ -97,46 +100,16 @@ class KeptLines : public LineSink {
     size_t leftOut = 0;
 
   private:
-    struct Span {
-        size_t at = 0, length = 0;
-    };
-    struct Range {
-        size_t first = 0, count = 0;
-    };
-    struct Target {
-        Span nc;
-        long channel;
-    };
-    struct Question {
-        Span service, question, answer;
-    };
-    struct Sent {
-        Span program, nc;
-        long channel;
-        CommandLineKind kind;
-        bool disk;
-    };
+    // Where a record's bytes start, and its line of the file, which look-ups go by.
     struct Entry {
-        long long line;
-        size_t fileLine, firstColumn, loneCr, nul, commandLines;
-        int result;
-        bool resolved, machineSwitch;
-        Span text, path;
-        Range targets, questions, commands, sent, notes;
+        size_t at, fileLine;
     };
-
-    Span Pack(const std::string& text);
-    std::string Text(Span span) const { return chars_.substr(span.at, span.length); }
 
     size_t keep_;
     bool inOrder_ = true;  // the entries stand in the order of their file lines
     std::vector<Entry> entries_;
-    std::string chars_;
-    std::vector<Target> targets_;
-    std::vector<Question> questions_;
-    std::vector<Span> commands_;
-    std::vector<Sent> sent_;
-    std::vector<LineNote> notes_;
+    std::string bytes_;  // the records, one after the other, and room for more
+    size_t used_ = 0;    // of bytes_, by the records
 };
 
 }  // namespace joblist_tool

@@ -109,8 +109,9 @@ class LineRecorder final : public JobObserver, public ServiceListener {
         for (size_t i = 0; i < count; ++i) {
             const char* text = pieces[i].text;
             size_t length = pieces[i].length;
-            for (const char* end;
-                 (end = static_cast<const char*>(std::memchr(text, '\n', length)));) {
+            // A plain piece is the writer's own text, which holds no line feed.
+            for (const char* end; !pieces[i].plain && (end = static_cast<const char*>(
+                                                           std::memchr(text, '\n', length)));) {
                 line.append(text, size_t(end - text));
                 record_.commands.push_back(std::move(line));
                 line = Fresh(spareCommands_);

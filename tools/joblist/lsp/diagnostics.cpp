@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "analysis/job_analysis.h"
@@ -188,6 +189,15 @@ void OpenPublication(JsonWriter& out, const std::string& uri, std::optional<long
     out.Key("diagnostics");
 }
 
+// How many lines the text has, the last one counted whether or not it ends.
+size_t LinesOf(const std::string& text) {
+    size_t lines = 1;
+    for (const char *at = text.data(), *end = at + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+        ++lines;
+    return lines;
+}
+
 }  // namespace
 
 std::optional<std::string> Diagnose(const std::string& uri, Document& document, LoadedPanel& panel,
@@ -219,8 +229,8 @@ std::shared_ptr<const DocumentAnalysis> AnalyseText(Host& host, const std::strin
         host.drive->NewRound();
     // Every line is kept for hover, which says what a line writes, not what the services were
     // asked for it; and the editor gets every diagnostic.
-    analysed->analysis =
-        AnalyseJobList(host, name, file, KeptLines::kAllLines, false, KeptCount(0), abandoned);
+    analysed->analysis = AnalyseJobList(host, name, file, KeptLines::kAllLines, false, KeptCount(0),
+                                        abandoned, LinesOf(text));
     std::remove(file.c_str());
     return analysed;
 }
