@@ -75,14 +75,8 @@ def main():
     job = work / "watched.job"
     shutil.copy(work / "examples" / "jobs" / "faulty.job", job)
 
-    env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
-    command = [str(options.tool.resolve())]
-    if options.wine_prefix:
-        wine = run_cli_tests.Wine(options.wine_prefix.resolve(), None)
-        env.update(wine.env)
-        env.pop("DISPLAY", None)
-        command = wine.command(options.tool.resolve())
-    else:
+    command, env = run_cli_tests.tool_invocation(options.tool, options.wine_prefix)
+    if not options.wine_prefix:
         env["TMPDIR"] = str(work / "tmp")
     command += ["--panel", "examples/panel", "check", "--watch", "watched.job"]
     # Ctrl-C must reach the command even where this script was started with it ignored.

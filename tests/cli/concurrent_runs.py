@@ -6,7 +6,6 @@ what they give alone, several times over; and no run leaves its private TempDir 
 With --wine-prefix the command is joblist.exe under Wine (in the prefix of the Wine CLI cases);
 the temporary folders of the prefix's users are then looked at before and after."""
 
-import os
 import subprocess
 import sys
 
@@ -32,14 +31,9 @@ def main():
     run_cli_tests.prepare_work(options.source, work)
     for name, lines in JOB_LISTS.items():
         (work / name).write_text("".join(lines[i % len(lines)] + "\n" for i in range(LINES)))
-    env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
-    command = [str(options.tool.resolve())]
+    command, env = run_cli_tests.tool_invocation(options.tool, options.wine_prefix)
     if options.wine_prefix:
-        wine = run_cli_tests.Wine(options.wine_prefix.resolve(), None)
-        env.update(wine.env)
-        env.pop("DISPLAY", None)
         env.pop("TMPDIR", None)
-        command = wine.command(options.tool.resolve())
         users = options.wine_prefix.resolve() / "drive_c" / "users"
         roots = list(users.glob("*/Temp")) + list(users.glob("*/AppData/Local/Temp"))
     else:

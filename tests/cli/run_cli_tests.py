@@ -223,6 +223,18 @@ def end_to_end_arguments(description, wine=True):
     return parser
 
 
+def tool_invocation(tool, wine_prefix):
+    """The command line that starts the command, and its environment without the JOBLIST_
+    settings of whoever runs the tests: joblist.exe under Wine in that prefix, if one is given."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("JOBLIST_")}
+    if wine_prefix is None:
+        return [str(tool.resolve())], env
+    wine = Wine(wine_prefix.resolve(), None)
+    env.update(wine.env)
+    env.pop("DISPLAY", None)
+    return wine.command(tool.resolve()), env
+
+
 def prepare_work(source, work):
     if work.exists():
         shutil.rmtree(work)
