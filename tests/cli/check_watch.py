@@ -119,7 +119,20 @@ def main():
         left = sorted(p.name for p in (work / "tmp").iterdir())
         if left:
             sys.exit(f"left behind in the temporary folder: {', '.join(left)}")
-    print("ok: three rounds, each on its change")
+    # A file in a folder that cannot be watched (here: none there) is said, not passed over.
+    unwatched = subprocess.Popen(command[:-5] + ["--panel", "examples/panel", "--nc-variables",
+                                                 "gone/ncvars.ini", "check", "--watch",
+                                                 "watched.job"],
+                                 cwd=work, env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT)
+    try:
+        told = Lines(unwatched.stdout).until(r"^joblist: watching \d+ files for changes")
+        expect(told, [r"^joblist: warning: cannot watch gone.*; its files are not watched$"],
+               "a folder that cannot be watched")
+    finally:
+        unwatched.kill()
+        unwatched.wait(timeout=30)
+    print("ok: three rounds, each on its change; a folder that cannot be watched said")
 
 
 if __name__ == "__main__":

@@ -44,6 +44,10 @@ int WatchChecks(Host& host, int (*checkOnce)(Host&)) {
                 host.messages.Error(watch->Reason());
                 return kExitSetup;
             }
+            // Files of a folder that cannot be watched would never start a round: said, not
+            // passed over in silence.
+            if (!watch->Reason().empty())
+                host.messages.Warn(watch->Reason() + "; its files are not watched");
             if (setUp)
                 checkOnce(round);
         }

@@ -12,7 +12,7 @@ namespace joblist_tool {
 class FileWatch {
   public:
     // Watches the folder of each path for changes of that name (case ignored). A folder that
-    // cannot be watched is passed over; Ready() is false when none can, with Reason().
+    // cannot be watched is passed over and named in Reason(); Ready() is false when none can.
     explicit FileWatch(const std::vector<std::string>& paths);
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;

@@ -46,15 +46,14 @@ FileWatch::FileWatch(const std::vector<std::string>& paths) : state_(new State) 
         if (known == descriptors.end()) {
             int watch = inotify_add_watch(state_->inotify, folder.c_str(), kChanges);
             if (watch < 0) {
-                reason_ = "cannot watch " + folder + ": " + std::strerror(errno);
+                reason_ += (reason_.empty() ? "cannot watch " : "; cannot watch ") + folder + ": " +
+                           std::strerror(errno);
                 continue;
             }
             known = descriptors.emplace(folder, watch).first;
         }
         state_->folders[known->second].push_back(Watched{ToLowerAscii(name), path});
     }
-    if (!state_->folders.empty())
-        reason_.clear();
 }
 
 FileWatch::~FileWatch() {

@@ -18,7 +18,21 @@ struct Watched {
     std::string path;  // as given
 };
 
+// A watched folder owns its handle and its event; it is held by pointer, since a pending read
+// writes into its buffer and overlapped block.
 struct Folder {
+    Folder() = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CancelIo(handle);
+            CloseHandle(handle);
+        }
+        if (overlapped.hEvent != nullptr)
+            CloseHandle(overlapped.hEvent);
+    }
+
     std::string path;
     HANDLE handle = INVALID_HANDLE_VALUE;
     OVERLAPPED overlapped{};
@@ -74,12 +88,8 @@ FileWatch::FileWatch(const std::vector<std::string>& paths) : state_(new State) 
             folder->overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
             if (folder->handle == INVALID_HANDLE_VALUE || folder->overlapped.hEvent == nullptr ||
                 !Arm(*folder)) {
-                reason_ = "cannot watch " + folderPath + " (error " +
-                          std::to_string(GetLastError()) + ")";
-                if (folder->handle != INVALID_HANDLE_VALUE)
-                    CloseHandle(folder->handle);
-                if (folder->overlapped.hEvent != nullptr)
-                    CloseHandle(folder->overlapped.hEvent);
+                reason_ += (reason_.empty() ? "cannot watch " : "; cannot watch ") + folderPath +
+                           " (error " + std::to_string(GetLastError()) + ")";
                 continue;
             }
             state_->folders.push_back(std::move(folder));
@@ -87,17 +97,15 @@ FileWatch::FileWatch(const std::vector<std::string>& paths) : state_(new State) 
         }
         (*found)->files.push_back(Watched{ToLowerAscii(name), path});
     }
-    if (!state_->folders.empty())
-        reason_.clear();
-}
-
-FileWatch::~FileWatch() {
-    for (const auto& folder : state_->folders) {
-        CancelIo(folder->handle);
-        CloseHandle(folder->handle);
-        CloseHandle(folder->overlapped.hEvent);
+    // One wait takes the events of all folders, and it takes at most MAXIMUM_WAIT_OBJECTS.
+    if (state_->folders.size() > MAXIMUM_WAIT_OBJECTS) {
+        reason_ = "cannot watch the files of more than " + std::to_string(MAXIMUM_WAIT_OBJECTS) +
+                  " folders at once";
+        state_->folders.clear();
     }
 }
+
+FileWatch::~FileWatch() = default;
 
 bool FileWatch::Ready() const {
     return !state_->folders.empty();
@@ -108,7 +116,7 @@ std::vector<std::string> FileWatch::Wait() {
     std::vector<HANDLE> events;
     for (const auto& folder : state_->folders)
         events.push_back(folder->overlapped.hEvent);
-    if (events.empty() || events.size() > MAXIMUM_WAIT_OBJECTS)
+    if (events.empty())
         return changed;
     // Until a watched name changed, then until the folders are quiet.
     for (;;) {
